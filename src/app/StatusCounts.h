@@ -1,0 +1,24 @@
+#pragma once
+// The status screen's summary figures. Its overdue tests are its own: a
+// postponed item's maintenance falls due PostponeMonths after the usual due
+// date, and a survey falls due on the anniversary itself, one day later than
+// the browse screen says.
+
+#include "model/VesselDatabase.h"
+
+namespace kbz {
+
+struct StatusCounts {
+    int TotalItems = 0; // as stored, not recounted
+    int MaintenanceOverdue = 0;
+    int SurveyItems = 0;
+    int SurveyOverdue = 0;
+    int MainGroups = 0;
+    int SubGroups = 0;
+};
+
+bool StatusScreenMaintOverdue(const MaintenanceItem &item, Date now);
+bool StatusScreenSurveyOverdue(const MaintenanceItem &item, Date now);
+StatusCounts CountStatus(const VesselDatabase &db, Date now);
+
+} // namespace kbz

@@ -1,0 +1,73 @@
+#include "browse/StatusRules.h"
+
+namespace kbz {
+
+Date MaintenanceDue(const MaintenanceItem &item) { return AddMonths(item.LastMaintenance, item.MaintInterval) - 1.0; }
+
+Date SurveyDue(const MaintenanceItem &item) { return AddMonths(item.LastSurvey, item.SurveyInterval) - 1.0; }
+
+bool MaintenanceOverdue(const MaintenanceItem &item, Date now) { return MaintenanceDue(item) <= now; }
+
+bool SurveyOverdue(const MaintenanceItem &item, Date now)
+{
+    return IsTrue(item.Surveyable) && SurveyDue(item) <= now;
+}
+
+bool IsPostponed(const MaintenanceItem &item) { return item.StatusFlag > 3; }
+
+int ItemStatusCode(const MaintenanceItem &item, Date now)
+{
+    int code = 0;
+    if (SurveyOverdue(item, now))
+        code += 2;
+    if (MaintenanceOverdue(item, now))
+        code += IsPostponed(item) ? 4 : 1;
+    return code;
+}
+
+const char *StatusText(int code)
+{
+    switch (code) {
+    case StatusOK:
+        return "OK";
+    case StatusMaintOverdue:
+        return "Maintenance overdue";
+    case StatusSurveyOverdue:
+        return "Survey overdue";
+    case StatusBothOverdue:
+        return "Survey & maintanence overdue";
+    case StatusPostponed:
+        return "Maintenance postponed";
+    case StatusSurveyOverduePostponed:
+        return "Survey overdue and maintenance postponed";
+    default:
+        return "";
+    }
+}
+
+int StatusIcon(int code)
+{
+    switch (code) {
+    case StatusOK:
+        return ImageOK;
+    case StatusMaintOverdue:
+        return ImageMaintOverdue;
+    case StatusPostponed:
+        return ImagePostponed;
+    default:
+        return ImageSurveyOverdue;
+    }
+}
+
+int TreeIcon(const MaintenanceItem &item, Date now)
+{
+    if (SurveyOverdue(item, now))
+        return ImageSurveyOverdue;
+    if (IsPostponed(item))
+        return ImagePostponed;
+    if (MaintenanceOverdue(item, now))
+        return ImageMaintOverdue;
+    return ImageOK;
+}
+
+} // namespace kbz

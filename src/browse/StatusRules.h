@@ -1,0 +1,48 @@
+#pragma once
+// When an item's maintenance and survey fall due, whether either is overdue,
+// whether its maintenance counts as postponed, and which status text and
+// icon it gets. Pure functions of the item and "now" (date and time of day).
+
+#include "model/VesselDatabase.h"
+
+namespace kbz {
+
+enum StatusCode : int {
+    StatusOK = 0,
+    StatusMaintOverdue = 1,
+    StatusSurveyOverdue = 2,
+    StatusBothOverdue = 3,
+    StatusPostponed = 4,
+    StatusSurveyOverduePostponed = 6,
+};
+
+// Images of the tree's image list, numbered from 1 as the legend shows them.
+enum TreeImage : int {
+    ImageOK = 1,
+    ImageMaintOverdue = 2,
+    ImageSurveyOverdue = 3,
+    ImagePostponed = 4,
+    ImageMainGroup = 5,
+    ImageSubGroup = 6,
+    ImageDatabase = 7,
+};
+
+// LastMaintenance advanced by MaintInterval months, minus one day.
+Date MaintenanceDue(const MaintenanceItem &item);
+// LastSurvey advanced by SurveyInterval months, minus one day (meaningful
+// only for a surveyable item).
+Date SurveyDue(const MaintenanceItem &item);
+// A due date stands for midnight at the start of its day.
+bool MaintenanceOverdue(const MaintenanceItem &item, Date now);
+bool SurveyOverdue(const MaintenanceItem &item, Date now);
+bool IsPostponed(const MaintenanceItem &item);
+int ItemStatusCode(const MaintenanceItem &item, Date now);
+// The text of a status code ("OK", "Maintenance overdue", ...); empty for a
+// code that never arises.
+const char *StatusText(int code);
+int StatusIcon(int code);
+// The icon an item's node gets when the tree is built: a stored postponement
+// shows even while maintenance is not yet overdue.
+int TreeIcon(const MaintenanceItem &item, Date now);
+
+} // namespace kbz

@@ -1,0 +1,20 @@
+#pragma once
+// Text fields hold the file's own bytes (Windows-1252). These convert at the
+// edge: to UTF-8 for the screens and the CLI, and back when the user types.
+// Every byte has a UTF-8 form (the five bytes Windows-1252 leaves undefined
+// map to the C1 controls of the same value), so bytes -> UTF-8 -> bytes is
+// lossless.
+
+#include <string>
+#include <string_view>
+
+namespace kbz {
+
+std::string Cp1252ToUtf8(std::string_view bytes);
+// Characters with no Windows-1252 byte become the replacement byte ('?').
+// Invalid UTF-8 sequences count as one unrepresentable character each.
+std::string Utf8ToCp1252(std::string_view utf8, char replacement = '?');
+// Whether every character of the UTF-8 text has a Windows-1252 byte.
+bool IsRepresentableInCp1252(std::string_view utf8);
+
+} // namespace kbz

@@ -1,0 +1,128 @@
+#pragma once
+// The database file: a sequence of 159-byte records. Record 1 holds the
+// project name, record 2 the password, record 3 TotalItems, record 4 the
+// main-group count, then each main group's name and sub-group count, each
+// sub-group's name and item count, and the item records. Every value starts
+// its own record; the rest of the record is filler that readers ignore.
+//
+// The parsing and serialising work on bytes in memory, so tests can feed any
+// truncated or damaged content; DatabaseFile puts the file system, the lock
+// and the atomic save on top.
+
+#include "model/Result.h"
+#include "model/VesselDatabase.h"
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kbz {
+
+constexpr std::size_t kRecordLength = 159;
+
+enum class FileErrorKind {
+    NotFound,        // no such file
+    OpenFailed,      // the system refused to open it
+    Locked,          // another program holds it open
+    ReadFailed,      // the system failed a read
+    Truncated,       // the file ends before the records its counts describe
+    NoMainGroups,    // record 4 holds 0
+    NoSubGroups,     // a main group's count record holds 0
+    ZeroTotalItems,  // TotalItems is 0 while the file holds items
+    TooManyMainGroups, // more than 26: no letter for the code
+    TooManySubGroups,  // more than 99: no two digits for the code
+    TooManyItems,      // more than 250 in a sub-group
+    WriteFailed,     // a write, flush or rename failed; the old file is whole
+};
+
+struct FileError {
+    FileErrorKind kind = FileErrorKind::ReadFailed;
+    // The system's own description of the failure, or where the content went
+    // wrong ("record 12"), for the message box after the program's own text.
+    std::string detail;
+};
+
+// Called after the n-th item (counting from 1 over the whole database) has
+// been read or written; total is TotalItems (as read for loading, recounted
+// for saving).
+using Progress = std::function<void(int n, int total)>;
+
+struct DatabaseHeader {
+    FixedText<50> ProjectName;
+    FixedText<10> Password;
+};
+
+// --- bytes in memory -------------------------------------------------------
+
+MaintenanceItem DecodeItem(const char *record);      // reads 159 bytes
+void EncodeItem(const MaintenanceItem &item, char *record); // writes 159 bytes
+
+// Records 1 and 2.
+Result<DatabaseHeader, FileError> ParseHeader(std::string_view file);
+// Records 3 onwards of a whole file's bytes, after the header. The result's
+// ProjectName and Password come from the header; TotalItems is kept as read.
+Result<VesselDatabase, FileError> ParseBody(std::string_view file, const DatabaseHeader &header,
+                                            const Progress &progress = {});
+// The whole file: header and body.
+Result<VesselDatabase, FileError> ParseDatabase(std::string_view file, const Progress &progress = {});
+// The whole file's bytes. Recounts db.TotalItems first, as the save does.
+std::string SerializeDatabase(VesselDatabase &db, const Progress &progress = {});
+
+// --- files -------------------------------------------------------------------
+
+// The calls an atomic write makes, replaceable so tests can make any of them
+// fail (a full disk, a failed flush, a failed rename).
+struct IoHooks {
+    std::function<long(int fd, const char *data, std::size_t size)> write;
+    std::function<int(int fd)> fsync;
+    std::function<int(const char *from, const char *to)> rename;
+};
+
+// Writes bytes to path by way of a complete new file in the same directory,
+// flushed, renamed over the old one, and the directory flushed. On failure the
+// old file is left as it was and the new one removed. When keepFd is given,
+// the new file is opened and locked before the rename and its descriptor is
+// handed back open, so that the lock never lapses.
+std::optional<FileError> WriteFileAtomically(const std::string &path, std::string_view bytes,
+                                             const IoHooks *hooks = nullptr, int *keepFd = nullptr);
+
+// Reads a whole file (used by the CLI and the restore).
+Result<std::string, FileError> ReadWholeFile(const std::string &path);
+
+// An open, exclusively locked database file. Held from the log-in read to the
+// end of the run; a second opener, in this process or another, is refused at
+// once with FileErrorKind::Locked.
+class DatabaseFile {
+public:
+    DatabaseFile() = default;
+    DatabaseFile(DatabaseFile &&other) noexcept;
+    DatabaseFile &operator=(DatabaseFile &&other) noexcept;
+    DatabaseFile(const DatabaseFile &) = delete;
+    DatabaseFile &operator=(const DatabaseFile &) = delete;
+    ~DatabaseFile();
+
+    static Result<DatabaseFile, FileError> Open(const std::string &path);
+
+    bool isOpen() const { return fd_ >= 0; }
+    const std::string &path() const { return path_; }
+
+    // The log-in read: records 1 and 2.
+    Result<DatabaseHeader, FileError> readHeader();
+    // The loader: records 3 onwards.
+    Result<VesselDatabase, FileError> load(const DatabaseHeader &header, const Progress &progress = {});
+    // The save: recounts TotalItems and replaces the file atomically. The file
+    // stays open and locked afterwards.
+    std::optional<FileError> save(VesselDatabase &db, const Progress &progress = {},
+                                  const IoHooks *hooks = nullptr);
+    void close();
+
+private:
+    Result<std::string, FileError> readAll();
+
+    int fd_ = -1;
+    std::string path_;
+};
+
+} // namespace kbz

@@ -1,0 +1,84 @@
+#pragma once
+// Everything a screen needs from the outside world. Screens never call
+// QMessageBox, the system clock, the printer or the file system directly:
+// they go through these interfaces, which have a Qt implementation
+// (QtPlatform.h) and a test double (TestPlatform.h).
+
+#include "model/Dates.h"
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace kbz::platform {
+
+enum class MsgIcon { None, Error, Warning, Information, Question };
+enum class MsgButtons { Ok, YesNo };
+enum class MsgAnswer { Ok, Yes, No };
+
+// Modal message boxes. Lines in text are separated by a bare carriage return
+// ("\r"), two for an empty line, as the system's texts are written; the
+// implementation shows each as a line break. Yes/No boxes have Yes as the
+// default button; Esc or closing the box answers No.
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+    virtual MsgAnswer show(QWidget *parent, MsgIcon icon, const QString &title, const QString &text,
+                           MsgButtons buttons = MsgButtons::Ok) = 0;
+};
+
+// The computer's clock: the current local date and time of day as a date
+// serial (days since 30 December 1899, time as the fraction).
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual Date now() = 0;
+};
+
+// The program's directory: where the database files live.
+class ProgramDirectory {
+public:
+    virtual ~ProgramDirectory() = default;
+    virtual QString path() const = 0;
+    // File names (without directory) in the program's directory that end in
+    // ".kbz", in the order the listing returns them.
+    virtual QStringList kbzFiles() const = 0;
+};
+
+// The backup drives "A:" and "B:", each a directory.
+class Drives {
+public:
+    virtual ~Drives() = default;
+    virtual QString path(char letter) const = 0;
+};
+
+// Lets pending window events run, so that progress displays repaint during a
+// long loop. Loops call pumpIfDue() after every item; it pumps at most once
+// every interval, which keeps the loop fast.
+class EventPump {
+public:
+    virtual ~EventPump() = default;
+    virtual void pump() = 0;
+    virtual void pumpIfDue() = 0;
+};
+
+// Whether another copy of the program is running. acquire() returns false
+// when one is; a lock left by a crashed copy does not count.
+class SingleInstance {
+public:
+    virtual ~SingleInstance() = default;
+    virtual bool acquire() = 0;
+};
+
+// The set a screen receives. Every pointer is set.
+struct Platform {
+    MessageBoxes *messages = nullptr;
+    Clock *clock = nullptr;
+    ProgramDirectory *directory = nullptr;
+    Drives *drives = nullptr;
+    EventPump *events = nullptr;
+    SingleInstance *instance = nullptr;
+};
+
+} // namespace kbz::platform
