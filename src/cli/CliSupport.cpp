@@ -1,0 +1,171 @@
+#include "cli/CliSupport.h"
+
+#include "model/Cp1252.h"
+#include "model/DatabaseFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+
+#include <unistd.h>
+
+namespace kbz::cli {
+
+namespace {
+
+const char *KindName(FileErrorKind kind) {
+    switch (kind) {
+    case FileErrorKind::NotFound:
+        return "not found";
+    case FileErrorKind::OpenFailed:
+        return "open failed";
+    case FileErrorKind::Locked:
+        return "locked";
+    case FileErrorKind::ReadFailed:
+        return "read failed";
+    case FileErrorKind::Truncated:
+        return "truncated";
+    case FileErrorKind::NoMainGroups:
+        return "no main groups";
+    case FileErrorKind::NoSubGroups:
+        return "no sub-groups";
+    case FileErrorKind::ZeroTotalItems:
+        return "TotalItems is 0";
+    case FileErrorKind::TooManyMainGroups:
+        return "too many main groups";
+    case FileErrorKind::TooManySubGroups:
+        return "too many sub-groups";
+    case FileErrorKind::TooManyItems:
+        return "too many items";
+    case FileErrorKind::WriteFailed:
+        return "write failed";
+    }
+    return "unknown";
+}
+
+QString Detail(const FileError &error) {
+    return QString::fromStdString(error.detail);
+}
+
+// The loader's message, with the line breaks of a terminal in place of the
+// message box's carriage returns, and the reason underneath.
+void ReportUnloadable(const QString &file, const FileError &error) {
+    const QString text = QStringLiteral("Critical Error : Unable to load database.\n\n") + file +
+                         QStringLiteral(" is not a KBZ database or is corrupted.\nDetail (") +
+                         QString::fromLatin1(KindName(error.kind)) + QStringLiteral("): ") + Detail(error) +
+                         QLatin1Char('\n');
+    PrintError(text.toStdString());
+}
+
+} // namespace
+
+void Complain(const QString &message) {
+    PrintError((QStringLiteral("kbz-cli: ") + message + '\n').toStdString());
+}
+
+void Print(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+void PrintError(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+std::string LocalPath(const QString &file) {
+    return QFile::encodeName(file).toStdString();
+}
+
+std::optional<VesselDatabase> LoadDatabase(const QString &file) {
+    const std::string path = LocalPath(file);
+
+    auto opened = DatabaseFile::Open(path);
+    Result<VesselDatabase, FileError> loaded = FileError{};
+    if (opened) {
+        auto header = opened->readHeader();
+        loaded = header ? opened->load(*header) : Result<VesselDatabase, FileError>(header.error());
+    } else if (opened.error().kind == FileErrorKind::Locked) {
+        Complain(file + QStringLiteral(" is in use by another program (KBZ may have it open); try again once it "
+                                       "has closed the file."));
+        return std::nullopt;
+    } else if (opened.error().kind == FileErrorKind::NotFound) {
+        Complain(QStringLiteral("cannot open ") + file + QStringLiteral(": ") + Detail(opened.error()));
+        return std::nullopt;
+    } else {
+        // The program opens its file for reading and writing; a file this
+        // user may only read (or a read-only medium) can still be examined.
+        // No running program can hold such a file for writing either.
+        auto bytes = ReadWholeFile(path);
+        if (!bytes) {
+            Complain(QStringLiteral("cannot open ") + file + QStringLiteral(": ") + Detail(bytes.error()));
+            return std::nullopt;
+        }
+        loaded = ParseDatabase(*bytes);
+    }
+
+    if (!loaded) {
+        ReportUnloadable(file, loaded.error());
+        return std::nullopt;
+    }
+    return std::move(loaded.value());
+}
+
+int WriteNewDatabase(const QString &file, VesselDatabase &db) {
+    const auto refuseExisting = [&file] {
+        Complain(file + QStringLiteral(" already exists; kbz-cli never replaces a database file."));
+        return ExitUsage;
+    };
+    if (QFileInfo(file).exists() || QFileInfo(file).isSymLink())
+        return refuseExisting();
+    if (auto fault = ModelFault(db)) {
+        Complain(QStringLiteral("the database to write is inconsistent: ") + QString::fromStdString(*fault));
+        return ExitFile;
+    }
+
+    const std::string bytes = SerializeDatabase(db);
+    // The complete new file gets its name by link(), which refuses a name
+    // that exists: a file that appeared since the check above is kept, not
+    // replaced, and no reader ever sees a partial database.
+    bool existed = false;
+    IoHooks hooks;
+    hooks.rename = [&existed](const char *from, const char *to) {
+        if (::link(from, to) != 0) {
+            existed = errno == EEXIST;
+            return -1;
+        }
+        ::unlink(from);
+        return 0;
+    };
+    if (auto error = WriteFileAtomically(LocalPath(file), bytes, &hooks)) {
+        if (existed)
+            return refuseExisting();
+        Complain(QStringLiteral("cannot write ") + file + QStringLiteral(": ") + Detail(*error));
+        return ExitFile;
+    }
+    return ExitOk;
+}
+
+std::string ShownText(std::string_view fileBytes) {
+    return Cp1252ToUtf8(TrimSpaces(fileBytes));
+}
+
+std::string Printable(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x20 || c == 0x7F) {
+            out += '?';
+        } else if (c == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(utf8[i + 1]) <= 0x9F) {
+            out += '?'; // a C1 control
+            ++i;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+} // namespace kbz::cli

@@ -1,0 +1,50 @@
+#pragma once
+// What the commands share: exit codes, messages, the loading and the writing
+// of database files, and the conversion of file text for output.
+
+#include "model/FixedText.h"
+#include "model/VesselDatabase.h"
+
+#include <QString>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kbz::cli {
+
+enum ExitCode : int {
+    ExitOk = 0,
+    ExitFile = 1,  // a file could not be read, loaded or written
+    ExitUsage = 2, // bad usage, or a value that was refused
+};
+
+// "kbz-cli: " and the message, on stderr.
+void Complain(const QString &message);
+// Text as it is, on stdout or stderr.
+void Print(std::string_view text);
+void PrintError(std::string_view text);
+
+// A path as the file system wants it.
+std::string LocalPath(const QString &file);
+
+// Reads and loads a database by the loader's rules. The file is opened the
+// way the program opens it, locked, so a file that a running program holds is
+// refused. On failure the reason is on stderr (the loader's own message for a
+// file it refuses) and nothing is returned.
+std::optional<VesselDatabase> LoadDatabase(const QString &file);
+
+// Writes a new database file, refusing to replace an existing one; the file
+// appears complete or not at all. Returns an ExitCode.
+int WriteNewDatabase(const QString &file, VesselDatabase &db);
+
+// File text as output shows it: trimmed of spaces, as UTF-8.
+std::string ShownText(std::string_view fileBytes);
+template <std::size_t N> std::string Shown(const FixedText<N> &field) {
+    return ShownText(field.raw());
+}
+// The same for a terminal: control characters, which a damaged file may
+// hold, become '?'.
+std::string Printable(std::string_view utf8);
+
+} // namespace kbz::cli

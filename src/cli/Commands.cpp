@@ -1,0 +1,18 @@
+#include "cli/Commands.h"
+
+namespace kbz::cli {
+
+std::span<const Command> Commands() {
+    static const Command table[] = {
+        {"new", "FILE --name NAME [--password PW]", "a new, empty vessel database", OptName | OptPassword, OptName,
+         RunNew},
+        {"demo", "FILE [--now T]", "a demo vessel with dates relative to today (or T)", OptNow, 0, RunDemo},
+        {"check", "FILE", "load it; print the project name and counts", 0, 0, RunCheck},
+        {"tree", "FILE [--now T] --json", "the whole database as JSON, with each item's status", OptNow | OptJson,
+         OptJson, RunTree},
+        {"status", "FILE [--now T] [--json]", "the status screen's figures", OptNow | OptJson, 0, RunStatus},
+    };
+    return table;
+}
+
+} // namespace kbz::cli

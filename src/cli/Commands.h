@@ -1,0 +1,50 @@
+#pragma once
+// The commands of kbz-cli. Each command lives in its own Command*.cpp and has
+// one row in the table of Commands.cpp, which the argument handling and the
+// help text are both built from.
+
+#include "model/Dates.h"
+
+#include <QString>
+
+#include <span>
+
+namespace kbz::cli {
+
+// Options a command may take; a command refuses the ones it does not list.
+enum Option : unsigned {
+    OptName = 1u << 0,
+    OptPassword = 1u << 1,
+    OptNow = 1u << 2,
+    OptJson = 1u << 3,
+};
+
+// One call, as the command line gave it.
+struct Invocation {
+    QString file;
+    QString name;
+    bool hasName = false;
+    QString password;
+    bool hasPassword = false;
+    Date now = 0.0; // --now, or the computer's clock (local time)
+    bool json = false;
+};
+
+struct Command {
+    const char *name;
+    const char *synopsis; // the arguments after the name, for the help text
+    const char *summary;
+    unsigned accepts; // Option bits
+    unsigned needs;   // Option bits that must be given
+    int (*run)(const Invocation &);
+};
+
+std::span<const Command> Commands();
+
+int RunNew(const Invocation &call);
+int RunDemo(const Invocation &call);
+int RunCheck(const Invocation &call);
+int RunTree(const Invocation &call);
+int RunStatus(const Invocation &call);
+
+} // namespace kbz::cli

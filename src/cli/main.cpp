@@ -1,0 +1,152 @@
+// kbz-cli: the headless companion of KBZ. Argument handling only; every
+// command is a row of the table in Commands.cpp.
+
+#include "cli/CliSupport.h"
+#include "cli/Commands.h"
+
+#include "model/Dates.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDateTime>
+
+#include <algorithm>
+
+using namespace kbz;
+using namespace kbz::cli;
+
+namespace {
+
+struct OptionInfo {
+    Option bit;
+    const char *name;
+};
+
+constexpr OptionInfo kOptions[] = {
+    {OptName, "name"},
+    {OptPassword, "password"},
+    {OptNow, "now"},
+    {OptJson, "json"},
+};
+
+QString Description() {
+    QString text = QStringLiteral("The headless companion of KBZ: makes, checks and reads vessel database files.\n\n"
+                                  "Commands:\n");
+    int width = 0;
+    for (const auto &c : Commands())
+        width = std::max(width, static_cast<int>(qstrlen(c.name) + 1 + qstrlen(c.synopsis)));
+    for (const auto &c : Commands()) {
+        const QString usage = QString::fromLatin1(c.name) + QLatin1Char(' ') + QString::fromLatin1(c.synopsis);
+        text += QStringLiteral("  ") + usage.leftJustified(width + 2) + QString::fromLatin1(c.summary) + '\n';
+    }
+    text += QStringLiteral("\nNew files are never written over an existing file. The password is never printed.\n"
+                           "Exit status: 0 done, 1 a file could not be opened, loaded or written,\n"
+                           "2 bad usage or a refused value.");
+    return text;
+}
+
+// The computer's clock, local time, to the second.
+Date ClockNow() {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate d = now.date();
+    const QTime t = now.time();
+    return DateTimeSerial(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
+}
+
+int Usage(const QString &message) {
+    Complain(message + QStringLiteral("\n(kbz-cli --help lists the commands and options)"));
+    return ExitUsage;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kbz-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.5.0"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(Description());
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
+    const QCommandLineOption nameOption(QStringLiteral("name"),
+                                        QStringLiteral("new: the project (vessel) name, 1 to 50 characters after "
+                                                       "trimming spaces."),
+                                        QStringLiteral("NAME"));
+    const QCommandLineOption passwordOption(QStringLiteral("password"),
+                                            QStringLiteral("new: the full-access password, 1 to 10 characters "
+                                                           "without spaces; left out, the database has none."),
+                                            QStringLiteral("PW"));
+    const QCommandLineOption nowOption(QStringLiteral("now"),
+                                       QStringLiteral("The date and time to judge the status by (demo: the day the "
+                                                      "dates are relative to): YYYY-MM-DD or "
+                                                      "YYYY-MM-DDTHH:MM[:SS]. Default: the computer's clock."),
+                                       QStringLiteral("T"));
+    const QCommandLineOption jsonOption(QStringLiteral("json"), QStringLiteral("Output JSON (UTF-8)."));
+    parser.addOption(nameOption);
+    parser.addOption(passwordOption);
+    parser.addOption(nowOption);
+    parser.addOption(jsonOption);
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("One of the commands above."),
+                                 QStringLiteral("COMMAND"));
+    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The database file (.kbz)."),
+                                 QStringLiteral("FILE"));
+
+    if (!parser.parse(QCoreApplication::arguments()))
+        return Usage(parser.errorText());
+    if (parser.isSet(helpOption)) {
+        // Qt names the program by the path it was started with; the usage
+        // line reads better with the bare name.
+        QString help = parser.helpText();
+        help = QStringLiteral("Usage: kbz-cli [options] COMMAND FILE") + help.mid(help.indexOf(QLatin1Char('\n')));
+        Print(help.toStdString());
+        return ExitOk;
+    }
+    if (parser.isSet(versionOption)) {
+        Print("kbz-cli 1.5.0\n");
+        return ExitOk;
+    }
+
+    const QStringList args = parser.positionalArguments();
+    if (args.isEmpty())
+        return Usage(QStringLiteral("no command given"));
+    const auto commands = Commands();
+    const auto command = std::find_if(commands.begin(), commands.end(),
+                                      [&](const Command &c) { return args[0] == QLatin1String(c.name); });
+    if (command == commands.end())
+        return Usage(QStringLiteral("unknown command \"%1\"").arg(args[0]));
+    const QString usageLine = QStringLiteral("usage: kbz-cli %1 %2")
+                                  .arg(QString::fromLatin1(command->name), QString::fromLatin1(command->synopsis));
+    if (args.size() < 2 || args[1].isEmpty())
+        return Usage(QStringLiteral("%1 needs a FILE; %2").arg(QString::fromLatin1(command->name), usageLine));
+    if (args.size() > 2)
+        return Usage(QStringLiteral("unexpected argument \"%1\"; %2").arg(args[2], usageLine));
+
+    for (const auto &option : kOptions) {
+        const bool given = parser.isSet(QString::fromLatin1(option.name));
+        if (given && !(command->accepts & option.bit))
+            return Usage(QStringLiteral("--%1 does not apply to %2; %3")
+                             .arg(QString::fromLatin1(option.name), QString::fromLatin1(command->name), usageLine));
+        if (!given && (command->needs & option.bit))
+            return Usage(QStringLiteral("%1 needs --%2; %3")
+                             .arg(QString::fromLatin1(command->name), QString::fromLatin1(option.name), usageLine));
+    }
+
+    Invocation call;
+    call.file = args[1];
+    call.hasName = parser.isSet(nameOption);
+    call.name = parser.value(nameOption);
+    call.hasPassword = parser.isSet(passwordOption);
+    call.password = parser.value(passwordOption);
+    call.json = parser.isSet(jsonOption);
+    if (parser.isSet(nowOption)) {
+        const QString text = parser.value(nowOption);
+        const auto now = ParseIsoDateTime(text.toStdString());
+        if (!now)
+            return Usage(QStringLiteral("--now takes YYYY-MM-DD or YYYY-MM-DDTHH:MM[:SS], not \"%1\"").arg(text));
+        call.now = *now;
+    } else {
+        call.now = ClockNow();
+    }
+    return command->run(call);
+}

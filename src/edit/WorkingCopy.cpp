@@ -1,0 +1,425 @@
+#include "edit/WorkingCopy.h"
+
+#include "model/MCode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <stdexcept>
+
+namespace kbz {
+
+namespace {
+
+// Counts are bytes; every change sets them from the arrays so the two can
+// never drift apart.
+void SyncCount(WorkingCopy &wc) { wc.MainGroupCount = static_cast<std::uint8_t>(wc.MainGroups.size()); }
+void SyncCount(MainGroup &mg) { mg.SubGroupCount = static_cast<std::uint8_t>(mg.SubGroups.size()); }
+void SyncCount(SubGroup &sg) { sg.ItemCount = static_cast<std::uint8_t>(sg.Items.size()); }
+
+// TotalItems is carried as loaded, so a damaged file may already hold it at
+// an end of its range; stepping past the end must not wrap it to the other
+// sign (the save recounts it anyway).
+void StepTotalItems(WorkingCopy &wc, int step)
+{
+    const int next = std::clamp(static_cast<int>(wc.TotalItems) + step,
+                                static_cast<int>(std::numeric_limits<std::int16_t>::min()),
+                                static_cast<int>(std::numeric_limits<std::int16_t>::max()));
+    wc.TotalItems = static_cast<std::int16_t>(next);
+}
+
+template <typename T> std::size_t InsertIndex(const std::vector<T> &v, int position)
+{
+    if (position < 1 || static_cast<std::size_t>(position) > v.size() + 1)
+        throw std::out_of_range("insert position");
+    return static_cast<std::size_t>(position - 1);
+}
+
+void RegenerateSub(SubGroup &sg, int i, int j)
+{
+    int k = 0;
+    for (auto &item : sg.Items)
+        item.MCode = MakeMCode(IsTrue(item.DeckDept), i, j, ++k);
+}
+
+void RegenerateMain(MainGroup &mg, int i)
+{
+    int j = 0;
+    for (auto &sg : mg.SubGroups)
+        RegenerateSub(sg, i, ++j);
+}
+
+MainGroup NewMainGroup()
+{
+    SubGroup sg;
+    sg.Name = "Sub group";
+    MainGroup mg;
+    mg.Name = "Main group";
+    mg.SubGroups.push_back(std::move(sg));
+    SyncCount(mg);
+    return mg;
+}
+
+SubGroup NewSubGroup()
+{
+    SubGroup sg;
+    sg.Name = "Sub group";
+    return sg;
+}
+
+// The number at the start of text, sign kept, not yet rounded. Blanks before
+// it are skipped; anything after it is ignored.
+double LeadingNumber(std::string_view text)
+{
+    std::size_t p = 0;
+    while (p < text.size() && (text[p] == ' ' || text[p] == '\t'))
+        ++p;
+    bool negative = false;
+    if (p < text.size() && (text[p] == '+' || text[p] == '-'))
+        negative = text[p++] == '-';
+    std::string digits;
+    bool point = false;
+    bool any = false;
+    for (; p < text.size(); ++p) {
+        const char c = text[p];
+        if (c >= '0' && c <= '9') {
+            digits += c;
+            any = true;
+        } else if (c == '.' && !point) {
+            digits += c;
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!any)
+        return 0.0;
+    const double v = std::strtod(digits.c_str(), nullptr); // digits and one point: always parses
+    return negative ? -v : v;
+}
+
+double RoundHalfEven(double v)
+{
+    const double down = std::floor(v);
+    const double diff = v - down;
+    if (diff < 0.5)
+        return down;
+    if (diff > 0.5)
+        return down + 1.0;
+    return std::fmod(down, 2.0) == 0.0 ? down : down + 1.0;
+}
+
+} // namespace
+
+WorkingCopy MakeWorkingCopy(const VesselDatabase &db)
+{
+    WorkingCopy wc;
+    wc.MainGroups = db.MainGroups;
+    wc.MainGroupCount = db.MainGroupCount;
+    wc.TotalItems = db.TotalItems;
+    wc.ProjectName = db.ProjectName;
+    return wc;
+}
+
+void CommitWorkingCopy(const WorkingCopy &wc, VesselDatabase &db)
+{
+    db.MainGroupCount = wc.MainGroupCount;
+    db.MainGroups.resize(wc.MainGroupCount);
+    std::copy_n(wc.MainGroups.begin(), std::min<std::size_t>(wc.MainGroupCount, wc.MainGroups.size()),
+                db.MainGroups.begin());
+    db.TotalItems = wc.TotalItems;
+    db.ProjectName = wc.ProjectName;
+}
+
+void RegenerateCodes(WorkingCopy &wc)
+{
+    int i = 0;
+    for (auto &mg : wc.MainGroups)
+        RegenerateMain(mg, ++i);
+}
+
+void RegenerateCodes(WorkingCopy &wc, int mainGroup) { RegenerateMain(wc.mainGroup(mainGroup), mainGroup); }
+
+void RegenerateCodes(WorkingCopy &wc, int mainGroup, int subGroup)
+{
+    RegenerateSub(wc.mainGroup(mainGroup).subGroup(subGroup), mainGroup, subGroup);
+}
+
+int CountItems(const WorkingCopy &wc)
+{
+    int total = 0;
+    for (const auto &mg : wc.MainGroups)
+        for (const auto &sg : mg.SubGroups)
+            total += sg.ItemCount;
+    return total;
+}
+
+bool CanAddItem(const WorkingCopy &wc) { return CountItems(wc) < kMaxTotalItems; }
+
+EditMessage RefusalMessage(EditOutcome outcome)
+{
+    switch (outcome) {
+    case EditOutcome::Done:
+        return {};
+    case EditOutcome::TooManyMainGroups:
+        return {"Number of Main-groups cannot exceed 26", "Limit error", EditIcon::Information};
+    case EditOutcome::OnlyMainGroup:
+        return {"Database must have at least one main-group", "Delete Error", EditIcon::Warning};
+    case EditOutcome::MainGroupHasItems:
+        return {"One or more items were found in sub-group(s).\r\r"
+                "A main group can be deleted only if all the sub-groups are empty",
+                "Delete Error", EditIcon::Warning};
+    case EditOutcome::TooManySubGroups:
+        return {"Number of Sub-groups in a main group cannot exceed 99", "Limit error", EditIcon::Information};
+    case EditOutcome::SubGroupNotEmpty:
+        return {"Sub-group not empty !\r\rTo delete a sub-group, you must remove all items from it.", "Delete Error",
+                EditIcon::Warning};
+    case EditOutcome::OnlySubGroup:
+        return {"A main-group must have at least one sub-group.\r\rCannot remove this sub-group.", "Delete Error",
+                EditIcon::Warning};
+    case EditOutcome::TooManyItemsInSubGroup:
+        return {"Number of items in a subgroup cannot exceed 250", "Error", EditIcon::Warning};
+    case EditOutcome::DatabaseFull:
+        return {"Number of items in the database cannot exceed 32767", "Limit error", EditIcon::Information};
+    case EditOutcome::DescriptionMissing:
+        return {"Item name / description not supplied", "Error", EditIcon::Warning};
+    case EditOutcome::MaintIntervalOutOfRange:
+        return {"Maintenance interval must be from 1 to 255 months", "Error", EditIcon::Warning};
+    case EditOutcome::SurveyIntervalOutOfRange:
+        return {"Survey interval must be from 1 to 255 months", "Error", EditIcon::Warning};
+    }
+    return {};
+}
+
+EditMessage DeleteMainGroupQuestion(const WorkingCopy &wc, int mainGroup)
+{
+    return {"Are you absolutely sure you want to delete main group '" + wc.mainGroup(mainGroup).Name.trimmed() +
+                "' ?",
+            "Confirm Delete", EditIcon::Question};
+}
+
+EditMessage DeleteSubGroupQuestion(const WorkingCopy &wc, int mainGroup, int subGroup)
+{
+    return {"Are you sure you want to delete '" + wc.mainGroup(mainGroup).subGroup(subGroup).Name.trimmed() + "' ?",
+            "Confirm Delete", EditIcon::Question};
+}
+
+EditMessage RemoveItemQuestion() { return {"Are you sure you want to remove this item?", "Confirm", EditIcon::Question}; }
+
+EditMessage UpdateDatabaseQuestion()
+{
+    return {"Warning : Changes updated cannot be undone.\rUpdate database with all changes made ?", "Confirm",
+            EditIcon::Question};
+}
+
+EditMessage DiscardChangesQuestion() { return {"Loose all changes made ?", "Confirm cancel", EditIcon::Question}; }
+
+// ---- Main groups ----
+
+EditOutcome CheckNewMainGroup(const WorkingCopy &wc)
+{
+    if (wc.MainGroups.size() >= static_cast<std::size_t>(kMaxMainGroups))
+        return EditOutcome::TooManyMainGroups;
+    return EditOutcome::Done;
+}
+
+EditResult InsertMainGroup(WorkingCopy &wc, int position)
+{
+    if (const auto refused = CheckNewMainGroup(wc); refused != EditOutcome::Done)
+        return {refused, 0};
+    const auto at = InsertIndex(wc.MainGroups, position);
+    wc.MainGroups.insert(wc.MainGroups.begin() + static_cast<std::ptrdiff_t>(at), NewMainGroup());
+    SyncCount(wc);
+    RegenerateCodes(wc);
+    return {EditOutcome::Done, position};
+}
+
+EditResult AppendMainGroup(WorkingCopy &wc)
+{
+    return InsertMainGroup(wc, static_cast<int>(wc.MainGroups.size()) + 1);
+}
+
+EditOutcome CheckDeleteMainGroup(const WorkingCopy &wc, int mainGroup)
+{
+    const auto &mg = wc.mainGroup(mainGroup);
+    if (wc.MainGroups.size() <= 1)
+        return EditOutcome::OnlyMainGroup;
+    for (const auto &sg : mg.SubGroups)
+        if (!sg.Items.empty())
+            return EditOutcome::MainGroupHasItems;
+    return EditOutcome::Done;
+}
+
+EditResult DeleteMainGroup(WorkingCopy &wc, int mainGroup)
+{
+    if (const auto refused = CheckDeleteMainGroup(wc, mainGroup); refused != EditOutcome::Done)
+        return {refused, 0};
+    wc.MainGroups.erase(wc.MainGroups.begin() + (mainGroup - 1));
+    SyncCount(wc);
+    RegenerateCodes(wc);
+    return {EditOutcome::Done, std::min(mainGroup, static_cast<int>(wc.MainGroupCount))};
+}
+
+// ---- Sub-groups ----
+
+EditOutcome CheckNewSubGroup(const WorkingCopy &wc, int mainGroup)
+{
+    if (wc.mainGroup(mainGroup).SubGroups.size() >= static_cast<std::size_t>(kMaxSubGroups))
+        return EditOutcome::TooManySubGroups;
+    return EditOutcome::Done;
+}
+
+EditResult InsertSubGroup(WorkingCopy &wc, int mainGroup, int position)
+{
+    if (const auto refused = CheckNewSubGroup(wc, mainGroup); refused != EditOutcome::Done)
+        return {refused, 0};
+    auto &mg = wc.mainGroup(mainGroup);
+    const auto at = InsertIndex(mg.SubGroups, position);
+    mg.SubGroups.insert(mg.SubGroups.begin() + static_cast<std::ptrdiff_t>(at), NewSubGroup());
+    SyncCount(mg);
+    RegenerateCodes(wc, mainGroup);
+    return {EditOutcome::Done, position};
+}
+
+EditResult AppendSubGroup(WorkingCopy &wc, int mainGroup)
+{
+    return InsertSubGroup(wc, mainGroup, static_cast<int>(wc.mainGroup(mainGroup).SubGroups.size()) + 1);
+}
+
+EditOutcome CheckDeleteSubGroup(const WorkingCopy &wc, int mainGroup, int subGroup)
+{
+    const auto &mg = wc.mainGroup(mainGroup);
+    if (!mg.subGroup(subGroup).Items.empty())
+        return EditOutcome::SubGroupNotEmpty;
+    if (mg.SubGroups.size() <= 1)
+        return EditOutcome::OnlySubGroup;
+    return EditOutcome::Done;
+}
+
+EditResult DeleteSubGroup(WorkingCopy &wc, int mainGroup, int subGroup)
+{
+    if (const auto refused = CheckDeleteSubGroup(wc, mainGroup, subGroup); refused != EditOutcome::Done)
+        return {refused, 0};
+    auto &mg = wc.mainGroup(mainGroup);
+    mg.SubGroups.erase(mg.SubGroups.begin() + (subGroup - 1));
+    SyncCount(mg);
+    RegenerateCodes(wc, mainGroup);
+    return {EditOutcome::Done, std::min(subGroup, static_cast<int>(mg.SubGroupCount))};
+}
+
+// ---- Items ----
+
+EditOutcome CheckAddItem(const WorkingCopy &wc, int mainGroup, int subGroup)
+{
+    if (wc.mainGroup(mainGroup).subGroup(subGroup).Items.size() >= static_cast<std::size_t>(kMaxItemsPerSub))
+        return EditOutcome::TooManyItemsInSubGroup;
+    if (!CanAddItem(wc))
+        return EditOutcome::DatabaseFull;
+    return EditOutcome::Done;
+}
+
+EditOutcome CheckAddItemEntry(const AddItemEntry &entry)
+{
+    if (entry.Description.empty()) // as typed: a name of blanks passes, as it always has
+        return EditOutcome::DescriptionMissing;
+    if (!ReadAddDialogInterval(entry.MaintInterval))
+        return EditOutcome::MaintIntervalOutOfRange;
+    if (entry.Surveyable && !ReadAddDialogInterval(entry.SurveyInterval))
+        return EditOutcome::SurveyIntervalOutOfRange;
+    return EditOutcome::Done;
+}
+
+MaintenanceItem MakeNewItem(const AddItemEntry &entry)
+{
+    MaintenanceItem item;
+    item.Description = TrimSpaces(entry.Description);
+    item.DeckDept = ToBool16(entry.Deck);
+    item.LastMaintenance = NewItemDate();
+    item.LastSurvey = NewItemDate();
+    item.SurveyCode = TrimSpaces(entry.SurveyCode);
+    item.MaintInterval = ReadAddDialogInterval(entry.MaintInterval).value_or(1);
+    // An item that is not surveyable has its box showing "0".
+    item.SurveyInterval = entry.Surveyable ? ReadAddDialogInterval(entry.SurveyInterval).value_or(1) : 0;
+    item.Surveyable = ToBool16(entry.Surveyable);
+    item.StatusFlag = 0;
+    item.PostponeMonths = 0;
+    item.Remarks = "";
+    return item;
+}
+
+EditResult AddItem(WorkingCopy &wc, int mainGroup, int subGroup, int currentItem, ItemPlacement placement,
+                   const AddItemEntry &entry)
+{
+    if (const auto refused = CheckAddItem(wc, mainGroup, subGroup); refused != EditOutcome::Done)
+        return {refused, 0};
+    if (const auto refused = CheckAddItemEntry(entry); refused != EditOutcome::Done)
+        return {refused, 0};
+    auto &sg = wc.mainGroup(mainGroup).subGroup(subGroup);
+    const int position = (currentItem != 0 && placement == ItemPlacement::Insert)
+                             ? currentItem
+                             : static_cast<int>(sg.Items.size()) + 1;
+    const auto at = InsertIndex(sg.Items, position);
+    sg.Items.insert(sg.Items.begin() + static_cast<std::ptrdiff_t>(at), MakeNewItem(entry));
+    SyncCount(sg);
+    StepTotalItems(wc, +1);
+    RegenerateCodes(wc, mainGroup, subGroup);
+    return {EditOutcome::Done, position};
+}
+
+EditResult RemoveItem(WorkingCopy &wc, int mainGroup, int subGroup, int item)
+{
+    auto &sg = wc.mainGroup(mainGroup).subGroup(subGroup);
+    if (item < 1 || static_cast<std::size_t>(item) > sg.Items.size())
+        throw std::out_of_range("item position");
+    sg.Items.erase(sg.Items.begin() + (item - 1));
+    SyncCount(sg);
+    StepTotalItems(wc, -1);
+    RegenerateCodes(wc, mainGroup, subGroup);
+    return {EditOutcome::Done, sg.Items.empty() ? 0 : 1};
+}
+
+void SetDepartment(WorkingCopy &wc, int mainGroup, int subGroup, int item, bool deck)
+{
+    auto &it = wc.mainGroup(mainGroup).subGroup(subGroup).item(item);
+    it.DeckDept = ToBool16(deck);
+    // Only the prefix: the rest of the code waits for the next regeneration
+    // of the item's scope, as it always has.
+    it.MCode.data()[0] = deck ? 'D' : 'E';
+    it.MCode.data()[1] = '-';
+}
+
+// ---- Entry rules ----
+
+std::string DefaultMainGroupName(int mainGroup) { return std::string("Main group ") + MainGroupLetter(mainGroup); }
+
+std::string DefaultSubGroupName(int subGroup) { return "Sub group " + std::to_string(subGroup); }
+
+std::string DefaultItemDescription(int item) { return "Item No. " + std::to_string(item); }
+
+long long LeadingRoundedNumber(std::string_view text)
+{
+    // A box holds a few characters; the bound only keeps pasted digits from
+    // overflowing the conversion.
+    constexpr double kBound = 1e15;
+    return static_cast<long long>(RoundHalfEven(std::clamp(LeadingNumber(text), -kBound, kBound)));
+}
+
+IntervalEntry IntervalOnFocusOut(std::string_view text)
+{
+    long long v = std::llabs(LeadingRoundedNumber(text));
+    if (v == 0)
+        v = 1;
+    v = std::min<long long>(v, std::numeric_limits<int>::max());
+    return {static_cast<int>(v), std::to_string(v)};
+}
+
+std::optional<std::uint8_t> ReadAddDialogInterval(std::string_view text)
+{
+    const long long v = LeadingRoundedNumber(text);
+    if (v < 1 || v > 255)
+        return std::nullopt;
+    return static_cast<std::uint8_t>(v);
+}
+
+} // namespace kbz
