@@ -1,0 +1,247 @@
+#include "query/ResultPrintout.h"
+
+#include "model/FixedText.h"
+
+#include <cmath>
+
+namespace kbz {
+
+namespace {
+
+constexpr double kLeftMargin = 720.0;
+constexpr const char *kEndMarker = "X----------------------------------------X";
+
+// Positions are worked out as the layout was first written: each operand of
+// a division rounded to whole twips (halves to the even neighbour), the
+// quotient truncated.
+long long Twips(double v)
+{
+    return static_cast<long long>(std::nearbyint(v));
+}
+double Div(double a, double b)
+{
+    return static_cast<double>(Twips(a) / Twips(b));
+}
+
+enum class Query { A, B };
+
+class Layout {
+public:
+    Layout(Printer &p, const QueryState &s, Query q) : p_(p), s_(s), q_(q) {}
+
+    std::optional<std::string> run(std::string_view projectName, Date now, const PrintProgress &progress)
+    {
+        if (!p_.begin())
+            return p_.errorText();
+        sw_ = p_.pageWidth();
+        statusX_ = Div(2 * sw_, 3);
+        heading(projectName, now);
+        legend();
+        totals();
+        columnBox();
+        if (!rows(progress))
+            return p_.errorText();
+        p_.print("");
+        p_.print("");
+        p_.setCurrentX(centred(kEndMarker));
+        p_.print(kEndMarker, false);
+        p_.endDoc();
+        if (p_.failed())
+            return p_.errorText();
+        return std::nullopt;
+    }
+
+private:
+    void font(double size, bool bold)
+    {
+        p_.setFontSize(size);
+        p_.setBold(bold);
+    }
+
+    // Centred in the band from the left margin to the right edge.
+    double centred(std::string_view text) const { return Div(sw_ - p_.textWidth(text), 2) + 360; }
+
+    void printCentred(std::string_view text)
+    {
+        p_.setCurrentX(centred(text));
+        p_.print(text);
+    }
+
+    void printAt(double x, std::string_view text, bool endLine = true)
+    {
+        p_.setCurrentX(x);
+        p_.print(text, endLine);
+    }
+
+    void heading(std::string_view projectName, Date now)
+    {
+        const bool a = q_ == Query::A;
+        font(20, true);
+        p_.setCurrentX(centred("Quellmark"));
+        p_.setCurrentY(0);
+        p_.print("Quellmark");
+        font(20, false);
+        printCentred(TrimSpaces(projectName));
+        font(15, false);
+        printCentred(a ? "Query Results (A)" : "Query Results (B)");
+        font(8, false);
+        printCentred("(Printed at " + FormatHhmm(now) + " hrs on " + FormatDdMmmmYyyy(now) + ")");
+        if (!a) {
+            font(10, false);
+            p_.print("");
+        }
+
+        font(10, true);
+        p_.setCurrentX(statusX_);
+        const double yq = p_.currentY();
+        p_.print("Department(s)");
+        font(10, false);
+        const bool deck = s_.QueryFlags[a ? 6 : 3];
+        const bool engine = s_.QueryFlags[a ? 7 : 4];
+        printAt(statusX_, deck && engine ? "     Deck and Engine" : deck ? "     Deck" : engine ? "     Engine" : "");
+
+        font(10, true);
+        p_.setCurrentY(yq);
+        printAt(kLeftMargin, "Query for");
+        font(10, false);
+        if (a) {
+            const std::string period = PeriodPhrase(s_.QueryPeriod, s_.QueryPeriodUnit);
+            if (s_.QueryFlags[1])
+                printAt(kLeftMargin, "     Maintenance due" + period);
+            if (s_.QueryFlags[2])
+                printAt(kLeftMargin, "     Surveys due" + period);
+            if (s_.QueryFlags[3])
+                printAt(kLeftMargin, "     Maintenance overdue");
+            if (s_.QueryFlags[4])
+                printAt(kLeftMargin, "     Surveys overdue");
+            if (s_.QueryFlags[5])
+                printAt(kLeftMargin, "     Postponed maintenance");
+            p_.print("");
+        } else {
+            if (s_.QueryFlags[1])
+                printAt(kLeftMargin, "     Maintenance done");
+            if (s_.QueryFlags[2])
+                printAt(kLeftMargin, "     Survey done");
+            p_.print("");
+            font(10, true);
+            printAt(kLeftMargin, "Query period");
+            font(10, false);
+            printAt(kLeftMargin,
+                    "     From    " + FormatDdMmmYyyy(s_.QueryFrom) + "    to    " + FormatDdMmmYyyy(s_.QueryTo));
+            p_.print("");
+        }
+    }
+
+    void legend()
+    {
+        p_.setLineWidth(2);
+        font(8, true);
+        printAt(kLeftMargin, "Legend : ", false);
+        font(8, false);
+        if (q_ == Query::A) {
+            if (s_.QueryFlags[2])
+                p_.print("       Sd - Survey due", false);
+            if (s_.QueryFlags[4])
+                p_.print("       So - Survey overdue", false);
+            if (s_.QueryFlags[1])
+                p_.print("       Md - Maintenance due", false);
+            if (s_.QueryFlags[3])
+                p_.print("       Mo - Maintenance overdue", false);
+            if (s_.QueryFlags[5])
+                p_.print("       Lm - Last maintenance       Pp - Postponed period (in months)", false);
+        } else {
+            if (s_.QueryFlags[2])
+                p_.print("       Ls - Last survey done", false);
+            if (s_.QueryFlags[1])
+                p_.print("       Lm - Last maintenance done", false);
+        }
+        p_.print("");
+        if (q_ == Query::B) {
+            font(10, false);
+            p_.print("");
+        }
+    }
+
+    void totals()
+    {
+        font(10, false);
+        printAt(kLeftMargin, "Total number of items searched : " + std::to_string(s_.ScopeItemCount) +
+                                 "          Number of items found : " + std::to_string(s_.MatchCount));
+    }
+
+    void columnBox()
+    {
+        const double ytop = p_.currentY();
+        p_.line(kLeftMargin, ytop, sw_, ytop);
+        p_.setCurrentY(ytop + 30);
+        font(10, true);
+        const char *left = "Item name / description";
+        const char *right = q_ == Query::A ? "Status" : "Surveys / Maintenance done";
+        printAt(Div(statusX_ - p_.textWidth(left), 2) + 360, left, false);
+        printAt(Div(5 * sw_, 6) - Div(p_.textWidth(right), 2), right);
+        p_.setBold(false);
+        const double ybottom = p_.currentY();
+        p_.line(kLeftMargin, ybottom, sw_, ybottom);
+        p_.line(statusX_, ytop, statusX_, ybottom);
+        p_.line(kLeftMargin, ytop, kLeftMargin, ybottom);
+        p_.line(sw_, ytop, sw_, ybottom);
+        p_.print("");
+    }
+
+    bool rows(const PrintProgress &progress)
+    {
+        font(10, false);
+        const int total = static_cast<int>(s_.Rows.size());
+        std::string status;
+        int printed = 0;
+        for (const auto &row : s_.Rows) {
+            // Headings, blank rows and "No items found" have no status.
+            if (row.Status.size() < 3) {
+                printAt(kLeftMargin, row.Description);
+            } else {
+                printAt(kLeftMargin, row.Description, false);
+                status.assign(1, ' ');
+                status += row.Status;
+                printAt(statusX_, status);
+            }
+            if (p_.failed())
+                return false;
+            if (progress)
+                progress(++printed, total);
+        }
+        return true;
+    }
+
+    Printer &p_;
+    const QueryState &s_;
+    Query q_;
+    double sw_ = 0.0;
+    double statusX_ = 0.0;
+};
+
+} // namespace
+
+std::string PeriodPhrase(int period, std::string_view unitCode)
+{
+    const char *word = unitCode == "d" ? "day" : unitCode == "yyyy" ? "year" : "month";
+    return " within " + std::to_string(period) + " " + word + (period > 1 ? "s" : "");
+}
+
+std::optional<std::string> PrintQueryAResults(Printer &printer, const QueryState &state, std::string_view projectName,
+                                              Date now, const PrintProgress &progress)
+{
+    return Layout(printer, state, Query::A).run(projectName, now, progress);
+}
+
+std::optional<std::string> PrintQueryBResults(Printer &printer, const QueryState &state, std::string_view projectName,
+                                              Date now, const PrintProgress &progress)
+{
+    return Layout(printer, state, Query::B).run(projectName, now, progress);
+}
+
+QueryMessage PrintErrorMessage(std::string_view description)
+{
+    return {"An error occurred while printing\r\r" + std::string(description), "Print error", QueryMessageIcon::Error};
+}
+
+} // namespace kbz
