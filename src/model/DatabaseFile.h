@@ -23,18 +23,18 @@ namespace kbz {
 constexpr std::size_t kRecordLength = 159;
 
 enum class FileErrorKind {
-    NotFound,        // no such file
-    OpenFailed,      // the system refused to open it
-    Locked,          // another program holds it open
-    ReadFailed,      // the system failed a read
-    Truncated,       // the file ends before the records its counts describe
-    NoMainGroups,    // record 4 holds 0
-    NoSubGroups,     // a main group's count record holds 0
-    ZeroTotalItems,  // TotalItems is 0 while the file holds items
+    NotFound,          // no such file
+    OpenFailed,        // the system refused to open it
+    Locked,            // another program holds it open
+    ReadFailed,        // the system failed a read
+    Truncated,         // the file ends before the records its counts describe
+    NoMainGroups,      // record 4 holds 0
+    NoSubGroups,       // a main group's count record holds 0
+    ZeroTotalItems,    // TotalItems is 0 while the file holds items
     TooManyMainGroups, // more than 26: no letter for the code
     TooManySubGroups,  // more than 99: no two digits for the code
     TooManyItems,      // more than 250 in a sub-group
-    WriteFailed,     // a write, flush or rename failed; the old file is whole
+    WriteFailed,       // a write, flush or rename failed; the old file is whole
 };
 
 struct FileError {
@@ -46,7 +46,9 @@ struct FileError {
 
 // Called after the n-th item (counting from 1 over the whole database) has
 // been read or written; total is TotalItems (as read for loading, recounted
-// for saving).
+// for saving). A stored TotalItems may be smaller than the real count, even
+// negative, so n can pass total: a progress display clamps what it draws.
+// The loader never calls it with a total of 0 (such a file is refused).
 using Progress = std::function<void(int n, int total)>;
 
 struct DatabaseHeader {
@@ -56,24 +58,42 @@ struct DatabaseHeader {
 
 // --- bytes in memory -------------------------------------------------------
 
-MaintenanceItem DecodeItem(const char *record);      // reads 159 bytes
+MaintenanceItem DecodeItem(const char *record);             // reads 159 bytes
 void EncodeItem(const MaintenanceItem &item, char *record); // writes 159 bytes
 
 // Records 1 and 2.
 Result<DatabaseHeader, FileError> ParseHeader(std::string_view file);
 // Records 3 onwards of a whole file's bytes, after the header. The result's
 // ProjectName and Password come from the header; TotalItems is kept as read.
+// A record counts as present when the bytes its value uses are there; records
+// after the last one that the counts describe are ignored. The first fault in
+// record order wins, and no model is returned with it.
 Result<VesselDatabase, FileError> ParseBody(std::string_view file, const DatabaseHeader &header,
                                             const Progress &progress = {});
 // The whole file: header and body.
 Result<VesselDatabase, FileError> ParseDatabase(std::string_view file, const Progress &progress = {});
-// The whole file's bytes. Recounts db.TotalItems first, as the save does.
+// The whole file's bytes. Recounts db.TotalItems first, as the save does
+// (clamped to 32,767, the most the 16-bit field holds). Filler is NUL. Each
+// count is written as stored and followed by exactly that many records, so
+// the file is always readable; a model whose counts differ from its arrays
+// is refused by DatabaseFile::save before it gets here.
 std::string SerializeDatabase(VesselDatabase &db, const Progress &progress = {});
+// The same bytes for the model exactly as it is held, TotalItems included (it
+// is not recounted; the backup writes it so), leaving the model untouched.
+// The progress total is the stored TotalItems.
+std::string SerializeDatabaseAsHeld(const VesselDatabase &db, const Progress &progress = {});
+
+// Why the loader would refuse this model if it were saved (a count of 0,
+// beyond the code scheme, or unequal to its array); nothing when it is sound.
+std::optional<std::string> ModelFault(const VesselDatabase &db);
 
 // --- files -------------------------------------------------------------------
 
 // The calls an atomic write makes, replaceable so tests can make any of them
-// fail (a full disk, a failed flush, a failed rename).
+// fail (a full disk, a failed flush, a failed rename). Each behaves like the
+// system call it stands for: -1 and errno on failure. An empty member uses the
+// system call. fsync is the flush of the new file; the directory's flush after
+// the rename uses it too.
 struct IoHooks {
     std::function<long(int fd, const char *data, std::size_t size)> write;
     std::function<int(int fd)> fsync;
@@ -88,7 +108,8 @@ struct IoHooks {
 std::optional<FileError> WriteFileAtomically(const std::string &path, std::string_view bytes,
                                              const IoHooks *hooks = nullptr, int *keepFd = nullptr);
 
-// Reads a whole file (used by the CLI and the restore).
+// Reads a whole file (used by the CLI and the restore). NotFound for a
+// missing file, OpenFailed or ReadFailed with the system's description.
 Result<std::string, FileError> ReadWholeFile(const std::string &path);
 
 // An open, exclusively locked database file. Held from the log-in read to the
@@ -113,14 +134,12 @@ public:
     // The loader: records 3 onwards.
     Result<VesselDatabase, FileError> load(const DatabaseHeader &header, const Progress &progress = {});
     // The save: recounts TotalItems and replaces the file atomically. The file
-    // stays open and locked afterwards.
-    std::optional<FileError> save(VesselDatabase &db, const Progress &progress = {},
-                                  const IoHooks *hooks = nullptr);
+    // stays open and locked afterwards (the new file's descriptor replaces the
+    // old one). On failure the old file is as it was and stays open.
+    std::optional<FileError> save(VesselDatabase &db, const Progress &progress = {}, const IoHooks *hooks = nullptr);
     void close();
 
 private:
-    Result<std::string, FileError> readAll();
-
     int fd_ = -1;
     std::string path_;
 };
