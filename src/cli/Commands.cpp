@@ -11,6 +11,15 @@ std::span<const Command> Commands() {
         {"tree", "FILE [--now T] --json", "the whole database as JSON, with each item's status", OptNow | OptJson,
          OptJson, RunTree},
         {"status", "FILE [--now T] [--json]", "the status screen's figures", OptNow | OptJson, 0, RunStatus},
+        {"query-a", "FILE [query options] [--json]",
+         "query A: maintenance or survey due within the period, overdue, postponed",
+         OptMain | OptSub | OptDept | OptTypes | OptPeriod | OptNow | OptJson | OptPdf, 0, RunQueryA},
+        {"query-b", "FILE [query options] [--json]",
+         "query B: maintenance or surveys done between two dates",
+         OptMain | OptSub | OptDept | OptTypes | OptFrom | OptTo | OptNow | OptJson | OptPdf, 0, RunQueryB},
+        {"listing", "FILE [--main I [--sub J]] [--dept LIST] [--now T] --pdf OUT",
+         "the database listing of the print screen as a PDF file", OptMain | OptSub | OptDept | OptNow | OptPdf,
+         OptPdf, RunListing},
     };
     return table;
 }

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <span>
 
 namespace kbz::cli {
@@ -17,6 +18,14 @@ enum Option : unsigned {
     OptPassword = 1u << 1,
     OptNow = 1u << 2,
     OptJson = 1u << 3,
+    OptMain = 1u << 4,   // --main I
+    OptSub = 1u << 5,    // --sub J
+    OptDept = 1u << 6,   // --dept deck,engine
+    OptTypes = 1u << 7,  // --types (query-a md,sd,mo,so,pp; query-b lm,ls)
+    OptPeriod = 1u << 8, // --period N with a unit d, m or y
+    OptFrom = 1u << 9,   // --from YYYY-MM-DD
+    OptTo = 1u << 10,    // --to YYYY-MM-DD
+    OptPdf = 1u << 11,   // --pdf OUT
 };
 
 // One call, as the command line gave it.
@@ -28,6 +37,16 @@ struct Invocation {
     bool hasPassword = false;
     Date now = 0.0; // --now, or the computer's clock (local time)
     bool json = false;
+    // The values of the options that take one, as typed; the command reads
+    // them.
+    std::optional<QString> mainGroup;
+    std::optional<QString> subGroup;
+    std::optional<QString> dept;
+    std::optional<QString> types;
+    std::optional<QString> period;
+    std::optional<QString> from;
+    std::optional<QString> to;
+    std::optional<QString> pdf;
 };
 
 struct Command {
@@ -46,5 +65,8 @@ int RunDemo(const Invocation &call);
 int RunCheck(const Invocation &call);
 int RunTree(const Invocation &call);
 int RunStatus(const Invocation &call);
+int RunQueryA(const Invocation &call);
+int RunQueryB(const Invocation &call);
+int RunListing(const Invocation &call);
 
 } // namespace kbz::cli

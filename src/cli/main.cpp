@@ -9,8 +9,11 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QGuiApplication>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 
 using namespace kbz;
 using namespace kbz::cli;
@@ -27,6 +30,14 @@ constexpr OptionInfo kOptions[] = {
     {OptPassword, "password"},
     {OptNow, "now"},
     {OptJson, "json"},
+    {OptMain, "main"},
+    {OptSub, "sub"},
+    {OptDept, "dept"},
+    {OptTypes, "types"},
+    {OptPeriod, "period"},
+    {OptFrom, "from"},
+    {OptTo, "to"},
+    {OptPdf, "pdf"},
 };
 
 QString Description() {
@@ -58,10 +69,23 @@ int Usage(const QString &message) {
     return ExitUsage;
 }
 
+// A PDF printout measures and draws text, which needs the fonts of a GUI
+// application; with no display it runs on the offscreen platform.
+std::unique_ptr<QCoreApplication> MakeApplication(int &argc, char *argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--pdf", 5) == 0 && (argv[i][5] == '\0' || argv[i][5] == '=')) {
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+            return std::make_unique<QGuiApplication>(argc, argv);
+        }
+    }
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
-    QCoreApplication app(argc, argv);
+    const auto app = MakeApplication(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kbz-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.5.0"));
 
@@ -83,10 +107,34 @@ int main(int argc, char *argv[]) {
                                                       "YYYY-MM-DDTHH:MM[:SS]. Default: the computer's clock."),
                                        QStringLiteral("T"));
     const QCommandLineOption jsonOption(QStringLiteral("json"), QStringLiteral("Output JSON (UTF-8)."));
+    const QCommandLineOption valueOptions[] = {
+        {QStringLiteral("main"), QStringLiteral("query-a, query-b, listing: only main group I (from 1)."), QStringLiteral("I")},
+        {QStringLiteral("sub"), QStringLiteral("query-a, query-b, listing: only sub group J (from 1) of main group I."),
+         QStringLiteral("J")},
+        {QStringLiteral("dept"), QStringLiteral("query-a, query-b, listing: the departments, deck,engine (the default)."),
+         QStringLiteral("LIST")},
+        {QStringLiteral("types"),
+         QStringLiteral("query-a: md,sd,mo,so,pp (maintenance or survey due, overdue; postponed maintenance, not "
+                        "with md or mo); default md,sd. query-b: lm,ls (last maintenance, last survey); default "
+                        "both."),
+         QStringLiteral("LIST")},
+        {QStringLiteral("period"),
+         QStringLiteral("query-a: due within N days, months or years from now: 10d, 3m, 1y; default 3m."),
+         QStringLiteral("N")},
+        {QStringLiteral("from"), QStringLiteral("query-b: the first day, YYYY-MM-DD; default a month before --to."),
+         QStringLiteral("D")},
+        {QStringLiteral("to"), QStringLiteral("query-b: the last day, YYYY-MM-DD; default today."),
+         QStringLiteral("D")},
+        {QStringLiteral("pdf"), QStringLiteral("query-a, query-b: also write the printout of the result to the PDF "
+                                               "file OUT (replaced if it exists). listing: the PDF file to write."),
+         QStringLiteral("OUT")},
+    };
     parser.addOption(nameOption);
     parser.addOption(passwordOption);
     parser.addOption(nowOption);
     parser.addOption(jsonOption);
+    for (const auto &option : valueOptions)
+        parser.addOption(option);
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("One of the commands above."),
                                  QStringLiteral("COMMAND"));
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The database file (.kbz)."),
@@ -139,6 +187,18 @@ int main(int argc, char *argv[]) {
     call.hasPassword = parser.isSet(passwordOption);
     call.password = parser.value(passwordOption);
     call.json = parser.isSet(jsonOption);
+    const auto valueOf = [&parser](const char *name) -> std::optional<QString> {
+        const QString key = QString::fromLatin1(name);
+        return parser.isSet(key) ? std::optional<QString>(parser.value(key)) : std::nullopt;
+    };
+    call.mainGroup = valueOf("main");
+    call.subGroup = valueOf("sub");
+    call.dept = valueOf("dept");
+    call.types = valueOf("types");
+    call.period = valueOf("period");
+    call.from = valueOf("from");
+    call.to = valueOf("to");
+    call.pdf = valueOf("pdf");
     if (parser.isSet(nowOption)) {
         const QString text = parser.value(nowOption);
         const auto now = ParseIsoDateTime(text.toStdString());

@@ -83,10 +83,14 @@ std::string MatchCountCaption(int matchCount)
     return "Total number of items matching query : " + WithSignSpace(matchCount);
 }
 
+long long ProgressPercent(int visited, int base)
+{
+    return base > 0 ? 100LL * visited / base : 100;
+}
+
 std::string ProgressText(int visited, int base)
 {
-    const long long percent = base > 0 ? 100LL * visited / base : 100;
-    return WithSignSpace(static_cast<int>(percent)) + " % done";
+    return WithSignSpace(static_cast<int>(ProgressPercent(visited, base))) + " % done";
 }
 
 int PeriodFromText(std::string_view text)

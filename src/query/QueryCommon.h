@@ -62,6 +62,8 @@ std::string MatchCountCaption(int matchCount);
 // " 37 % done": 100 x visited / base, truncated, with a sign space. A base of
 // 0 or less (a stale stored total) reads as 100 rather than dividing by zero.
 std::string ProgressText(int visited, int base);
+// The number in it, so that a screen renews the text only when it changes.
+long long ProgressPercent(int visited, int base);
 
 // The period box's rule on losing the focus: the absolute value of the
 // leading number (LeadingNumber of the update screen's boxes), rounded to a

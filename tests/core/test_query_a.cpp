@@ -321,6 +321,9 @@ TEST(QueryA, ScopeCountsAndCaptions)
     EXPECT_EQ(TotalItemsCaption(7), "Total number of items -  7");
     EXPECT_EQ(ProgressText(1, 3), " 33 % done");
     EXPECT_EQ(ProgressText(0, 0), " 100 % done");
+    EXPECT_EQ(ProgressPercent(32766, 32767), 99);
+    EXPECT_EQ(ProgressPercent(32767, 32767), 100);
+    EXPECT_EQ(ProgressPercent(5, -1), 100);
     EXPECT_EQ(MatchCountCaption(12), "Total number of items matching query :  12");
 }
 

@@ -1,0 +1,126 @@
+#include "backup/Backup.h"
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace kbz {
+
+namespace {
+
+// Holds a backup file locked against other programs while it is written or
+// read, as the database file is. A missing file is no hindrance to a backup,
+// which makes it.
+class FileLock {
+public:
+    FileLock() = default;
+    FileLock(const FileLock &) = delete;
+    FileLock &operator=(const FileLock &) = delete;
+    ~FileLock()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+
+    std::optional<FileError> take(const std::string &path, bool missingIsFine)
+    {
+        // Read access is enough for the lock, and a write-protected disk
+        // still opens for reading.
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0) {
+            const int err = errno;
+            if (err == ENOENT && missingIsFine)
+                return std::nullopt;
+            return FileError{err == ENOENT ? FileErrorKind::NotFound : FileErrorKind::OpenFailed, std::strerror(err)};
+        }
+        if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            const int err = errno;
+            if (err == EWOULDBLOCK)
+                return FileError{FileErrorKind::Locked, "The file is in use by another program."};
+            return FileError{FileErrorKind::OpenFailed, std::strerror(err)};
+        }
+        return std::nullopt;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+} // namespace
+
+std::string BackupPath(const std::string &driveDirectory, const std::string &databaseFileName)
+{
+    if (driveDirectory.empty())
+        return databaseFileName;
+    if (driveDirectory.back() == '/')
+        return driveDirectory + databaseFileName;
+    return driveDirectory + '/' + databaseFileName;
+}
+
+std::optional<FileError> SaveToFloppy(const VesselDatabase &db, const std::string &path, const Progress &progress,
+                                      const IoHooks *hooks)
+{
+    if (auto fault = ModelFault(db))
+        return FileError{FileErrorKind::WriteFailed, "The database in memory is inconsistent (" + *fault + ")."};
+    FileLock lock;
+    if (auto error = lock.take(path, true))
+        return error;
+    const std::string bytes = SerializeDatabaseAsHeld(db, progress);
+    // The new file is locked before it takes the backup's name, and stays
+    // locked until it is closed.
+    int newFd = -1;
+    if (auto error = WriteFileAtomically(path, bytes, hooks, &newFd))
+        return error;
+    ::close(newFd);
+    return std::nullopt;
+}
+
+std::optional<FileError> Restore(VesselDatabase &db, const std::string &path, const Progress &progress)
+{
+    FileLock lock;
+    if (auto error = lock.take(path, false))
+        return error;
+    auto bytes = ReadWholeFile(path);
+    if (!bytes)
+        return bytes.error();
+    // Built apart and swapped in whole: a backup that fails anywhere leaves
+    // the database in memory untouched.
+    auto restored = ParseDatabase(*bytes, progress);
+    if (!restored)
+        return restored.error();
+    db = std::move(*restored);
+    return std::nullopt;
+}
+
+std::string BackupErrorDescription(const FileError &error)
+{
+    switch (error.kind) {
+    case FileErrorKind::NotFound:
+    case FileErrorKind::OpenFailed:
+    case FileErrorKind::Locked:
+    case FileErrorKind::ReadFailed:
+    case FileErrorKind::WriteFailed:
+        if (!error.detail.empty())
+            return error.detail;
+        return error.kind == FileErrorKind::WriteFailed ? "The file could not be written."
+                                                        : "The file could not be read.";
+    case FileErrorKind::Truncated:
+    case FileErrorKind::NoMainGroups:
+    case FileErrorKind::NoSubGroups:
+    case FileErrorKind::ZeroTotalItems:
+    case FileErrorKind::TooManyMainGroups:
+    case FileErrorKind::TooManySubGroups:
+    case FileErrorKind::TooManyItems:
+        break;
+    }
+    std::string text = "The file is not a KBZ database or is corrupted";
+    if (!error.detail.empty())
+        text += " (" + error.detail + ")";
+    return text + ".";
+}
+
+} // namespace kbz

@@ -1,0 +1,35 @@
+#pragma once
+// The query-type screen: the user picks query A (due, overdue, postponed) or
+// query B (work done in a period); the chosen query screen opens modally and,
+// when it closes, this screen closes too.
+
+#include "model/Session.h"
+#include "platform/Platform.h"
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+class QRadioButton;
+
+class frmQType : public QDialog {
+    Q_OBJECT
+public:
+    frmQType(kbz::Session &session, const kbz::platform::Platform &platform, QWidget *parent = nullptr);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void Command1Click();
+
+    kbz::Session &session_;
+    const kbz::platform::Platform &platform_;
+    QLabel *Label1 = nullptr;
+    QRadioButton *Option1 = nullptr;
+    QLabel *Label2 = nullptr;
+    QRadioButton *Option2 = nullptr;
+    QLabel *Label3 = nullptr;
+    QPushButton *Command1 = nullptr;
+    QPushButton *Command2 = nullptr;
+};

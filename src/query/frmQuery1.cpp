@@ -1,0 +1,324 @@
+#include "query/frmQuery1.h"
+
+#include "app/qt/ScreenHelpers.h"
+#include "model/Cp1252.h"
+#include "query/frmResult1.h"
+#include "query/qt/QuerySupport.h"
+
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+QCheckBox *MakeCheck(QWidget *parent, const char *name, const QString &caption, bool ticked)
+{
+    auto *box = new QCheckBox(caption, parent);
+    box->setObjectName(QLatin1String(name));
+    box->setChecked(ticked);
+    return box;
+}
+
+QLabel *MakeLabel(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
+
+QComboBox *MakeList(QWidget *parent, const char *name, const QString &accessibleName)
+{
+    auto *list = new QComboBox(parent);
+    list->setObjectName(QLatin1String(name));
+    list->setAccessibleName(accessibleName);
+    // The group names are 60 characters wide as stored; the list keeps a
+    // steady width and its drop-down shows them whole.
+    list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    list->setMinimumContentsLength(34);
+    return list;
+}
+
+// Hidden controls keep their place, so nothing moves while a search runs.
+void KeepPlaceWhenHidden(QWidget *w)
+{
+    QSizePolicy policy = w->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    w->setSizePolicy(policy);
+}
+
+} // namespace
+
+frmQuery1::frmQuery1(kbz::Session &session, const kbz::platform::Platform &platform, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), session_(session),
+      platform_(platform)
+{
+    setObjectName(QStringLiteral("frmQuery1"));
+    setWindowTitle(QString());
+
+    Label7 = MakeLabel(this, "Label7", QStringLiteral("KBZ - Survey / Maintenance Queries (A)"));
+    QFont heading = Label7->font();
+    heading.setPointSize(12);
+    heading.setBold(true);
+    Label7->setFont(heading);
+    Label7->setAlignment(Qt::AlignCenter);
+
+    // Query group.
+    Frame1 = new QGroupBox(QStringLiteral("Query group"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Option1 = new QRadioButton(QStringLiteral("All Items"), Frame1);
+    Option1->setObjectName(QStringLiteral("Option1"));
+    Option2 = new QRadioButton(QStringLiteral("All in a main group"), Frame1);
+    Option2->setObjectName(QStringLiteral("Option2"));
+    Option3 = new QRadioButton(QStringLiteral("All in a sub group"), Frame1);
+    Option3->setObjectName(QStringLiteral("Option3"));
+    Label3 = MakeLabel(Frame1, "Label3", QStringLiteral("Total number of items"));
+    Label1 = MakeLabel(Frame1, "Label1", QStringLiteral("Select main group"));
+    Combo1 = MakeList(Frame1, "Combo1", Label1->text());
+    Label1->setBuddy(Combo1);
+    Label2 = MakeLabel(Frame1, "Label2", QStringLiteral("Select sub group"));
+    Combo2 = MakeList(Frame1, "Combo2", Label2->text());
+    Label2->setBuddy(Combo2);
+    auto *groupLayout = new QGridLayout(Frame1);
+    groupLayout->addWidget(Option1, 0, 0);
+    groupLayout->addWidget(Label3, 0, 1);
+    groupLayout->addWidget(Option2, 1, 0);
+    groupLayout->addWidget(Option3, 2, 0);
+    groupLayout->setRowMinimumHeight(3, 6);
+    groupLayout->addWidget(Label1, 4, 0, 1, 2);
+    groupLayout->addWidget(Combo1, 5, 0, 1, 2);
+    groupLayout->addWidget(Label2, 6, 0, 1, 2);
+    groupLayout->addWidget(Combo2, 7, 0, 1, 2);
+    groupLayout->setColumnStretch(1, 1);
+
+    // Query type.
+    Frame2 = new QGroupBox(QStringLiteral("Query type"), this);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    Check1 = MakeCheck(Frame2, "Check1", QStringLiteral("Maintenance due"), true);
+    Check2 = MakeCheck(Frame2, "Check2", QStringLiteral("Survey due"), true);
+    Check3 = MakeCheck(Frame2, "Check3", QStringLiteral("Maintenance overdue"), false);
+    Check4 = MakeCheck(Frame2, "Check4", QStringLiteral("Survey overdue"), false);
+    Check5 = MakeCheck(Frame2, "Check5", QStringLiteral("Maintenance postponed"), false);
+    auto *typeLayout = new QVBoxLayout(Frame2);
+    for (QCheckBox *box : {Check1, Check2, Check3, Check4, Check5})
+        typeLayout->addWidget(box);
+    connect(Check1, &QCheckBox::clicked, this, [this] { CheckDueClick(Check1, Check2); });
+    connect(Check2, &QCheckBox::clicked, this, [this] { CheckDueClick(Check2, Check1); });
+    connect(Check5, &QCheckBox::clicked, this, &frmQuery1::Check5Click);
+
+    // Query department.
+    Frame4 = new QGroupBox(QStringLiteral("Query dept."), this);
+    Frame4->setObjectName(QStringLiteral("Frame4"));
+    Check6 = MakeCheck(Frame4, "Check6", QStringLiteral("Deck"), true);
+    Check7 = MakeCheck(Frame4, "Check7", QStringLiteral("Engine"), true);
+    auto *deptLayout = new QHBoxLayout(Frame4);
+    deptLayout->addWidget(Check6);
+    deptLayout->addWidget(Check7);
+    deptLayout->addStretch();
+
+    // Query period.
+    Frame3 = new QGroupBox(QStringLiteral("Query period"), this);
+    Frame3->setObjectName(QStringLiteral("Frame3"));
+    Label4 = MakeLabel(Frame3, "Label4",
+                       QStringLiteral("Look for items due for survey or maintenance within the next . . ."));
+    Text1 = new QLineEdit(Frame3);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setMaxLength(2);
+    Text1->setAccessibleName(QStringLiteral("Query period"));
+    Text1->setFixedWidth(Text1->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
+    SelectAllOnFocus(Text1);
+    Text1->installEventFilter(this);
+    Label4->setBuddy(Text1);
+    Combo3 = new QComboBox(Frame3);
+    Combo3->setObjectName(QStringLiteral("Combo3"));
+    Combo3->setAccessibleName(QStringLiteral("Query period unit"));
+    Combo3->addItems({QStringLiteral("Days"), QStringLiteral("Months"), QStringLiteral("Years")});
+    auto *periodLayout = new QHBoxLayout(Frame3);
+    periodLayout->addWidget(Label4);
+    periodLayout->addWidget(Text1);
+    periodLayout->addWidget(Combo3);
+    periodLayout->addStretch();
+
+    // Buttons, and the progress that takes their turn during a search.
+    Command1 = new QPushButton(QStringLiteral("Search"), this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setDefault(true);
+    Command2 = new QPushButton(QStringLiteral("Back to main menu"), this);
+    Command2->setObjectName(QStringLiteral("Command2"));
+    Command2->setAutoDefault(false);
+    connect(Command1, &QPushButton::clicked, this, &frmQuery1::Command1Click);
+    connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
+    Label5 = MakeLabel(this, "Label5", QStringLiteral("Creating List - "));
+    Label6 = MakeLabel(this, "Label6", QString());
+    Label6->setMinimumWidth(Label6->fontMetrics().horizontalAdvance(QStringLiteral(" 100 % done")) + 4);
+    for (QWidget *w : {static_cast<QWidget *>(Command1), static_cast<QWidget *>(Command2),
+                       static_cast<QWidget *>(Label5), static_cast<QWidget *>(Label6)})
+        KeepPlaceWhenHidden(w);
+
+    auto *right = new QVBoxLayout;
+    right->addWidget(Frame2);
+    right->addWidget(Frame4);
+    auto *middle = new QHBoxLayout;
+    middle->addWidget(Frame1, 1);
+    middle->addLayout(right);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(Label5);
+    bottom->addWidget(Label6);
+    bottom->addStretch();
+    bottom->addWidget(Command1);
+    bottom->addWidget(Command2);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 12, 16, 12);
+    layout->addWidget(Label7);
+    layout->addSpacing(6);
+    layout->addLayout(middle);
+    layout->addWidget(Frame3);
+    layout->addSpacing(4);
+    layout->addLayout(bottom);
+
+    // On load.
+    groupChoice_ = new kbz::query::QueryGroupChoice(session_,
+                                                    {Frame1, Option1, Option2, Option3, Label3, Label1, Combo1,
+                                                     Label2, Combo2},
+                                                    this);
+    groupChoice_->Load();
+    Combo3->setCurrentIndex(1); // Months
+    Text1->setText(QStringLiteral("3"));
+    PeriodEnabled = true;
+    Label5->setVisible(false);
+    Label6->setVisible(false);
+
+    CentreOnScreen(this);
+    Command1->setFocus();
+}
+
+kbz::QueryAParams frmQuery1::params() const
+{
+    kbz::QueryAParams p;
+    p.MaintenanceDue = Check1->isChecked();
+    p.SurveyDue = Check2->isChecked();
+    p.MaintenanceOverdue = Check3->isChecked();
+    p.SurveyOverdue = Check4->isChecked();
+    p.MaintenancePostponed = Check5->isChecked();
+    p.Deck = Check6->isChecked();
+    p.Engine = Check7->isChecked();
+    // Read as leaving the box reads it, so a search started with Enter while
+    // the box still has the focus sees the same number.
+    p.Period = kbz::PeriodFromText(kbz::Utf8ToCp1252(Text1->text().toStdString()));
+    static constexpr kbz::PeriodUnit kUnits[] = {kbz::PeriodUnit::Days, kbz::PeriodUnit::Months,
+                                                 kbz::PeriodUnit::Years};
+    p.Unit = kUnits[std::clamp(Combo3->currentIndex(), 0, 2)];
+    p.Group = groupChoice_->group();
+    return p;
+}
+
+void frmQuery1::reject()
+{
+    // Nothing may end the screen halfway through a search.
+    if (!searching_)
+        QDialog::reject();
+}
+
+void frmQuery1::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void frmQuery1::setPeriodEnabled(bool enabled)
+{
+    for (QWidget *w : {static_cast<QWidget *>(Frame3), static_cast<QWidget *>(Label4), static_cast<QWidget *>(Text1),
+                       static_cast<QWidget *>(Combo3)})
+        w->setEnabled(enabled);
+    PeriodEnabled = enabled;
+}
+
+// Check1 and Check2: the period matters exactly while "Maintenance due" or
+// "Survey due" is ticked.
+void frmQuery1::CheckDueClick(QCheckBox *self, QCheckBox *other)
+{
+    if (self->isChecked() && !PeriodEnabled)
+        setPeriodEnabled(true);
+    else if (!self->isChecked() && !other->isChecked() && PeriodEnabled)
+        setPeriodEnabled(false);
+}
+
+// The status texts cover no mixture of postponed maintenance with due or
+// overdue maintenance, so the three never go together.
+void frmQuery1::Check5Click()
+{
+    if (Check5->isChecked()) {
+        if (Check1->isChecked()) {
+            Check1->setChecked(false);
+            CheckDueClick(Check1, Check2);
+        }
+        Check3->setChecked(false);
+        Check1->setEnabled(false);
+        Check3->setEnabled(false);
+    } else {
+        Check1->setEnabled(true);
+        Check3->setEnabled(true);
+    }
+}
+
+void frmQuery1::Text1LostFocus()
+{
+    Text1->setText(QString::number(kbz::PeriodFromText(kbz::Utf8ToCp1252(Text1->text().toStdString()))));
+}
+
+bool frmQuery1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Text1 && event->type() == QEvent::FocusOut) {
+        // Only a move of the focus within this screen counts as leaving the
+        // box; a message box or another window taking the focus does not.
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            Text1LostFocus();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmQuery1::Command1Click()
+{
+    if (searching_)
+        return;
+    const kbz::QueryAParams p = params();
+    kbz::QueryFlagTable &flags = session_.query.QueryFlags;
+    const bool ticked[] = {p.MaintenanceDue, p.SurveyDue, p.MaintenanceOverdue, p.SurveyOverdue,
+                           p.MaintenancePostponed, p.Deck, p.Engine};
+    for (int n = 1; n <= 7; ++n)
+        flags[n] = ticked[n - 1];
+    if (const auto message = kbz::ValidateQueryA(p)) {
+        kbz::query::ShowQueryMessage(platform_, this, *message);
+        return;
+    }
+
+    searching_ = true;
+    {
+        kbz::query::SearchProgress progress(platform_, Label5, Label6, Command1, Command2);
+        kbz::RunQueryA(session_.db, p, platform_.clock->now(), session_.query,
+                       [&progress](int visited, int base) { progress.step(visited, base); });
+        // Made after the search has stored the flags: its legend depends on
+        // them.
+        frmResult1 result(session_, platform_, this);
+        result.FillLists();
+        result.setCountCaption(QString::fromStdString(kbz::MatchCountCaption(session_.query.MatchCount)));
+        progress.searchDone();
+        result.exec();
+    }
+    searching_ = false;
+    Command1->setFocus();
+}

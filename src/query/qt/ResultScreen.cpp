@@ -1,0 +1,293 @@
+#include "query/qt/ResultScreen.h"
+
+#include "app/qt/ScreenHelpers.h"
+#include "query/QueryCommon.h"
+#include "query/qt/QuerySupport.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QAbstractListModel>
+#include <QLabel>
+#include <QListView>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace kbz::query {
+
+// One column of the result rows as a list: the descriptions (List1) or the
+// status texts (List2). The texts are converted only when a row is drawn, so
+// filling a list of tens of thousands of rows costs next to nothing beside
+// the search itself.
+class ResultColumn final : public QAbstractListModel {
+public:
+    ResultColumn(const std::vector<kbz::ResultRow> &rows, bool status, QObject *parent)
+        : QAbstractListModel(parent), rows_(rows), status_(status)
+    {
+    }
+
+    // The rows may have changed: a new search.
+    void reload()
+    {
+        beginResetModel();
+        count_ = static_cast<int>(rows_.size());
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : count_; }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
+            return {};
+        if (!index.isValid() || index.row() >= count_ || index.row() >= static_cast<int>(rows_.size()))
+            return {};
+        const kbz::ResultRow &row = rows_[static_cast<std::size_t>(index.row())];
+        return FromFile(status_ ? row.Status : row.Description);
+    }
+
+private:
+    const std::vector<kbz::ResultRow> &rows_;
+    bool status_;
+    int count_ = 0;
+};
+
+namespace {
+
+QLabel *MakeLabel(QWidget *parent, const QString &name, const QString &caption)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+QListView *MakeList(QWidget *parent, const char *name, const QString &accessibleName, int characters)
+{
+    auto *list = new QListView(parent);
+    list->setObjectName(QLatin1String(name));
+    list->setAccessibleName(accessibleName);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setUniformItemSizes(true);
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    // Both lists scroll by whole rows over the same number of rows in the
+    // same height, so their scroll bars always have the same range; a
+    // horizontal bar under only one of them would break that.
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setFixedWidth(list->fontMetrics().averageCharWidth() * characters + 2 * list->frameWidth() +
+                        list->verticalScrollBar()->sizeHint().width() + 8);
+    list->setMinimumHeight(list->fontMetrics().height() * 18);
+    return list;
+}
+
+// Hidden controls keep their place, so nothing moves while a printout runs.
+void KeepPlaceWhenHidden(QWidget *w)
+{
+    QSizePolicy policy = w->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    w->setSizePolicy(policy);
+}
+
+} // namespace
+
+ResultScreen::ResultScreen(kbz::Session &session, const kbz::platform::Platform &platform, Captions captions,
+                           QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), session_(session),
+      platform_(platform), captions_(std::move(captions))
+{
+    setObjectName(QLatin1String(captions_.objectName));
+    setWindowTitle(QString());
+
+    Label1 = MakeLabel(this, QStringLiteral("Label1"), captions_.heading);
+    QFont heading = Label1->font();
+    heading.setPointSize(12);
+    heading.setBold(true);
+    Label1->setFont(heading);
+    Label1->setAlignment(Qt::AlignCenter);
+
+    Label2 = MakeLabel(this, QStringLiteral("Label2"), QStringLiteral("Item Description"));
+    Label3 = MakeLabel(this, QStringLiteral("Label3"), captions_.statusHeading);
+    // A description row is eight spaces and 60 characters; the longest
+    // status text is about 36.
+    List1 = MakeList(this, "List1", Label2->text(), 66);
+    List2 = MakeList(this, "List2", Label3->text(), 36);
+    Column1 = new ResultColumn(session_.query.Rows, false, this);
+    Column2 = new ResultColumn(session_.query.Rows, true, this);
+    List1->setModel(Column1);
+    List2->setModel(Column2);
+    Label2->setBuddy(List1);
+    Label3->setBuddy(List2);
+    keepInStep(List1, List2);
+    keepInStep(List2, List1);
+
+    auto *legend = new QGridLayout;
+    legend->setHorizontalSpacing(24);
+    for (int i = 0; i < captions_.legend.size(); ++i) {
+        QLabel *label = MakeLabel(this, QStringLiteral("Label6(%1)").arg(i), captions_.legend[i]);
+        KeepPlaceWhenHidden(label);
+        Label6.push_back(label);
+        legend->addWidget(label, i / 2, i % 2);
+    }
+    legend->setColumnStretch(2, 1);
+
+    Label4 = MakeLabel(this, QStringLiteral("Label4"), QStringLiteral("Total number of items matching query :"));
+    QFont bold = Label4->font();
+    bold.setBold(true);
+    Label4->setFont(bold);
+    Label5 = MakeLabel(this, QStringLiteral("Label5"), QStringLiteral("Printing list on . . ."));
+    Label5->setTextFormat(Qt::PlainText);
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setTextVisible(false);
+    Command1 = new QPushButton(QStringLiteral("OK"), this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setDefault(true);
+    Command2 = new QPushButton(QStringLiteral("Print list"), this);
+    Command2->setObjectName(QStringLiteral("Command2"));
+    Command2->setAutoDefault(false);
+    connect(Command1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Command2, &QPushButton::clicked, this, &ResultScreen::Command2Click);
+    for (QWidget *w : {static_cast<QWidget *>(Label4), static_cast<QWidget *>(Label5),
+                       static_cast<QWidget *>(ProgressBar1), static_cast<QWidget *>(Command1),
+                       static_cast<QWidget *>(Command2)})
+        KeepPlaceWhenHidden(w);
+
+    auto *lists = new QGridLayout;
+    lists->setHorizontalSpacing(4);
+    lists->addWidget(Label2, 0, 0);
+    lists->addWidget(Label3, 0, 1);
+    lists->addWidget(List1, 1, 0);
+    lists->addWidget(List2, 1, 1);
+    auto *status = new QVBoxLayout;
+    status->addWidget(Label4);
+    status->addWidget(Label5);
+    status->addWidget(ProgressBar1);
+    auto *bottom = new QHBoxLayout;
+    bottom->addLayout(status, 1);
+    bottom->addSpacing(24);
+    bottom->addWidget(Command2, 0, Qt::AlignBottom);
+    bottom->addWidget(Command1, 0, Qt::AlignBottom);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 12, 16, 12);
+    layout->addWidget(Label1);
+    layout->addSpacing(6);
+    layout->addLayout(lists);
+    layout->addLayout(legend);
+    layout->addSpacing(4);
+    layout->addLayout(bottom);
+
+    Label5->setVisible(false);
+    ProgressBar1->setVisible(false);
+    CentreOnScreen(this);
+    Command1->setFocus();
+}
+
+void ResultScreen::FillLists()
+{
+    Column1->reload();
+    Column2->reload();
+}
+
+void ResultScreen::setCountCaption(const QString &text)
+{
+    Label4->setText(text);
+}
+
+// The user always sees a description and its status on one line: the row
+// chosen in one list (by click, by a press or a drag of the mouse, or by the
+// keys) is chosen in the other, and a scroll of one scrolls the other to the
+// same first row.
+void ResultScreen::keepInStep(QListView *from, QListView *to)
+{
+    connect(from->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this, to](const QModelIndex &current) {
+                if (syncing_ || !current.isValid())
+                    return;
+                syncing_ = true;
+                to->setCurrentIndex(to->model()->index(current.row(), 0));
+                syncing_ = false;
+            });
+    connect(from->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, to](int value) {
+        if (syncing_)
+            return;
+        syncing_ = true;
+        to->verticalScrollBar()->setValue(value);
+        syncing_ = false;
+    });
+}
+
+void ResultScreen::reject()
+{
+    if (!printing_)
+        QDialog::reject();
+}
+
+void ResultScreen::keyPressEvent(QKeyEvent *event)
+{
+    // No cancel button: Esc does nothing.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void ResultScreen::Command2Click()
+{
+    if (printing_)
+        return;
+    printing_ = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ProgressBar1->setMaximum(static_cast<int>(session_.query.Rows.size()));
+    ProgressBar1->setValue(0);
+    ProgressBar1->setVisible(true);
+    for (QLabel *label : Label6)
+        label->setVisible(false);
+    Command2->setVisible(false);
+    Command1->setVisible(false);
+
+    std::unique_ptr<kbz::Printer> printer = platform_.printers->open(captions_.documentName);
+    std::optional<std::string> error;
+    if (!printer) {
+        error = "No printer is available.";
+    } else {
+        Label5->setText(QStringLiteral("Printing list on ") + FromFile(printer->deviceName()));
+        Label4->setVisible(false);
+        Label5->setVisible(true);
+        platform_.events->pump();
+        error = captions_.printout(*printer, session_.query, session_.db.ProjectName.raw(), platform_.clock->now(),
+                                   [this](int printed, int) {
+                                       ProgressBar1->setValue(printed);
+                                       platform_.events->pumpIfDue();
+                                   });
+        printer.reset();
+    }
+    if (error) {
+        QApplication::restoreOverrideCursor();
+        ShowQueryMessage(platform_, this, kbz::PrintErrorMessage(*error));
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    endPrinting();
+}
+
+void ResultScreen::endPrinting()
+{
+    Label5->setVisible(false);
+    Command2->setVisible(true);
+    Command1->setVisible(true);
+    ProgressBar1->setVisible(false);
+    Label4->setVisible(true);
+    for (QLabel *label : Label6)
+        label->setVisible(true);
+    QApplication::restoreOverrideCursor();
+    printing_ = false;
+    Command1->setFocus();
+}
+
+} // namespace kbz::query

@@ -1,0 +1,235 @@
+// Backup to and restore from a floppy drive, here a temporary directory.
+
+#include "backup/Backup.h"
+#include "model/DatabaseFile.h"
+#include "support/Builders.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include <unistd.h>
+
+using namespace kbz;
+using namespace kbz::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+VesselDatabase SmallDb(std::string project = "MV BACKUP")
+{
+    return MakeDb(project,
+                  {MakeMain("ENGINE ROOM", {MakeSub("MAIN ENGINE", {MakeItem("CYLINDER HEAD"), MakeItem("PISTON")}),
+                                            MakeSub("EMPTY")}),
+                   MakeMain("DECK", {MakeSub("WINCHES", {MakeItem("ANCHOR WINCH", true)})})},
+                  "Secret");
+}
+
+class BackupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "kbz-backup-XXXXXX").string();
+        ASSERT_TRUE(::mkdtemp(pattern.data()));
+        drive = pattern;
+        path = BackupPath(drive.string(), "vessel.kbz");
+    }
+    void TearDown() override { fs::remove_all(drive); }
+
+    static std::string Read(const std::string &file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static void Write(const std::string &file, const std::string &bytes)
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+    int FilesInDrive() const
+    {
+        return static_cast<int>(std::distance(fs::directory_iterator(drive), fs::directory_iterator()));
+    }
+
+    fs::path drive;
+    std::string path;
+};
+
+TEST(BackupPathTest, JoinsDriveAndFileName)
+{
+    EXPECT_EQ(BackupPath("/media/floppy1", "ship.kbz"), "/media/floppy1/ship.kbz");
+    EXPECT_EQ(BackupPath("/media/floppy1/", "ship.kbz"), "/media/floppy1/ship.kbz");
+}
+
+TEST_F(BackupTest, WritesTheDatabaseAsHeldWithoutRecounting)
+{
+    VesselDatabase db = SmallDb();
+    db.TotalItems = 9; // stale: three items are really there
+    const VesselDatabase before = db;
+    int calls = 0;
+    int lastTotal = 0;
+    ASSERT_FALSE(SaveToFloppy(db, path, [&](int, int total) {
+        ++calls;
+        lastTotal = total;
+    }));
+    EXPECT_EQ(db, before);
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(lastTotal, 9);
+    const std::string bytes = Read(path);
+    EXPECT_EQ(bytes, SerializeDatabaseAsHeld(before));
+    EXPECT_EQ(bytes.size(), 17 * kRecordLength);
+    // Record 3 holds the total as it was held.
+    EXPECT_EQ(static_cast<unsigned char>(bytes[2 * kRecordLength]), 9);
+    EXPECT_EQ(FilesInDrive(), 1);
+}
+
+TEST_F(BackupTest, ReplacesALongerOldBackupWhole)
+{
+    Write(path, std::string(40 * kRecordLength, 'x'));
+    const VesselDatabase db = SmallDb();
+    ASSERT_FALSE(SaveToFloppy(db, path));
+    EXPECT_EQ(Read(path), SerializeDatabaseAsHeld(db));
+}
+
+TEST_F(BackupTest, AFailureLeavesThePreviousBackupWhole)
+{
+    VesselDatabase old = SmallDb("OLD BACKUP");
+    ASSERT_FALSE(SaveToFloppy(old, path));
+    const std::string oldBytes = Read(path);
+
+    const VesselDatabase db = MakeLargeDb(600);
+    // The disk fills up after the first 10,000 bytes.
+    std::size_t written = 0;
+    IoHooks full;
+    full.write = [&](int fd, const char *data, std::size_t size) -> long {
+        if (written >= 10000) {
+            errno = ENOSPC;
+            return -1;
+        }
+        const std::size_t n = std::min<std::size_t>(size, 10000 - written);
+        written += n;
+        return static_cast<long>(::write(fd, data, n));
+    };
+    IoHooks renameFails;
+    renameFails.rename = [](const char *, const char *) {
+        errno = EIO;
+        return -1;
+    };
+    for (const IoHooks *hooks : {&full, &renameFails}) {
+        const auto error = SaveToFloppy(db, path, {}, hooks);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind, FileErrorKind::WriteFailed);
+        EXPECT_EQ(Read(path), oldBytes);
+        EXPECT_EQ(FilesInDrive(), 1) << "the half-written file is removed";
+    }
+    EXPECT_EQ(BackupErrorDescription(*SaveToFloppy(db, path, {}, &full)), "No space left on device");
+}
+
+TEST_F(BackupTest, NoDiskInTheDrive)
+{
+    const auto error = SaveToFloppy(SmallDb(), BackupPath((drive / "absent").string(), "vessel.kbz"));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(BackupErrorDescription(*error), "No such file or directory");
+}
+
+TEST_F(BackupTest, AFileAnotherProgramHoldsIsRefused)
+{
+    ASSERT_FALSE(SaveToFloppy(SmallDb("FIRST"), path));
+    const std::string before = Read(path);
+    auto held = DatabaseFile::Open(path);
+    ASSERT_TRUE(held);
+
+    VesselDatabase db = SmallDb("SECOND");
+    auto error = SaveToFloppy(db, path);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind, FileErrorKind::Locked);
+    EXPECT_EQ(Read(path), before);
+
+    const VesselDatabase unchanged = db;
+    error = Restore(db, path);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind, FileErrorKind::Locked);
+    EXPECT_EQ(db, unchanged);
+}
+
+TEST_F(BackupTest, RestoreReplacesEverything)
+{
+    VesselDatabase backup = MakeLargeDb(700);
+    backup.TotalItems = 650; // a stored total is taken as it was read
+    ASSERT_FALSE(SaveToFloppy(backup, path));
+
+    VesselDatabase db = SmallDb("CURRENT");
+    int calls = 0;
+    int last = 0;
+    int total = 0;
+    ASSERT_FALSE(Restore(db, path, [&](int n, int t) {
+        ++calls;
+        last = n;
+        total = t;
+    }));
+    EXPECT_EQ(db, backup);
+    EXPECT_EQ(db.TotalItems, 650);
+    EXPECT_EQ(calls, 700);
+    EXPECT_EQ(last, 700);
+    EXPECT_EQ(total, 650);
+}
+
+TEST_F(BackupTest, AFailedRestoreChangesNothing)
+{
+    const std::string good = SerializeDatabaseAsHeld(SmallDb("BACKUP"));
+    std::string noMainGroups = good;
+    noMainGroups[3 * kRecordLength] = 0;
+    std::string noSubGroups = good;
+    noSubGroups[5 * kRecordLength] = 0;
+
+    struct Case {
+        const char *name;
+        std::optional<std::string> bytes; // nothing: no file at all
+        FileErrorKind kind;
+        std::string description;
+    };
+    const std::string corrupt = "The file is not a KBZ database or is corrupted";
+    const Case cases[] = {
+        {"no file", std::nullopt, FileErrorKind::NotFound, "No such file or directory"},
+        {"empty file", std::string(), FileErrorKind::Truncated, corrupt + " (record 1: the file ends before it)."},
+        {"cut short", good.substr(0, good.size() - 100), FileErrorKind::Truncated,
+         corrupt + " (record 17: the file ends before it)."},
+        {"no main groups", noMainGroups, FileErrorKind::NoMainGroups,
+         corrupt + " (record 4: the database has no main groups)."},
+        {"no sub-groups", noSubGroups, FileErrorKind::NoSubGroups,
+         corrupt + " (record 6: main group 1 has no sub-groups)."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(path);
+        if (c.bytes)
+            Write(path, *c.bytes);
+        VesselDatabase db = SmallDb("CURRENT");
+        const VesselDatabase before = db;
+        const auto error = Restore(db, path);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind, c.kind);
+        EXPECT_EQ(BackupErrorDescription(*error), c.description);
+        EXPECT_EQ(db, before);
+    }
+}
+
+TEST_F(BackupTest, RestoreOfAnOldLongerBackupReadsOnlyTheNewContent)
+{
+    // A backup left behind by an older program version, longer than the new
+    // one: restoring reads only what the counts describe.
+    const VesselDatabase small = SmallDb("NEW");
+    Write(path, SerializeDatabaseAsHeld(small) + std::string(10 * kRecordLength, 'x'));
+    VesselDatabase db = MakeLargeDb(10);
+    ASSERT_FALSE(Restore(db, path));
+    EXPECT_EQ(db, small);
+}
+
+} // namespace
