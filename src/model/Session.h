@@ -5,6 +5,7 @@
 
 #include "model/DatabaseFile.h"
 #include "model/VesselDatabase.h"
+#include "query/QueryState.h"
 
 #include <cstdint>
 #include <string>
@@ -23,6 +24,7 @@ struct Session {
     std::uint8_t CurItem = 0;
     std::int16_t DialogResult = 0;  // 0 cancelled, 100 insert or name changed, 200 append
     std::string NewProjectName;     // file bytes, at most 50
+    QueryState query;               // the last search, read by the result screens
 };
 
 } // namespace kbz

@@ -9,6 +9,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+namespace kbz {
+class Printer;
+}
+
 class QWidget;
 
 namespace kbz::platform {
@@ -71,6 +77,17 @@ public:
     virtual bool acquire() = 0;
 };
 
+// The printer a printout goes to: the system's default printer, or a PDF
+// file in a chosen directory when the program runs with --print-to-pdf.
+// open() makes a fresh printer for one document named after the printout
+// ("Listing", "Query A", ...); its begin() fails, with the system's reason,
+// when there is no printer.
+class Printers {
+public:
+    virtual ~Printers() = default;
+    virtual std::unique_ptr<kbz::Printer> open(const QString &documentName) = 0;
+};
+
 // The set a screen receives. Every pointer is set.
 struct Platform {
     MessageBoxes *messages = nullptr;
@@ -79,6 +96,7 @@ struct Platform {
     Drives *drives = nullptr;
     EventPump *events = nullptr;
     SingleInstance *instance = nullptr;
+    Printers *printers = nullptr;
 };
 
 } // namespace kbz::platform

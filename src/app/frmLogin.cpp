@@ -1,0 +1,115 @@
+#include "app/frmLogin.h"
+
+#include "app/qt/ScreenHelpers.h"
+#include "model/Cp1252.h"
+#include "model/DatabaseFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using kbz::platform::MsgIcon;
+
+frmLogin::frmLogin(kbz::Session &session, const kbz::platform::Platform &platform, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), session_(session),
+      platform_(platform)
+{
+    setObjectName(QStringLiteral("frmLogin"));
+    setWindowTitle(QStringLiteral("KBZ - Access Control"));
+
+    lblLabels1 = new QLabel(QStringLiteral("Enter Password for full access"), this);
+    lblLabels1->setObjectName(QStringLiteral("lblLabels(1)"));
+
+    txtPassword = new QLineEdit(this);
+    txtPassword->setObjectName(QStringLiteral("txtPassword"));
+    txtPassword->setAccessibleName(QStringLiteral("Enter Password for full access"));
+    txtPassword->setEchoMode(QLineEdit::Password);
+    txtPassword->setMaxLength(20);
+    txtPassword->setMinimumWidth(200);
+    lblLabels1->setBuddy(txtPassword);
+    SelectAllOnFocus(txtPassword);
+
+    cmdOK = new QPushButton(QStringLiteral("Full access"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setDefault(true);
+    cmdCancel = new QPushButton(QStringLiteral("Read-only"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setAutoDefault(false);
+    connect(cmdOK, &QPushButton::clicked, this, &frmLogin::cmdOKClick);
+    // Esc, and closing the window, press "Read-only" through reject().
+    connect(cmdCancel, &QPushButton::clicked, this, &frmLogin::cmdCancelClick);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(lblLabels1);
+    layout->addWidget(txtPassword);
+    layout->addLayout(buttons);
+
+    loaded_ = Form_Load();
+    CentreOnScreen(this);
+    txtPassword->setFocus();
+}
+
+bool frmLogin::Form_Load()
+{
+    const QString name = QFile::decodeName(QByteArray::fromStdString(session_.DatabaseFileName));
+    const QString path = QDir(platform_.directory->path()).filePath(name);
+    auto file = kbz::DatabaseFile::Open(QFile::encodeName(path).toStdString());
+    if (!file && file.error().kind == kbz::FileErrorKind::NotFound) {
+        platform_.messages->show(nullptr, MsgIcon::Error, QStringLiteral("Error"),
+                                 name + QStringLiteral(" not found in application directory"));
+        return false;
+    }
+    kbz::Result<kbz::DatabaseHeader, kbz::FileError> header = kbz::FileError{};
+    if (file)
+        header = file->readHeader();
+    else
+        header = file.error();
+    if (!header) {
+        if (file)
+            file->close();
+        session_.file.close();
+        platform_.messages->show(nullptr, MsgIcon::Error, QStringLiteral("Critical Error"),
+                                 QStringLiteral("Unable to open database. Program aborting\r\r") +
+                                     FileErrorText(header.error()));
+        return false;
+    }
+    // The file stays open, and locked, until the run ends.
+    session_.file = std::move(*file);
+    session_.db.ProjectName = header->ProjectName;
+    session_.db.Password = header->Password;
+    return true;
+}
+
+void frmLogin::cmdOKClick()
+{
+    // The stored password is trimmed, the typed text is not: case and every
+    // space count. Typed characters that the file's code page cannot hold can
+    // never be part of a stored password, so they never match.
+    const QByteArray typed = txtPassword->text().toUtf8();
+    const std::string_view typedUtf8(typed.constData(), static_cast<std::size_t>(typed.size()));
+    const bool match =
+        kbz::IsRepresentableInCp1252(typedUtf8) && kbz::Utf8ToCp1252(typedUtf8) == session_.db.Password.trimmed();
+    if (match) {
+        ok_ = true;
+        accept();
+        return;
+    }
+    platform_.messages->show(this, MsgIcon::Warning, QStringLiteral("Error"),
+                             QStringLiteral("Invalid Password, try again!"));
+    txtPassword->setFocus();
+    txtPassword->selectAll();
+}
+
+void frmLogin::cmdCancelClick()
+{
+    ok_ = false;
+    reject();
+}

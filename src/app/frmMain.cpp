@@ -1,0 +1,230 @@
+#include "app/frmMain.h"
+
+#include "app/frmStatus.h"
+#include "app/qt/Pictures.h"
+#include "app/qt/ScreenHelpers.h"
+#include "backup/frmFloppy.h"
+#include "browse/frmBrowse.h"
+#include "edit/frmEdit.h"
+#include "model/Cp1252.h"
+#include "model/Dates.h"
+#include "print/frmPrint.h"
+#include "query/frmQType.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using kbz::platform::MsgAnswer;
+using kbz::platform::MsgButtons;
+using kbz::platform::MsgIcon;
+
+namespace {
+constexpr int kClockInterval = 5000; // ms
+const QSize kButtonSize(150, 84);
+const QSize kPictureSize(44, 44);
+} // namespace
+
+frmMain::frmMain(kbz::Session &session, const kbz::platform::Platform &platform, QWidget *parent)
+    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
+      session_(session), platform_(platform)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QString());
+    setWindowIcon(QIcon(EmblemPixmap(64)));
+
+    Label1 = new QLabel(QStringLiteral("KBZ Main Menu"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    QFont title = Label1->font();
+    title.setBold(true);
+    title.setPointSizeF(13.5);
+    Label1->setFont(title);
+    Label1->setAlignment(Qt::AlignCenter);
+
+    Label2 = new QLabel(this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setTextFormat(Qt::PlainText);
+    Label2->setAlignment(Qt::AlignCenter);
+    QFont project = Label2->font();
+    project.setPointSizeF(project.pointSizeF() + 2);
+    Label2->setFont(project);
+
+    Label3 = new QLabel(this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->setAlignment(Qt::AlignCenter);
+
+    Command3 = addButton("Command3", QStringLiteral("Update / Browse"), ButtonPicture::Browse);
+    Command2 = addButton("Command2", QStringLiteral("Queries"), ButtonPicture::Queries);
+    Command1 = addButton("Command1", QStringLiteral("Edit"), ButtonPicture::Edit);
+    Command6 = addButton("Command6", QStringLiteral("Print"), ButtonPicture::Print);
+    Command7 = addButton("Command7", QStringLiteral("Backup / Restore"), ButtonPicture::Backup);
+    Command5 = addButton("Command5", QStringLiteral("KBZ status report"), ButtonPicture::Status);
+    Command4 = addButton("Command4", QStringLiteral("Exit program"), ButtonPicture::Exit);
+
+    connect(Command3, &QToolButton::clicked, this, &frmMain::openBrowse);
+    connect(Command2, &QToolButton::clicked, this, &frmMain::openQueries);
+    connect(Command1, &QToolButton::clicked, this, &frmMain::Command1Click);
+    connect(Command6, &QToolButton::clicked, this, &frmMain::openPrint);
+    connect(Command7, &QToolButton::clicked, this, &frmMain::Command7Click);
+    connect(Command5, &QToolButton::clicked, this, &frmMain::openStatus);
+    connect(Command4, &QToolButton::clicked, this, &QWidget::close);
+
+    auto *grid = new QGridLayout;
+    grid->setSpacing(10);
+    grid->addWidget(Command3, 0, 0);
+    grid->addWidget(Command2, 0, 1);
+    grid->addWidget(Command1, 0, 2);
+    grid->addWidget(Command6, 1, 0);
+    grid->addWidget(Command7, 1, 1);
+    grid->addWidget(Command5, 1, 2);
+    auto *exitRow = new QHBoxLayout;
+    exitRow->addStretch();
+    exitRow->addWidget(Command4);
+    exitRow->addStretch();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(18, 14, 18, 12);
+    layout->addWidget(Label1);
+    layout->addWidget(Label2);
+    layout->addSpacing(8);
+    layout->addLayout(grid);
+    layout->addSpacing(4);
+    layout->addLayout(exitRow);
+    layout->addSpacing(4);
+    layout->addWidget(Label3);
+
+    showProjectName();
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(kClockInterval);
+    connect(Timer1, &QTimer::timeout, this, &frmMain::Timer1Timer);
+    Timer1Timer();
+    Timer1->start();
+
+    CentreOnScreen(this);
+    Command3->setFocus();
+}
+
+QToolButton *frmMain::addButton(const char *name, const QString &caption, ButtonPicture picture)
+{
+    auto *button = new QToolButton(this);
+    button->setObjectName(QLatin1String(name));
+    button->setText(caption);
+    button->setAccessibleName(caption);
+    button->setIcon(ButtonIcon(picture));
+    button->setIconSize(kPictureSize);
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setFixedSize(kButtonSize);
+    // Tab reaches every button and Space presses it.
+    button->setFocusPolicy(Qt::StrongFocus);
+    return button;
+}
+
+void frmMain::showProjectName()
+{
+    Label2->setText(QString::fromUtf8(kbz::Cp1252ToUtf8(session_.db.ProjectName.trimmed())));
+}
+
+void frmMain::Timer1Timer()
+{
+    const kbz::Date now = platform_.clock->now();
+    Label3->setText(QString::fromStdString(kbz::FormatHhmm(now) + " hrs, " + kbz::FormatDdMmmmYyyy(now)));
+}
+
+void frmMain::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    // Enter presses the button that has the focus.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (auto *button = qobject_cast<QToolButton *>(focusWidget())) {
+            button->click();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void frmMain::reject()
+{
+    if (!session_.RestoreDone &&
+        platform_.messages->show(this, MsgIcon::Question, QStringLiteral("Exit"), QStringLiteral("Exit KBZ program ?"),
+                                 MsgButtons::YesNo) != MsgAnswer::Yes)
+        return;
+    Timer1->stop();
+    QDialog::reject();
+}
+
+void frmMain::Command1Click()
+{
+    if (!session_.FullAccess) {
+        ShowAccessDenied(platform_, this);
+        return;
+    }
+    openEdit();
+    // The edit screen may have renamed the project.
+    showProjectName();
+}
+
+void frmMain::Command7Click()
+{
+    if (!session_.FullAccess)
+        ShowAccessDenied(platform_, this);
+    else if (session_.DatabaseClean)
+        openFloppy();
+    else
+        // A backup must equal the file, so it waits until the changes are saved.
+        platform_.messages->show(this, MsgIcon::Information, QStringLiteral("Information"),
+                                 QStringLiteral("Changes have been made to the database. Please exit the program to "
+                                                "save the database and then try again"));
+    if (session_.RestoreDone) {
+        // The restored database replaces the file at once: the run ends here
+        // and the save at exit writes it.
+        session_.FullAccess = true;
+        session_.DatabaseClean = false;
+        reject();
+    }
+}
+
+void frmMain::openBrowse()
+{
+    frmBrowse screen(session_, platform_, this);
+    screen.exec();
+}
+
+void frmMain::openQueries()
+{
+    frmQType screen(session_, platform_, this);
+    screen.exec();
+}
+
+void frmMain::openEdit()
+{
+    frmEdit screen(session_, platform_, this);
+    screen.exec();
+}
+
+void frmMain::openPrint()
+{
+    frmPrint screen(session_, platform_, this);
+    screen.exec();
+}
+
+void frmMain::openFloppy()
+{
+    frmFloppy screen(session_, platform_, this);
+    screen.exec();
+}
+
+void frmMain::openStatus()
+{
+    frmStatus screen(session_, platform_, this);
+    screen.exec();
+}

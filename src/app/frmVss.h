@@ -1,0 +1,41 @@
+#pragma once
+// The vessel list: every database file of the program's directory, shown by
+// the project name stored inside it. Choosing a row sets DatabaseFileName.
+
+#include "model/Session.h"
+#include "platform/Platform.h"
+
+#include <QDialog>
+
+#include <string>
+#include <vector>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+class frmVss : public QDialog {
+    Q_OBJECT
+public:
+    frmVss(kbz::Session &session, const kbz::platform::Platform &platform, QWidget *parent = nullptr);
+
+    // One entry per file found, in the order found.
+    struct FileEntry {
+        QString fileName;
+        std::string projectName; // file bytes, trimmed
+    };
+    const std::vector<FileEntry> &fileTable() const { return files_; }
+
+private:
+    void scan();
+    void Command1Click();
+
+    kbz::Session &session_;
+    const kbz::platform::Platform &platform_;
+    std::vector<FileEntry> files_;
+    std::vector<std::size_t> rowFile_; // the file table entry of each list row
+    QLabel *Label1 = nullptr;
+    QListWidget *List1 = nullptr;
+    QPushButton *Command1 = nullptr;
+    QPushButton *Command2 = nullptr;
+};

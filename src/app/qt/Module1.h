@@ -1,0 +1,23 @@
+#pragma once
+// The start-up module: the course of one run, from the single-copy check to
+// the save at exit.
+
+#include "model/DatabaseFile.h"
+#include "model/Session.h"
+#include "platform/Platform.h"
+
+namespace Module1 {
+
+// Runs the program: single-copy check, vessel list, log-in, loading screen,
+// main menu, save. Returns the exit status: 0 for a run that ended normally
+// (the user's exit, or "Exit program" on the vessel list), 1 when it ended
+// on a failure (another copy running, the file could not be opened or
+// loaded, the save failed). saveHooks lets tests make the save fail.
+int RunProgram(kbz::Session &session, const kbz::platform::Platform &platform, const kbz::IoHooks *saveHooks = nullptr);
+
+// Writes the whole database back to its open file, with the progress shown
+// on frmSave, and closes the file. On failure it reports the write error and
+// returns false; the file then holds its old content, whole.
+bool SaveDatabase(kbz::Session &session, const kbz::platform::Platform &platform, const kbz::IoHooks *hooks = nullptr);
+
+} // namespace Module1

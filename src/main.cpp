@@ -1,0 +1,61 @@
+// The kbz program: the vessel list, log-in, loading screen and main menu of
+// one run over the database files of the program's directory.
+
+#include "app/qt/Module1.h"
+#include "model/Session.h"
+#include "platform/QtPlatform.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("kbz"));
+    QApplication::setApplicationVersion(QStringLiteral("1.5"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Planned maintenance and survey schedule of a ship's equipment."));
+    parser.addHelpOption();
+    const QCommandLineOption dirOption(
+        QStringLiteral("dir"),
+        QStringLiteral("the program directory, where the .kbz database files are (default: the current directory)"),
+        QStringLiteral("DIR"));
+    const QCommandLineOption driveAOption(QStringLiteral("drive-a"),
+                                          QStringLiteral("the directory that stands for floppy drive A:"),
+                                          QStringLiteral("DIR"), QStringLiteral("/media/floppy0"));
+    const QCommandLineOption driveBOption(QStringLiteral("drive-b"),
+                                          QStringLiteral("the directory that stands for floppy drive B:"),
+                                          QStringLiteral("DIR"), QStringLiteral("/media/floppy1"));
+    const QCommandLineOption pdfOption(QStringLiteral("print-to-pdf"),
+                                       QStringLiteral("print every printout as a PDF file in DIR"),
+                                       QStringLiteral("DIR"));
+    parser.addOptions({dirOption, driveAOption, driveBOption, pdfOption});
+    parser.process(app);
+    if (!parser.positionalArguments().isEmpty()) {
+        std::fprintf(stderr, "kbz: unexpected argument: %s\n", qPrintable(parser.positionalArguments().first()));
+        return 2;
+    }
+
+    const QString dir = parser.isSet(dirOption) ? parser.value(dirOption) : QDir::currentPath();
+    if (!QFileInfo(dir).isDir()) {
+        std::fprintf(stderr, "kbz: not a directory: %s\n", qPrintable(dir));
+        return 2;
+    }
+    if (parser.isSet(pdfOption) && !QFileInfo(parser.value(pdfOption)).isDir()) {
+        std::fprintf(stderr, "kbz: not a directory: %s\n", qPrintable(parser.value(pdfOption)));
+        return 2;
+    }
+
+    kbz::platform::QtPlatform platform(QDir(dir).absolutePath(), parser.value(driveAOption),
+                                       parser.value(driveBOption));
+    // Kept for the printer: when set, printouts become PDF files there.
+    platform.printToPdfDirectory = parser.isSet(pdfOption) ? QDir(parser.value(pdfOption)).absolutePath() : QString();
+
+    kbz::Session session;
+    return Module1::RunProgram(session, platform.platform());
+}

@@ -1,0 +1,166 @@
+#include "platform/QtPlatform.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+namespace kbz::platform {
+
+QStringList ListKbzFiles(const QString &directory)
+{
+    QDir dir(directory);
+    // No Hidden filter: dot files (the save's temporaries among them) stay out.
+    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Readable, QDir::Unsorted);
+    QStringList names;
+    for (const QFileInfo &info : entries) {
+        const QString name = info.fileName();
+        if (!name.endsWith(QLatin1String(".kbz"), Qt::CaseInsensitive))
+            continue;
+        if (name.size() <= 4 || name.startsWith(QLatin1Char('~')) || name.startsWith(QLatin1Char('.')))
+            continue;
+        names.append(name);
+    }
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    return names;
+}
+
+// --- message boxes -----------------------------------------------------------
+
+MsgAnswer QtMessageBoxes::show(QWidget *parent, MsgIcon icon, const QString &title, const QString &text,
+                               MsgButtons buttons)
+{
+    QMessageBox box(parent);
+    switch (icon) {
+    case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case MsgIcon::Error: box.setIcon(QMessageBox::Critical); break;
+    case MsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+    }
+    box.setWindowTitle(title);
+    box.setTextFormat(Qt::PlainText);
+    QString shown = text;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    box.setText(shown);
+    if (buttons == MsgButtons::YesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes ? MsgAnswer::Yes : MsgAnswer::No;
+    }
+    box.setStandardButtons(QMessageBox::Ok);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    box.exec();
+    return MsgAnswer::Ok;
+}
+
+// --- clock -------------------------------------------------------------------
+
+Date QtClock::now()
+{
+    const QDateTime t = QDateTime::currentDateTime();
+    const QDate d = t.date();
+    const QTime tod = t.time();
+    return DateTimeSerial(d.year(), d.month(), d.day(), tod.hour(), tod.minute(), tod.second());
+}
+
+// --- directories -------------------------------------------------------------
+
+QtProgramDirectory::QtProgramDirectory(QString path) : path_(std::move(path)) {}
+
+QtDrives::QtDrives(QString driveA, QString driveB) : a_(std::move(driveA)), b_(std::move(driveB)) {}
+
+QString QtDrives::path(char letter) const
+{
+    switch (letter) {
+    case 'A': case 'a': return a_;
+    case 'B': case 'b': return b_;
+    default: return {};
+    }
+}
+
+// --- event pump --------------------------------------------------------------
+
+QtEventPump::QtEventPump(std::chrono::milliseconds interval) : interval_(interval) {}
+
+void QtEventPump::pump()
+{
+    QCoreApplication::processEvents();
+    last_ = std::chrono::steady_clock::now();
+}
+
+void QtEventPump::pumpIfDue()
+{
+    // Reading the clock costs about as much as loading an item, so it is read
+    // only every few calls; at loop speeds that is still well within the
+    // interval.
+    if (++calls_ % kCallsPerClockRead != 0)
+        return;
+    if (std::chrono::steady_clock::now() - last_ >= interval_)
+        pump();
+}
+
+// --- single instance -----------------------------------------------------------
+
+QString QtSingleInstance::DefaultLockPath()
+{
+    // The runtime directory is private to the user (XDG_RUNTIME_DIR, or a
+    // runtime-<user> directory that Qt creates in the temporary directory).
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty())
+        dir = QDir::tempPath();
+    return QDir(dir).filePath(QStringLiteral("kbz-single-instance.lock"));
+}
+
+QtSingleInstance::QtSingleInstance(QString lockPath)
+    : path_(lockPath.isEmpty() ? DefaultLockPath() : std::move(lockPath))
+{
+}
+
+QtSingleInstance::~QtSingleInstance() = default;
+
+bool QtSingleInstance::acquire()
+{
+    if (lock_ && lock_->isLocked())
+        return true;
+    lock_ = std::make_unique<QLockFile>(path_);
+    // No age limit: a copy that has run for hours still holds the lock. A lock
+    // is taken over only when the process that wrote it no longer runs, which
+    // QLockFile checks by the process id and name it recorded.
+    lock_->setStaleLockTime(0);
+    return lock_->tryLock(0);
+}
+
+// --- the set -------------------------------------------------------------------
+
+QtPlatform::QtPlatform(QString programDirectory, QString driveA, QString driveB, QString lockPath)
+    : directory(std::move(programDirectory)), drives(std::move(driveA), std::move(driveB)),
+      instance(std::move(lockPath))
+{
+}
+
+Platform QtPlatform::platform()
+{
+    Platform p;
+    p.messages = &messages;
+    p.clock = &clock;
+    p.directory = &directory;
+    p.drives = &drives;
+    p.events = &events;
+    p.instance = &instance;
+    printers.setPdfDirectory(printToPdfDirectory);
+    p.printers = &printers;
+    return p;
+}
+
+} // namespace kbz::platform

@@ -1,0 +1,105 @@
+#pragma once
+// The Qt implementations of the platform interfaces, used by the real
+// program. Tests use TestPlatform instead.
+
+#include "platform/Platform.h"
+#include "platform/QtPrinters.h"
+
+#include <QLockFile>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+
+namespace kbz::platform {
+
+// The database files of a directory, as the vessel list shows them: regular
+// files whose name ends in ".kbz" in any letter case (the file system the
+// program was made for ignored case), sorted by name so that the list is the
+// same on every run. Hidden files and the save's temporary and backup files
+// ("~...", ".kbz.bak", ".kbz.tmp...") never end in ".kbz" this way or are
+// skipped, so a half-written save is never offered as a vessel.
+QStringList ListKbzFiles(const QString &directory);
+
+class QtMessageBoxes final : public MessageBoxes {
+public:
+    MsgAnswer show(QWidget *parent, MsgIcon icon, const QString &title, const QString &text,
+                   MsgButtons buttons = MsgButtons::Ok) override;
+};
+
+class QtClock final : public Clock {
+public:
+    Date now() override;
+};
+
+class QtProgramDirectory final : public ProgramDirectory {
+public:
+    explicit QtProgramDirectory(QString path);
+    QString path() const override { return path_; }
+    QStringList kbzFiles() const override { return ListKbzFiles(path_); }
+
+private:
+    QString path_;
+};
+
+class QtDrives final : public Drives {
+public:
+    explicit QtDrives(QString driveA = QStringLiteral("/media/floppy0"),
+                      QString driveB = QStringLiteral("/media/floppy1"));
+    QString path(char letter) const override;
+
+private:
+    QString a_;
+    QString b_;
+};
+
+class QtEventPump final : public EventPump {
+public:
+    explicit QtEventPump(std::chrono::milliseconds interval = std::chrono::milliseconds(16));
+    void pump() override;
+    void pumpIfDue() override;
+
+private:
+    static constexpr unsigned kCallsPerClockRead = 32;
+    std::chrono::milliseconds interval_;
+    std::chrono::steady_clock::time_point last_{};
+    unsigned calls_ = 0;
+};
+
+// A lock file in the user's runtime directory. The lock names the owner's
+// process; a lock whose process is gone (a crashed or killed run) is taken
+// over, while a live owner is never considered stale however long it runs.
+class QtSingleInstance final : public SingleInstance {
+public:
+    // An empty path means the fixed per-user location (DefaultLockPath()).
+    explicit QtSingleInstance(QString lockPath = {});
+    ~QtSingleInstance() override;
+    bool acquire() override;
+    QString lockPath() const { return path_; }
+
+    static QString DefaultLockPath();
+
+private:
+    QString path_;
+    std::unique_ptr<QLockFile> lock_;
+};
+
+// The whole Qt platform for one run.
+class QtPlatform {
+public:
+    QtPlatform(QString programDirectory, QString driveA, QString driveB, QString lockPath = {});
+    Platform platform();
+
+    QtMessageBoxes messages;
+    QtClock clock;
+    QtProgramDirectory directory;
+    QtDrives drives;
+    QtEventPump events;
+    QtSingleInstance instance;
+    // When not empty, every printout is written as a PDF file here instead
+    // of going to a printer.
+    QString printToPdfDirectory;
+    QtPrinters printers{&clock};
+};
+
+} // namespace kbz::platform

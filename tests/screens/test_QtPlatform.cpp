@@ -1,0 +1,93 @@
+// The Qt side of the platform that the tests' doubles stand in for: which
+// files count as databases, and the single-copy lock.
+
+#include "StartUpSupport.h"
+#include "platform/QtPlatform.h"
+#include "platform/TestPlatform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QTemporaryDir>
+
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace kbz;
+using namespace kbz::test;
+
+namespace {
+
+TEST(KbzListing, OnlyDatabaseFilesInNameOrder)
+{
+    QTemporaryDir dir;
+    for (const char *name : {"zulu.kbz", "Alpha.KBZ", "bravo.Kbz", "charlie.kbz.bak", ".hidden.kbz",
+                             ".ship.kbz.tmpAb12Cd", "~lock.kbz", "notes.txt", "kbz", ".kbz", "delta.kbzx"})
+        WriteBytes(dir.path(), QString::fromLatin1(name), "x");
+    QDir(dir.path()).mkdir(QStringLiteral("folder.kbz"));
+
+    const QStringList expected{QStringLiteral("Alpha.KBZ"), QStringLiteral("bravo.Kbz"), QStringLiteral("zulu.kbz")};
+    EXPECT_EQ(platform::ListKbzFiles(dir.path()), expected);
+    EXPECT_EQ(platform::QtProgramDirectory(dir.path()).kbzFiles(), expected);
+    EXPECT_TRUE(platform::ListKbzFiles(dir.path() + QStringLiteral("/missing")).isEmpty());
+
+    // The test double lists its directory the same way.
+    platform::TestPlatform tp;
+    for (const char *name : {"b.kbz", "A.KBZ", "c.kbz.bak"})
+        WriteBytes(tp.dirPath(), QString::fromLatin1(name), "x");
+    EXPECT_EQ(tp.platform().directory->kbzFiles(), (QStringList{QStringLiteral("A.KBZ"), QStringLiteral("b.kbz")}));
+}
+
+TEST(SingleInstanceLock, SecondCopyIsRefusedUntilTheFirstEnds)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kbz.lock"));
+    auto first = std::make_unique<platform::QtSingleInstance>(path);
+    ASSERT_TRUE(first->acquire());
+    EXPECT_TRUE(first->acquire()); // asking again is harmless
+
+    // A copy that has run for a long time still holds its lock.
+    const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
+    QFile lockFile(path);
+    ASSERT_TRUE(lockFile.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(lockFile.setFileTime(hourAgo, QFileDevice::FileModificationTime));
+    lockFile.close();
+
+    platform::QtSingleInstance second(path);
+    EXPECT_FALSE(second.acquire());
+    first.reset();
+    EXPECT_TRUE(second.acquire());
+}
+
+TEST(SingleInstanceLock, LockOfACrashedCopyIsTakenOver)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kbz.lock"));
+    // A child takes the lock and dies without releasing it.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        QLockFile lock(path);
+        lock.setStaleLockTime(0);
+        ::_exit(lock.tryLock(0) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(QFileInfo::exists(path));
+
+    platform::QtSingleInstance next(path);
+    EXPECT_TRUE(next.acquire());
+}
+
+TEST(SingleInstanceLock, DefaultLockIsPerUser)
+{
+    const QString path = platform::QtSingleInstance::DefaultLockPath();
+    EXPECT_TRUE(path.endsWith(QStringLiteral("kbz-single-instance.lock")));
+    EXPECT_TRUE(QFileInfo(QFileInfo(path).path()).isDir());
+}
+
+} // namespace

@@ -1,0 +1,127 @@
+// The vessel list: which files get a row, which file a row stands for, and
+// what the user hears about a file that cannot be opened.
+
+#include "StartUpSupport.h"
+#include "app/frmVss.h"
+#include "platform/TestPlatform.h"
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+using namespace kbz;
+using namespace kbz::test;
+using kbz::platform::MsgIcon;
+
+namespace {
+
+class VesselList : public ::testing::Test {
+protected:
+    platform::TestPlatform tp;
+    platform::Platform p = tp.platform();
+    Session session;
+
+    QStringList rows(frmVss &vss)
+    {
+        QStringList out;
+        auto *list = vss.findChild<QListWidget *>(QStringLiteral("List1"));
+        for (int i = 0; i < list->count(); ++i)
+            out << list->item(i)->text();
+        return out;
+    }
+};
+
+TEST_F(VesselList, NoDatabaseFileShowsNoVesselsFound)
+{
+    WriteBytes(tp.dirPath(), QStringLiteral("notes.txt"), "not a database");
+    frmVss vss(session, p);
+    auto *list = vss.findChild<QListWidget *>(QStringLiteral("List1"));
+    auto *load = vss.findChild<QPushButton *>(QStringLiteral("Command1"));
+    ASSERT_TRUE(list && load);
+    EXPECT_EQ(rows(vss), QStringList{QStringLiteral("No vessels found")});
+    EXPECT_FALSE(list->isEnabled());
+    EXPECT_FALSE(load->isEnabled());
+    EXPECT_TRUE(vss.findChild<QPushButton *>(QStringLiteral("Command2"))->isEnabled());
+    EXPECT_TRUE(tp.messages().empty());
+    // Enter on the default button does nothing while it is disabled.
+    QTest::mouseClick(load, Qt::LeftButton);
+    EXPECT_TRUE(session.DatabaseFileName.empty());
+}
+
+TEST_F(VesselList, UnusableNamesGetNoRowAndRowsKeepTheirFiles)
+{
+    // Listed in name order: the blank and control-character names sit
+    // between the usable ones.
+    WriteKbz(tp.dirPath(), QStringLiteral("a.kbz"), SmallDb("ALPHA"));
+    WriteKbz(tp.dirPath(), QStringLiteral("b.kbz"), SmallDb(std::string(50, ' ')));
+    WriteKbz(tp.dirPath(), QStringLiteral("c.kbz"), SmallDb(std::string(50, '\0')));
+    WriteKbz(tp.dirPath(), QStringLiteral("d.kbz"),
+             SmallDb("\x07"
+                     "BELL"));
+    WriteKbz(tp.dirPath(), QStringLiteral("e.KBZ"), SmallDb("  ECHO  "));
+
+    frmVss vss(session, p);
+    EXPECT_EQ(rows(vss), (QStringList{QStringLiteral("ALPHA"), QStringLiteral("ECHO")}));
+    EXPECT_EQ(vss.fileTable().size(), 5u);
+    EXPECT_TRUE(tp.messages().empty());
+
+    auto *list = vss.findChild<QListWidget *>(QStringLiteral("List1"));
+    EXPECT_EQ(list->currentRow(), 0);
+    list->setCurrentRow(1);
+    QTest::mouseClick(vss.findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
+    EXPECT_EQ(session.DatabaseFileName, "e.KBZ");
+    EXPECT_EQ(vss.result(), QDialog::Accepted);
+}
+
+TEST_F(VesselList, LockedFileIsReportedAndTheScanGoesOn)
+{
+    WriteKbz(tp.dirPath(), QStringLiteral("a.kbz"), SmallDb("ALPHA"));
+    const QString locked = WriteKbz(tp.dirPath(), QStringLiteral("b.kbz"), SmallDb("BRAVO"));
+    WriteKbz(tp.dirPath(), QStringLiteral("c.kbz"), SmallDb("CHARLIE"));
+    auto holder = DatabaseFile::Open(QFile::encodeName(locked).toStdString());
+    ASSERT_TRUE(holder);
+
+    frmVss vss(session, p);
+    EXPECT_EQ(rows(vss), (QStringList{QStringLiteral("ALPHA"), QStringLiteral("CHARLIE")}));
+    ASSERT_EQ(tp.messages().size(), 1u);
+    const auto &m = tp.messages()[0];
+    EXPECT_EQ(m.icon, MsgIcon::Error);
+    EXPECT_EQ(m.title, QStringLiteral("Error"));
+    EXPECT_EQ(m.text,
+              QStringLiteral("Cannot open ") + locked + QStringLiteral("\r\rThe file is in use by another program."));
+
+    // "CHARLIE" is the second row but the third file.
+    vss.findChild<QListWidget *>(QStringLiteral("List1"))->setCurrentRow(1);
+    QTest::mouseClick(vss.findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
+    EXPECT_EQ(session.DatabaseFileName, "c.kbz");
+}
+
+TEST_F(VesselList, ShortFileIsReportedNotListed)
+{
+    const QString bad = WriteBytes(tp.dirPath(), QStringLiteral("a.kbz"), "SHORT");
+    WriteKbz(tp.dirPath(), QStringLiteral("b.kbz"), SmallDb("BRAVO"));
+    frmVss vss(session, p);
+    EXPECT_EQ(rows(vss), QStringList{QStringLiteral("BRAVO")});
+    ASSERT_EQ(tp.messages().size(), 1u);
+    EXPECT_TRUE(tp.messages()[0].text.startsWith(QStringLiteral("Cannot open ") + bad + QStringLiteral("\r\r")));
+}
+
+TEST_F(VesselList, DoubleClickLoadsAndExitRejects)
+{
+    WriteKbz(tp.dirPath(), QStringLiteral("only.kbz"), SmallDb("ONLY"));
+    {
+        frmVss vss(session, p);
+        auto *list = vss.findChild<QListWidget *>(QStringLiteral("List1"));
+        emit list->itemDoubleClicked(list->item(0));
+        EXPECT_EQ(session.DatabaseFileName, "only.kbz");
+        EXPECT_EQ(vss.result(), QDialog::Accepted);
+    }
+    session.DatabaseFileName.clear();
+    frmVss vss(session, p);
+    vss.show();
+    QTest::keyClick(&vss, Qt::Key_Escape);
+    EXPECT_EQ(vss.result(), QDialog::Rejected);
+    EXPECT_TRUE(session.DatabaseFileName.empty());
+}
+
+} // namespace
