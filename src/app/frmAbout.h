@@ -1,0 +1,16 @@
+#pragma once
+// About box: the program's emblem, name and version.
+
+#include "model/Session.h"
+#include "platform/Platform.h"
+
+#include <QDialog>
+
+class frmAbout : public QDialog {
+    Q_OBJECT
+public:
+    frmAbout(kbz::Session &session, const kbz::platform::Platform &platform, QWidget *parent = nullptr);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+};

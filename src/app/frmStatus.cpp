@@ -1,0 +1,208 @@
+#include "app/frmStatus.h"
+
+#include "app/StatusCounts.h"
+#include "app/frmAbout.h"
+#include "app/frmPass.h"
+#include "app/qt/PictureButton.h"
+#include "app/qt/Pictures.h"
+#include "app/qt/ScreenHelpers.h"
+#include "model/Dates.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using kbz::platform::Platform;
+
+namespace {
+
+constexpr int kClockInterval = 100; // milliseconds
+
+QString Text(const std::string &ascii)
+{
+    return QString::fromStdString(ascii);
+}
+
+} // namespace
+
+frmStatus::frmStatus(kbz::Session &session, const Platform &platform, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      session_(session), platform_(platform)
+{
+    setObjectName(QStringLiteral("frmStatus"));
+    setWindowTitle(QStringLiteral("KBZ - Status"));
+
+    QLabel *Label1 = addLabel("Label1", QStringLiteral("KBZ System Status"));
+    QFont title = Label1->font();
+    title.setBold(true);
+    title.setPointSize(12);
+    Label1->setFont(title);
+    Label1->setAlignment(Qt::AlignCenter);
+
+    QLabel *Label2 = addLabel("Label2", QStringLiteral("System Date :"));
+    Label3 = addLabel("Label3", {});
+    QLabel *Label4 = addLabel("Label4", QStringLiteral("System Time :"));
+    Label5 = addLabel("Label5", {});
+
+    for (int i = 0; i < 10; ++i) {
+        Label7[i] = addLabel(QStringLiteral("Label7(%1)").arg(i).toLatin1().constData(), {});
+        Label7[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        Label7[i]->setMinimumWidth(60);
+    }
+    QLabel *Label6 = addLabel("Label6", QStringLiteral("Total number of Maintenance items"));
+    QLabel *Label8_0 = addLabel("Label8(0)", QStringLiteral("Overdue :"));
+    QLabel *Label9 = addLabel("Label9", QStringLiteral("Total number of survey items"));
+    QLabel *Label8_1 = addLabel("Label8(1)", QStringLiteral("Overdue :"));
+    QLabel *Label10 = addLabel("Label10", QStringLiteral("Total number of main groups"));
+    QLabel *Label11 = addLabel("Label11", QStringLiteral("Total number of sub groups"));
+    QLabel *Label12 = addLabel("Label12", QStringLiteral("Database file name"));
+    QLabel *Label13_0 = addLabel("Label13(0)", QStringLiteral("Database file size"));
+    QLabel *Label13_1 = addLabel("Label13(1)", QStringLiteral("Last updated / changed on"));
+    QLabel *Label14 = addLabel("Label14", QStringLiteral("KBZ application directory path"));
+
+    Command1 = new PictureButton(ButtonIcon(ButtonPicture::Ok), QStringLiteral("OK"), this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setDefault(true);
+    Command2 = new QPushButton(QStringLiteral("Change Password"), this);
+    Command2->setObjectName(QStringLiteral("Command2"));
+    Command3 = new QPushButton(QStringLiteral("About KBZ"), this);
+    Command3->setObjectName(QStringLiteral("Command3"));
+
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(10);
+    int row = 0;
+    grid->addWidget(Label2, row, 0);
+    grid->addWidget(Label3, row++, 1, 1, 3);
+    grid->addWidget(Label4, row, 0);
+    grid->addWidget(Label5, row++, 1, 1, 3);
+    grid->setRowMinimumHeight(row++, 8);
+    grid->addWidget(Label6, row, 0);
+    grid->addWidget(Label7[0], row, 1);
+    grid->addWidget(Label8_0, row, 2, Qt::AlignRight);
+    grid->addWidget(Label7[1], row++, 3);
+    grid->addWidget(Label9, row, 0);
+    grid->addWidget(Label7[2], row, 1);
+    grid->addWidget(Label8_1, row, 2, Qt::AlignRight);
+    grid->addWidget(Label7[3], row++, 3);
+    grid->addWidget(Label10, row, 0);
+    grid->addWidget(Label7[4], row++, 1);
+    grid->addWidget(Label11, row, 0);
+    grid->addWidget(Label7[5], row++, 1);
+    grid->setRowMinimumHeight(row++, 8);
+    grid->addWidget(Label12, row, 0);
+    grid->addWidget(Label7[6], row++, 1, 1, 3);
+    grid->addWidget(Label13_0, row, 0);
+    grid->addWidget(Label7[7], row++, 1, 1, 3);
+    grid->addWidget(Label13_1, row, 0);
+    grid->addWidget(Label7[9], row++, 1, 1, 3);
+    grid->addWidget(Label14, row, 0);
+    grid->addWidget(Label7[8], row++, 1, 1, 3);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(Command2, 0, Qt::AlignBottom);
+    buttons->addWidget(Command3, 0, Qt::AlignBottom);
+    buttons->addStretch();
+    buttons->addWidget(Command1);
+
+    auto *root = new QVBoxLayout(this);
+    root->addWidget(Label1);
+    root->addSpacing(8);
+    root->addLayout(grid);
+    root->addSpacing(8);
+    root->addLayout(buttons);
+    root->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(Command1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Command2, &QPushButton::clicked, this, &frmStatus::Command2Click);
+    connect(Command3, &QPushButton::clicked, this, &frmStatus::Command3Click);
+
+    // On opening, in the order the screen has always done it.
+    Command2->setEnabled(session_.FullAccess);
+
+    const kbz::Date now = platform_.clock->now();
+    Label3->setText(Text(kbz::FormatLongDate(now)));
+    Label5->setText(Text(kbz::FormatHhMmSs(now)));
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(kClockInterval);
+    connect(Timer1, &QTimer::timeout, this, &frmStatus::Timer1Timer);
+    Timer1->start();
+
+    const kbz::StatusCounts counts = kbz::CountStatus(session_.db, now);
+    Label7[0]->setText(QString::number(counts.TotalItems));
+    Label7[1]->setText(QString::number(counts.MaintenanceOverdue));
+    Label7[2]->setText(QString::number(counts.SurveyItems));
+    Label7[3]->setText(QString::number(counts.SurveyOverdue));
+    Label7[4]->setText(QString::number(counts.MainGroups));
+    Label7[5]->setText(QString::number(counts.SubGroups));
+    fillFileFacts();
+
+    CentreOnScreen(this);
+}
+
+QLabel *frmStatus::addLabel(const char *name, const QString &text)
+{
+    auto *label = new QLabel(this);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    return label;
+}
+
+// The file as the file system reports it: the database is written only at
+// the end of a run, so these describe the file as it was when the run began.
+void frmStatus::fillFileFacts()
+{
+    const QString fileName = QString::fromStdString(session_.DatabaseFileName);
+    const QString directory = platform_.directory->path();
+    Label7[6]->setText(fileName.toLower());
+    const QFileInfo file(QDir(directory).filePath(fileName));
+    if (file.isFile()) {
+        Label7[7]->setText(QString::number(file.size()) + QStringLiteral(" Bytes"));
+        const QDate modified = file.lastModified().date();
+        Label7[9]->setText(
+            Text(kbz::FormatDdMmmYyyy(kbz::DateSerial(modified.year(), modified.month(), modified.day()))));
+    }
+    Label7[8]->setText(QDir::toNativeSeparators(directory).toLower());
+}
+
+void frmStatus::Timer1Timer()
+{
+    const kbz::Date now = platform_.clock->now();
+    Label5->setText(Text(kbz::FormatHhMmSs(now)));
+    // The date changes only at midnight; checking at every hour keeps it
+    // right without formatting it ten times a second.
+    const kbz::TimeOfDay time = kbz::ToTimeOfDay(now);
+    if (time.minute == 0 && time.second == 0)
+        Label3->setText(Text(kbz::FormatLongDate(now)));
+}
+
+void frmStatus::Command2Click()
+{
+    frmPass dialog(session_, platform_, this);
+    dialog.exec();
+    Command1->setFocus(Qt::OtherFocusReason);
+}
+
+void frmStatus::Command3Click()
+{
+    frmAbout dialog(session_, platform_, this);
+    dialog.exec();
+    Command1->setFocus(Qt::OtherFocusReason);
+}
+
+void frmStatus::keyPressEvent(QKeyEvent *event)
+{
+    // The screen has no cancel button; it closes with "OK" or its close box.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
