@@ -1,0 +1,19 @@
+#pragma once
+// The legend of the browse tree: the seven tree pictures with their
+// captions, item states on the left, node kinds on the right.
+
+#include "model/Session.h"
+#include "platform/Platform.h"
+
+#include <QDialog>
+
+class QPushButton;
+
+class frmLegend : public QDialog {
+    Q_OBJECT
+public:
+    frmLegend(kbz::Session &session, const kbz::platform::Platform &platform, QWidget *parent = nullptr);
+
+private:
+    QPushButton *Command1 = nullptr;
+};

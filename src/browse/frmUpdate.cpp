@@ -1,0 +1,337 @@
+#include "browse/frmUpdate.h"
+
+#include "app/qt/ScreenHelpers.h"
+#include "browse/BrowseTree.h"
+#include "model/Cp1252.h"
+#include "model/Dates.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+using kbz::UpdateType;
+using kbz::platform::MsgAnswer;
+using kbz::platform::MsgButtons;
+using kbz::platform::MsgIcon;
+
+namespace {
+
+QString FromFile(const std::string &bytes)
+{
+    return QString::fromStdString(kbz::Cp1252ToUtf8(bytes));
+}
+std::string ToFile(const QString &text)
+{
+    return kbz::Utf8ToCp1252(text.toStdString());
+}
+
+// The spinner's value for a year, and back (see spinnerYear()).
+int SpinnerValue(int year)
+{
+    return -year;
+}
+int SpinnerYear(int value)
+{
+    return -value;
+}
+
+QLineEdit *MakeBox(QWidget *parent, const char *name, int maxLength, const QString &accessibleName)
+{
+    auto *box = new QLineEdit(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setMaxLength(maxLength);
+    box->setAccessibleName(accessibleName);
+    SelectAllOnFocus(box);
+    return box;
+}
+
+QLabel *MakeLabel(QWidget *parent, const QString &name, const QString &text)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+} // namespace
+
+frmUpdate::frmUpdate(kbz::Session &session, const kbz::platform::Platform &platform, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      session_(session), platform_(platform)
+{
+    setObjectName(QStringLiteral("frmUpdate"));
+    setWindowTitle(QStringLiteral("Update Survey / Maintenance"));
+
+    Label1 = MakeLabel(this, QStringLiteral("Label1"), {});
+    Label1->setTextFormat(Qt::PlainText);
+    QFont bold = Label1->font();
+    bold.setBold(true);
+    Label1->setFont(bold);
+    Label1->setWordWrap(true);
+
+    // Update type. The frame lists "survey & maintenance" first; the indices
+    // are the option buttons' own.
+    Frame1 = new QGroupBox(QStringLiteral("Update Type"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    const char *captions[5] = {"Update maintenance only", "Update survey only", "Postpone maintenance",
+                               "Update remark only", "Update survey && maintenance"};
+    for (int i = 0; i < 5; ++i) {
+        Option1[i] = new QRadioButton(QString::fromLatin1(captions[i]), Frame1);
+        Option1[i]->setObjectName(QStringLiteral("Option1(%1)").arg(i));
+        connect(Option1[i], &QRadioButton::clicked, this, &frmUpdate::Option1Click);
+    }
+    auto *typeLayout = new QVBoxLayout(Frame1);
+    for (int i : {4, 0, 1, 2, 3})
+        typeLayout->addWidget(Option1[i]);
+    typeLayout->addStretch();
+
+    // Date entry.
+    Frame2 = new QGroupBox(QStringLiteral("Update"), this);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    Label2[0] = MakeLabel(Frame2, QStringLiteral("Label2(0)"), QStringLiteral("Day"));
+    Label2[1] = MakeLabel(Frame2, QStringLiteral("Label2(1)"), QStringLiteral("Month"));
+    Label2[2] = MakeLabel(Frame2, QStringLiteral("Label2(2)"), QStringLiteral("Year"));
+    Text1 = MakeBox(Frame2, "Text1", 2, QStringLiteral("Day"));
+    Combo1 = new QComboBox(Frame2);
+    Combo1->setObjectName(QStringLiteral("Combo1"));
+    Combo1->setAccessibleName(QStringLiteral("Month"));
+    for (int m = 1; m <= 12; ++m)
+        Combo1->addItem(QString::fromLatin1(kbz::MonthName(m)));
+    Text2 = MakeBox(Frame2, "Text2", 4, QStringLiteral("Year"));
+    Label2[0]->setBuddy(Text1);
+    Label2[1]->setBuddy(Combo1);
+    Label2[2]->setBuddy(Text2);
+    const int boxHeight = Combo1->sizeHint().height();
+    Text1->setFixedSize(Text1->fontMetrics().horizontalAdvance(QStringLiteral("000")) + 12, boxHeight);
+    Text2->setFixedSize(Text2->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12, boxHeight);
+    VScroll1 = new QScrollBar(Qt::Vertical, Frame2);
+    VScroll1->setObjectName(QStringLiteral("VScroll1"));
+    VScroll1->setAccessibleName(QStringLiteral("Year"));
+    VScroll1->setRange(SpinnerValue(kbz::kLastYear), SpinnerValue(kbz::kFirstYear - 1));
+    VScroll1->setSingleStep(1);
+    VScroll1->setPageStep(1);
+    VScroll1->setFixedSize(18, boxHeight);
+    connect(VScroll1, &QScrollBar::valueChanged, this, &frmUpdate::VScroll1Change);
+    Check1 = new QCheckBox(QStringLiteral("Use system date"), Frame2);
+    Check1->setObjectName(QStringLiteral("Check1"));
+    connect(Check1, &QCheckBox::clicked, this, &frmUpdate::Check1Click);
+
+    auto *dateGrid = new QGridLayout;
+    dateGrid->setHorizontalSpacing(6);
+    dateGrid->addWidget(Label2[0], 0, 0);
+    dateGrid->addWidget(Label2[1], 0, 1);
+    dateGrid->addWidget(Label2[2], 0, 2, 1, 2);
+    dateGrid->addWidget(Text1, 1, 0);
+    dateGrid->addWidget(Combo1, 1, 1);
+    auto *yearRow = new QHBoxLayout;
+    yearRow->setSpacing(0);
+    yearRow->addWidget(Text2);
+    yearRow->addWidget(VScroll1);
+    dateGrid->addLayout(yearRow, 1, 2);
+    dateGrid->setColumnStretch(3, 1);
+    auto *dateLayout = new QVBoxLayout(Frame2);
+    dateLayout->addLayout(dateGrid);
+    dateLayout->addWidget(Check1);
+
+    // Postponement.
+    Frame3 = new QGroupBox(QStringLiteral("Postpone"), this);
+    Frame3->setObjectName(QStringLiteral("Frame3"));
+    Label3 = MakeLabel(Frame3, QStringLiteral("Label3"), QStringLiteral("Postpone maintenance for"));
+    Text3 = MakeBox(Frame3, "Text3", 2, QStringLiteral("Postpone maintenance for"));
+    Text3->setFixedSize(Text3->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12, boxHeight);
+    Label3->setBuddy(Text3);
+    Label4 = MakeLabel(Frame3, QStringLiteral("Label4"), QStringLiteral("months"));
+    auto *postponeLayout = new QHBoxLayout(Frame3);
+    postponeLayout->addWidget(Label3);
+    postponeLayout->addWidget(Text3);
+    postponeLayout->addWidget(Label4);
+    postponeLayout->addStretch();
+
+    // Remarks.
+    Frame4 = new QGroupBox(QStringLiteral("Remarks"), this);
+    Frame4->setObjectName(QStringLiteral("Frame4"));
+    Text4 = MakeBox(Frame4, "Text4", 60, QStringLiteral("Remarks"));
+    auto *remarkLayout = new QVBoxLayout(Frame4);
+    remarkLayout->addWidget(Text4);
+
+    Command1 = new QPushButton(QStringLiteral("Update"), this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setDefault(true);
+    Command2 = new QPushButton(QStringLiteral("Cancel"), this);
+    Command2->setObjectName(QStringLiteral("Command2"));
+    Command2->setAutoDefault(false);
+    connect(Command1, &QPushButton::clicked, this, &frmUpdate::Command1Click);
+    connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto *right = new QVBoxLayout;
+    right->addWidget(Frame2);
+    right->addWidget(Frame3);
+    right->addStretch();
+    auto *middle = new QHBoxLayout;
+    middle->addWidget(Frame1);
+    middle->addLayout(right, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Command1);
+    buttons->addWidget(Command2);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Label1);
+    layout->addLayout(middle);
+    layout->addWidget(Frame4);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Enter in the year box reads the box as leaving it does, before the
+    // default button acts, so a year typed outside 1990 to 2999 cannot reach
+    // the item by that path.
+    Text2->installEventFilter(this);
+    connect(Text2, &QLineEdit::returnPressed, this, &frmUpdate::Text2LostFocus);
+
+    // On load.
+    SetDateToToday();
+    const kbz::MaintenanceItem *item =
+        kbz::ItemAt(session_.db, {session_.CurMainGroup, session_.CurSubGroup, session_.CurItem});
+    if (item) {
+        Label1->setText(FromFile(item->Description.trimmed()));
+        Text4->setText(FromFile(item->Remarks.trimmed()));
+    }
+    Check1->setChecked(false);
+    if (item && kbz::IsTrue(item->Surveyable)) {
+        Option1[4]->setChecked(true);
+    } else {
+        Option1[1]->setEnabled(false);
+        Option1[4]->setEnabled(false);
+        Option1[0]->setChecked(true);
+    }
+    Option1Click();
+    Text3->clear();
+
+    Label1->setMinimumWidth(sizeHint().width() - 24);
+    CentreOnScreen(this);
+}
+
+int frmUpdate::spinnerYear() const
+{
+    return SpinnerYear(VScroll1->value());
+}
+
+void frmUpdate::SetDateToToday()
+{
+    const kbz::CivilDate today = kbz::ToCivil(platform_.clock->now());
+    Text1->setText(QString::number(today.day));
+    Combo1->setCurrentIndex(today.month - 1);
+    Text2->setText(QString::number(today.year));
+    VScroll1->setValue(SpinnerValue(today.year));
+}
+
+kbz::UpdateType frmUpdate::selectedType() const
+{
+    for (int i = 0; i < 5; ++i)
+        if (Option1[i]->isChecked())
+            return static_cast<UpdateType>(i);
+    return UpdateType::MaintenanceOnly;
+}
+
+void frmUpdate::setDateBoxesEnabled(bool enabled)
+{
+    for (QWidget *w :
+         {static_cast<QWidget *>(Text1), static_cast<QWidget *>(Combo1), static_cast<QWidget *>(Text2),
+          static_cast<QWidget *>(Label2[0]), static_cast<QWidget *>(Label2[1]), static_cast<QWidget *>(Label2[2])})
+        w->setEnabled(enabled);
+}
+
+void frmUpdate::Option1Click()
+{
+    const UpdateType type = selectedType();
+    const bool dateType = type == UpdateType::MaintenanceOnly || type == UpdateType::SurveyOnly ||
+                          type == UpdateType::SurveyAndMaintenance;
+    const bool postpone = type == UpdateType::Postpone;
+    Frame2->setEnabled(dateType);
+    setDateBoxesEnabled(dateType && !Check1->isChecked());
+    for (QWidget *w : {static_cast<QWidget *>(Frame3), static_cast<QWidget *>(Text3), static_cast<QWidget *>(Label3),
+                       static_cast<QWidget *>(Label4)})
+        w->setEnabled(postpone);
+}
+
+void frmUpdate::Check1Click()
+{
+    if (Check1->isChecked()) {
+        SetDateToToday();
+        setDateBoxesEnabled(false);
+    } else {
+        setDateBoxesEnabled(true);
+    }
+}
+
+void frmUpdate::VScroll1Change(int value)
+{
+    if (SpinnerYear(value) < kbz::kFirstYear) {
+        VScroll1->setValue(SpinnerValue(kbz::kFirstYear)); // comes back here and writes the year
+        return;
+    }
+    Text2->setText(QString::number(SpinnerYear(value)));
+}
+
+void frmUpdate::Text2LostFocus()
+{
+    const int year = kbz::ReadYearBox(Text2->text().toStdString());
+    VScroll1->setValue(SpinnerValue(year));
+    // Setting the bar to the value it already has writes nothing, so the box
+    // is written here as well.
+    Text2->setText(QString::number(year));
+}
+
+bool frmUpdate::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Text2 && event->type() == QEvent::FocusOut) {
+        // Only a move of the focus within this screen counts as leaving the
+        // box; a message box or another window taking the focus does not.
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            Text2LostFocus();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmUpdate::Command1Click()
+{
+    kbz::UpdateEntry entry;
+    entry.type = selectedType();
+    entry.date.day = ToFile(Text1->text());
+    entry.date.month = Combo1->currentIndex() + 1;
+    entry.date.year = ToFile(Text2->text());
+    entry.postpone = ToFile(Text3->text());
+
+    const kbz::UpdateDecision decision = kbz::DecideUpdate(entry, platform_.clock->now());
+    if (decision.postponeBox)
+        Text3->setText(QString::fromStdString(*decision.postponeBox));
+    const QString message = QString::fromStdString(decision.message);
+    switch (decision.kind) {
+    case kbz::UpdateDecision::Kind::Refuse:
+        platform_.messages->show(this, MsgIcon::Warning, QStringLiteral("Error"), message);
+        return;
+    case kbz::UpdateDecision::Kind::Ask:
+        if (platform_.messages->show(this, MsgIcon::Question, QStringLiteral("Confirm"), message, MsgButtons::YesNo) !=
+            MsgAnswer::Yes)
+            return;
+        break;
+    case kbz::UpdateDecision::Kind::Go:
+        break;
+    }
+
+    kbz::MaintenanceItem *item =
+        kbz::ItemAt(session_.db, {session_.CurMainGroup, session_.CurSubGroup, session_.CurItem});
+    if (item) {
+        kbz::ApplyUpdate(*item, entry.type, decision.date, decision.months, ToFile(Text4->text()));
+        session_.DatabaseClean = false;
+    }
+    accept();
+}
