@@ -1,0 +1,230 @@
+#include "edit/frmAdd.h"
+
+#include "app/qt/ScreenHelpers.h"
+#include "edit/qt/EditHelpers.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+using kbz::edit::ShowEditMessage;
+using kbz::edit::ToFile;
+
+namespace {
+
+constexpr int kDescriptionLength = 60;
+constexpr int kIntervalLength = 3;
+constexpr int kSurveyCodeLength = 6;
+
+QLabel *MakeLabel(const QString &caption, const char *name, QWidget *parent)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
+
+QLineEdit *MakeBox(const char *name, int maxLength, QLabel *caption, QWidget *parent)
+{
+    auto *box = new QLineEdit(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setMaxLength(maxLength);
+    box->setAccessibleName(caption->text());
+    caption->setBuddy(box);
+    SelectAllOnFocus(box);
+    return box;
+}
+
+} // namespace
+
+// The dialog reads nothing of the session: the caller decides the position
+// from its own selection.
+frmAdd::frmAdd(kbz::Session &, const kbz::platform::Platform &platform, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), platform_(platform)
+{
+    setObjectName(QStringLiteral("frmAdd"));
+    setWindowTitle(QStringLiteral("Add Item"));
+
+    Label2 = MakeLabel(QStringLiteral("Name / Description of item"), "Label2", this);
+    Text1 = MakeBox("Text1", kDescriptionLength, Label2, this);
+
+    Frame1 = new QGroupBox(QStringLiteral("Details"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+
+    Label9 = MakeLabel(QStringLiteral("Maintenance interval"), "Label9", Frame1);
+    Text5 = MakeBox("Text5", kIntervalLength, Label9, Frame1);
+    Label10_1 = MakeLabel(QStringLiteral("months"), "Label10(1)", Frame1);
+    Check1 = new QCheckBox(QStringLiteral("Surveyable item"), Frame1);
+    Check1->setObjectName(QStringLiteral("Check1"));
+    Label8 = MakeLabel(QStringLiteral("Survey interval"), "Label8", Frame1);
+    Text4 = MakeBox("Text4", kIntervalLength, Label8, Frame1);
+    Label10_0 = MakeLabel(QStringLiteral("months"), "Label10(0)", Frame1);
+    Label7 = MakeLabel(QStringLiteral("Department"), "Label7", Frame1);
+    Option1 = new QRadioButton(QStringLiteral("Deck"), Frame1);
+    Option1->setObjectName(QStringLiteral("Option1"));
+    Option2 = new QRadioButton(QStringLiteral("Engine"), Frame1);
+    Option2->setObjectName(QStringLiteral("Option2"));
+    Label3 = MakeLabel(QStringLiteral("Survey code"), "Label3", Frame1);
+    Text2 = MakeBox("Text2", kSurveyCodeLength, Label3, Frame1);
+
+    Label1 = MakeLabel(QStringLiteral("How do you want to add this new item ?"), "Label1", this);
+    Option3 = new QRadioButton(QStringLiteral("Insert at current position"), this);
+    Option3->setObjectName(QStringLiteral("Option3"));
+    Option4 = new QRadioButton(QStringLiteral("Append at the end"), this);
+    Option4->setObjectName(QStringLiteral("Option4"));
+
+    // The department and the position are separate choices.
+    auto *department = new QButtonGroup(this);
+    department->addButton(Option1);
+    department->addButton(Option2);
+    auto *position = new QButtonGroup(this);
+    position->addButton(Option3);
+    position->addButton(Option4);
+
+    Command1 = new QPushButton(QStringLiteral("OK"), this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setDefault(true);
+    Command2 = new QPushButton(QStringLiteral("Cancel"), this);
+    Command2->setObjectName(QStringLiteral("Command2"));
+
+    const int digitsWidth = Text5->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12;
+    Text5->setFixedWidth(digitsWidth);
+    Text4->setFixedWidth(digitsWidth);
+    Text2->setFixedWidth(Text2->fontMetrics().horizontalAdvance(QStringLiteral("MMMMMM")) + 12);
+    Text1->setMinimumWidth(Text1->fontMetrics().horizontalAdvance(QString(40, QLatin1Char('M'))));
+
+    auto *details = new QGridLayout(Frame1);
+    details->setHorizontalSpacing(8);
+    details->addWidget(Label9, 0, 0);
+    details->addWidget(Text5, 0, 1);
+    details->addWidget(Label10_1, 0, 2);
+    details->addWidget(Check1, 1, 0, 1, 3);
+    details->addWidget(Label8, 2, 0);
+    details->addWidget(Text4, 2, 1);
+    details->addWidget(Label10_0, 2, 2);
+    details->addWidget(Label3, 3, 0);
+    details->addWidget(Text2, 3, 1, 1, 2);
+    details->setColumnStretch(3, 1);
+    details->setColumnMinimumWidth(3, 24);
+    details->addWidget(Label7, 0, 4);
+    details->addWidget(Option1, 1, 4);
+    details->addWidget(Option2, 2, 4);
+
+    auto *positionRow = new QHBoxLayout;
+    positionRow->addWidget(Option3);
+    positionRow->addSpacing(16);
+    positionRow->addWidget(Option4);
+    positionRow->addStretch();
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Command1);
+    buttons->addWidget(Command2);
+
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(16, 14, 16, 12);
+    root->addWidget(Label2);
+    root->addWidget(Text1);
+    root->addSpacing(6);
+    root->addWidget(Frame1);
+    root->addSpacing(6);
+    root->addWidget(Label1);
+    root->addLayout(positionRow);
+    root->addSpacing(8);
+    root->addLayout(buttons);
+
+    QWidget *order[] = {Text1, Text5, Option1, Option2, Check1, Text4, Text2, Option3, Option4, Command1, Command2};
+    for (std::size_t n = 1; n < std::size(order); ++n)
+        setTabOrder(order[n - 1], order[n]);
+
+    // The entries every new item starts from.
+    Text1->clear();
+    Text5->setText(QStringLiteral("12"));
+    Text4->setText(QStringLiteral("0"));
+    Option1->setChecked(true);
+    Option3->setChecked(true);
+    Check1->setChecked(false);
+    Check1Click();
+
+    Text4->installEventFilter(this);
+    Text5->installEventFilter(this);
+    connect(Check1, &QCheckBox::toggled, this, &frmAdd::Check1Click);
+    connect(Command1, &QPushButton::clicked, this, &frmAdd::Command1Click);
+    connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
+
+    CentreOnScreen(this);
+    Text1->setFocus();
+}
+
+kbz::AddItemEntry frmAdd::entry() const
+{
+    kbz::AddItemEntry e;
+    e.Description = ToFile(Text1->text());
+    e.MaintInterval = ToFile(Text5->text());
+    e.SurveyInterval = ToFile(Text4->text());
+    e.SurveyCode = ToFile(Text2->text());
+    e.Surveyable = Check1->isChecked();
+    e.Deck = Option1->isChecked();
+    return e;
+}
+
+kbz::ItemPlacement frmAdd::placement() const
+{
+    return Option3->isChecked() ? kbz::ItemPlacement::Insert : kbz::ItemPlacement::Append;
+}
+
+bool frmAdd::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut && (watched == Text4 || watched == Text5))
+        intervalFocusOut(static_cast<QLineEdit *>(watched));
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmAdd::keyPressEvent(QKeyEvent *event)
+{
+    // Esc is bound to nothing here: only "Cancel" drops the entries.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void frmAdd::intervalFocusOut(QLineEdit *box)
+{
+    box->setText(QString::fromStdString(kbz::IntervalOnFocusOut(ToFile(box->text())).shown));
+}
+
+void frmAdd::Check1Click()
+{
+    const bool surveyable = Check1->isChecked();
+    Text4->setText(surveyable ? QStringLiteral("60") : QStringLiteral("0"));
+    for (QWidget *w : {static_cast<QWidget *>(Text4), static_cast<QWidget *>(Label8), static_cast<QWidget *>(Label10_0),
+                       static_cast<QWidget *>(Label3), static_cast<QWidget *>(Text2)})
+        w->setEnabled(surveyable);
+}
+
+void frmAdd::Command1Click()
+{
+    const auto outcome = kbz::CheckAddItemEntry(entry());
+    if (outcome != kbz::EditOutcome::Done) {
+        ShowEditMessage(platform_, this, kbz::RefusalMessage(outcome));
+        // The dialog stays with everything typed; the focus goes where the
+        // entry needs correcting.
+        QLineEdit *box = outcome == kbz::EditOutcome::MaintIntervalOutOfRange    ? Text5
+                         : outcome == kbz::EditOutcome::SurveyIntervalOutOfRange ? Text4
+                                                                                 : Text1;
+        box->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    addItem_ = true;
+    accept();
+}

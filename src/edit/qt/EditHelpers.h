@@ -1,0 +1,48 @@
+#pragma once
+// What the three editing screens share at their Qt edge: the conversion of
+// the file's bytes to and from the screen, the message boxes of the edit
+// operations, and the entry limit of the interval boxes.
+
+#include "edit/WorkingCopy.h"
+#include "platform/Platform.h"
+
+#include <QString>
+#include <QValidator>
+
+#include <string>
+
+class QLineEdit;
+class QWidget;
+
+namespace kbz::edit {
+
+// File bytes (Windows-1252) to screen text and back. Embedded NULs survive.
+QString FromFile(const std::string &bytes);
+std::string ToFile(const QString &text);
+
+platform::MsgIcon ToMsgIcon(EditIcon icon);
+
+// Shows a refusal or a question of the edit operations; a question gets Yes
+// and No, anything else OK.
+platform::MsgAnswer ShowEditMessage(const platform::Platform &platform, QWidget *parent, const EditMessage &message);
+
+// The typing limit of a box whose program-set text may be longer than what
+// the user may type: an interval of the item panel shows up to 255 months in
+// a box that takes two typed characters. QLineEdit::setMaxLength would cut
+// the shown value (and the focus-out would then store the cut value), so the
+// limit is a validator: typing may not leave more than `limit` characters,
+// while the text the program last showed through show() stays whole.
+class TypedLengthValidator final : public QValidator {
+public:
+    TypedLengthValidator(QLineEdit *box, int limit);
+    State validate(QString &input, int &pos) const override;
+    // Puts text into the box as the program's own, exempt from the limit.
+    void show(const QString &text);
+
+private:
+    QLineEdit *box_;
+    int limit_;
+    QString shown_;
+};
+
+} // namespace kbz::edit
