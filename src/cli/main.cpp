@@ -8,7 +8,6 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -57,12 +56,7 @@ QString Description() {
 }
 
 // The computer's clock, local time, to the second.
-Date ClockNow() {
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDate d = now.date();
-    const QTime t = now.time();
-    return DateTimeSerial(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
-}
+Date ClockNow() { return LocalNow(); }
 
 int Usage(const QString &message) {
     Complain(message + QStringLiteral("\n(kbz-cli --help lists the commands and options)"));

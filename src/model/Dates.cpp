@@ -1,7 +1,9 @@
 #include "model/Dates.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 namespace kbz {
 
@@ -144,6 +146,15 @@ Date AddMonths(Date date, int months)
     const int day = std::min(c.day, DaysInMonth(year, month));
     const Date fraction = Clamp(date) - std::floor(Clamp(date));
     return DateSerial(year, month, day) + fraction;
+}
+
+Date LocalNow()
+{
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    return DateTimeSerial(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                          std::min(local.tm_sec, 59));
 }
 
 int Weekday(Date serial)

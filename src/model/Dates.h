@@ -49,6 +49,10 @@ Date WholeDay(Date serial);
 // last day of the resulting month. Adding 0 months returns the date unchanged.
 Date AddMonths(Date date, int months);
 
+// The computer's clock: the current local date and time, to the second.
+// Screens take "now" from their platform clock instead, so tests can fix it.
+Date LocalNow();
+
 // 0 = Sunday ... 6 = Saturday.
 int Weekday(Date serial);
 
