@@ -101,21 +101,6 @@ int PeriodFromText(std::string_view text)
     return rounded > 1e6 ? 1000000 : static_cast<int>(rounded);
 }
 
-std::string UpperCaseCp1252(std::string_view bytes)
-{
-    std::string out(bytes);
-    for (char &ch : out) {
-        const auto b = static_cast<unsigned char>(ch);
-        if ((b >= 'a' && b <= 'z') || (b >= 0xE0 && b <= 0xFE && b != 0xF7))
-            ch = static_cast<char>(b - 0x20);
-        else if (b == 0x9A || b == 0x9C || b == 0x9E) // s, oe, z with caron or ligature
-            ch = static_cast<char>(b - 0x10);
-        else if (b == 0xFF) // y with diaeresis
-            ch = static_cast<char>(0x9F);
-    }
-    return out;
-}
-
 void AppendDdMmYyyy(std::string &out, Date d)
 {
     const CivilDate c = ToCivil(d);

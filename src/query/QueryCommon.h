@@ -70,10 +70,6 @@ long long ProgressPercent(int visited, int base);
 // whole number with halves to the even neighbour.
 int PeriodFromText(std::string_view text);
 
-// Upper case of database bytes (Windows-1252), accented letters included,
-// as the main-group headings are shown.
-std::string UpperCaseCp1252(std::string_view bytes);
-
 // "dd/mm/yyyy" appended to out, without a temporary string.
 void AppendDdMmYyyy(std::string &out, Date d);
 

@@ -4,6 +4,7 @@
 // due before it and then its row. Only the test of an item and its status
 // text differ between the two queries.
 
+#include "browse/TextCase.h"
 #include "query/QueryCommon.h"
 
 #include <algorithm>
@@ -34,7 +35,7 @@ void CollectRows(const VesselDatabase &db, const QueryGroup &group, QueryState &
     int lastHeadedMain = 0; // the last main group that received a heading
     std::string status;
 
-    auto mainHeading = [&](const MainGroup &mg) { state.Rows.push_back({UpperCaseCp1252(mg.Name.raw()), {}}); };
+    auto mainHeading = [&](const MainGroup &mg) { state.Rows.push_back({UpperCp1252(mg.Name.raw()), {}}); };
     auto subHeading = [&](const SubGroup &sg) {
         state.Rows.emplace_back();
         state.Rows.push_back({Indented(4, sg.Name.raw()), {}});

@@ -1,3 +1,4 @@
+#include "browse/TextCase.h"
 #include "query/QueryA.h"
 #include "support/Builders.h"
 
@@ -415,7 +416,7 @@ TEST(QueryA, PeriodBoxReadsTheAbsoluteRoundedLeadingNumber)
 
 TEST(QueryA, UpperCaseCoversTheAccentedLetters)
 {
-    EXPECT_EQ(UpperCaseCp1252("caf\xe9 \xf7 \xff \x9c x1"), "CAF\xc9 \xf7 \x9f \x8c X1");
+    EXPECT_EQ(UpperCp1252("caf\xe9 \xf7 \xff \x9c x1"), "CAF\xc9 \xf7 \x9f \x8c X1");
 }
 
 // A broken position from a typed option reaches no item and no heading.
