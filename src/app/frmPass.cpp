@@ -119,6 +119,14 @@ void frmPass::Command1Click()
                                  QStringLiteral("Password cannot have spaces"));
         return;
     }
+    // The file holds the password in its own code page; a character it
+    // cannot hold would be stored as '?' and the typed password would never
+    // match again at log-in.
+    if (!kbz::IsRepresentableInCp1252(typed.toStdString())) {
+        platform_.messages->show(this, MsgIcon::Warning, QStringLiteral("Error"),
+                                 QStringLiteral("Password cannot have characters that the database file cannot store"));
+        return;
+    }
     session_.db.Password = kbz::Utf8ToCp1252(typed.toStdString());
     platform_.messages->show(this, MsgIcon::Information, QStringLiteral("Info"), QStringLiteral("Password changed"));
     session_.DatabaseClean = false;

@@ -250,6 +250,11 @@ TEST_F(AdminScreens, PasswordRulesAndMessages)
         {"abc", "abd", true, error("Passwords do not match"), old},
         {"abc", "ABC", true, error("Passwords do not match"), old},
         {"ab c", "ab c", true, error("Password cannot have spaces"), old},
+        // A character the file's code page cannot hold would lock the user out.
+        {"ab\u0142", "ab\u0142", true, error("Password cannot have characters that the database file cannot store"),
+         old},
+        {"\u00e9\u20ac", "\u00e9\u20ac", true, ShownMessage{MsgIcon::Information, "Info", "Password changed"},
+         "\xe9\x80        "},
         // The match is tested before the spaces.
         {"a b", "a c", true, error("Passwords do not match"), old},
         {"abc", "abc", true, ShownMessage{MsgIcon::Information, "Info", "Password changed"}, "abc       "},
@@ -264,8 +269,18 @@ TEST_F(AdminScreens, PasswordRulesAndMessages)
         test.clearMessages();
         frmPass dialog(session, platform);
         ShowActive(dialog);
-        QTest::keyClicks(Box(dialog, "Text1"), c.text1);
-        QTest::keyClicks(Box(dialog, "Text2"), c.text2);
+        // The test keyboard types ASCII only; other characters are entered
+        // as a keyboard layout would deliver them, through insert().
+        for (const auto &[box, text] : {std::pair{"Text1", c.text1}, std::pair{"Text2", c.text2}}) {
+            const QString entry = QString::fromUtf8(text);
+            bool ascii = true;
+            for (const QChar ch : entry)
+                ascii = ascii && ch.unicode() < 0x80;
+            if (ascii)
+                QTest::keyClicks(Box(dialog, box), entry);
+            else
+                Box(dialog, box)->insert(entry);
+        }
         QPushButton *ok = Button(dialog, "Command1");
         EXPECT_EQ(ok->isEnabled(), c.okEnabled);
         ok->click();
