@@ -22,6 +22,9 @@
 
 namespace {
 
+using kbz::query::KeepPlaceWhenHidden;
+using kbz::query::MakeLabel;
+
 QCheckBox *MakeCheck(QWidget *parent, const char *name, const QString &caption, bool ticked)
 {
     auto *box = new QCheckBox(caption, parent);
@@ -30,12 +33,6 @@ QCheckBox *MakeCheck(QWidget *parent, const char *name, const QString &caption, 
     return box;
 }
 
-QLabel *MakeLabel(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(QLatin1String(name));
-    return label;
-}
 
 QComboBox *MakeList(QWidget *parent, const char *name, const QString &accessibleName)
 {
@@ -49,13 +46,6 @@ QComboBox *MakeList(QWidget *parent, const char *name, const QString &accessible
     return list;
 }
 
-// Hidden controls keep their place, so nothing moves while a search runs.
-void KeepPlaceWhenHidden(QWidget *w)
-{
-    QSizePolicy policy = w->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    w->setSizePolicy(policy);
-}
 
 } // namespace
 

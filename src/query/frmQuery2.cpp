@@ -21,6 +21,9 @@
 
 namespace {
 
+using kbz::query::KeepPlaceWhenHidden;
+using kbz::query::MakeLabel;
+
 int SpinnerValue(int year) { return -year; }
 int SpinnerYear(int value) { return -value; }
 
@@ -34,12 +37,6 @@ QCheckBox *MakeCheck(QWidget *parent, const char *name, const QString &caption)
     return box;
 }
 
-QLabel *MakeLabel(QWidget *parent, const QString &name, const QString &caption)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    return label;
-}
 
 QComboBox *MakeGroupList(QWidget *parent, const char *name, const QString &accessibleName)
 {
@@ -62,12 +59,6 @@ QLineEdit *MakeBox(QWidget *parent, const QString &name, int maxLength, const QS
     return box;
 }
 
-void KeepPlaceWhenHidden(QWidget *w)
-{
-    QSizePolicy policy = w->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    w->setSizePolicy(policy);
-}
 
 } // namespace
 

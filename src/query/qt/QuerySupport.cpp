@@ -11,6 +11,20 @@
 
 namespace kbz::query {
 
+QLabel *MakeLabel(QWidget *parent, const QString &name, const QString &caption)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+void KeepPlaceWhenHidden(QWidget *w)
+{
+    QSizePolicy policy = w->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    w->setSizePolicy(policy);
+}
+
 QString FromFile(std::string_view bytes)
 {
     return QString::fromStdString(kbz::Cp1252ToUtf8(bytes));

@@ -23,6 +23,11 @@ namespace kbz::query {
 // Database bytes (Windows-1252) as a QString.
 QString FromFile(std::string_view bytes);
 
+// A label with its control name.
+QLabel *MakeLabel(QWidget *parent, const QString &name, const QString &caption);
+// Hidden controls keep their place, so nothing moves while a search runs.
+void KeepPlaceWhenHidden(QWidget *w);
+
 // One of the core's messages (a check that failed, a print error) in a box.
 void ShowQueryMessage(const kbz::platform::Platform &platform, QWidget *parent, const kbz::QueryMessage &message);
 

@@ -60,12 +60,6 @@ private:
 
 namespace {
 
-QLabel *MakeLabel(QWidget *parent, const QString &name, const QString &caption)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    return label;
-}
 
 QListView *MakeList(QWidget *parent, const char *name, const QString &accessibleName, int characters)
 {
@@ -87,12 +81,6 @@ QListView *MakeList(QWidget *parent, const char *name, const QString &accessible
 }
 
 // Hidden controls keep their place, so nothing moves while a printout runs.
-void KeepPlaceWhenHidden(QWidget *w)
-{
-    QSizePolicy policy = w->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    w->setSizePolicy(policy);
-}
 
 } // namespace
 
