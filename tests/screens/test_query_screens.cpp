@@ -21,7 +21,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
+#include <QAbstractItemView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -69,13 +69,13 @@ template <typename T> T *Find(const QWidget &w, const QString &name)
     return child;
 }
 
-int Count(const QListView &list) { return list.model()->rowCount(); }
-QModelIndex Row(const QListView &list, int row) { return list.model()->index(row, 0); }
-QString Text(const QListView &list, int row) { return Row(list, row).data().toString(); }
-int CurrentRow(const QListView &list) { return list.currentIndex().row(); }
-QPoint Centre(const QListView &list, int row) { return list.visualRect(Row(list, row)).center(); }
+int Count(const QAbstractItemView &list) { return list.model()->rowCount(); }
+QModelIndex Row(const QAbstractItemView &list, int row) { return list.model()->index(row, 0); }
+QString Text(const QAbstractItemView &list, int row) { return Row(list, row).data().toString(); }
+int CurrentRow(const QAbstractItemView &list) { return list.currentIndex().row(); }
+QPoint Centre(const QAbstractItemView &list, int row) { return list.visualRect(Row(list, row)).center(); }
 
-QStringList Entries(const QListView &list)
+QStringList Entries(const QAbstractItemView &list)
 {
     QStringList out;
     for (int i = 0; i < Count(list); ++i)
@@ -336,8 +336,8 @@ TEST_F(QueryScreens, QueryASearchFillsBothListsInStepAndKeepsThemInStep)
 
     searchAndInspect(screen, [&](QWidget &result) {
         EXPECT_EQ(result.objectName(), QStringLiteral("frmResult1"));
-        auto *list1 = Find<QListView>(result, QStringLiteral("List1"));
-        auto *list2 = Find<QListView>(result, QStringLiteral("List2"));
+        auto *list1 = Find<QAbstractItemView>(result, QStringLiteral("List1"));
+        auto *list2 = Find<QAbstractItemView>(result, QStringLiteral("List2"));
         ASSERT_NE(list1, nullptr);
         ASSERT_NE(list2, nullptr);
         // The rows of the search, row i in both lists.
@@ -405,7 +405,7 @@ TEST_F(QueryScreens, QueryAResultPrintsThroughThePrinterAndAgain)
                   QStringLiteral("Lm - Last maintenance done"));
         EXPECT_EQ(Find<QLabel>(result, QStringLiteral("Label6(2)"))->text(),
                   QStringLiteral("Pp - Postponed period (months)"));
-        auto *list2 = Find<QListView>(result, QStringLiteral("List2"));
+        auto *list2 = Find<QAbstractItemView>(result, QStringLiteral("List2"));
         EXPECT_TRUE(Entries(*list2).contains(QStringLiteral("Lm:01/01/1998  Pp:3")));
 
         auto *print = Find<QPushButton>(result, QStringLiteral("Command2"));
@@ -567,8 +567,8 @@ TEST_F(QueryScreens, QueryBSearchListsTheWorkDoneAndPrintsIt)
         EXPECT_EQ(Find<QLabel>(result, QStringLiteral("Label3"))->text(), QStringLiteral("Surveys / Maintenance done"));
         EXPECT_EQ(Find<QLabel>(result, QStringLiteral("Label6(1)"))->text(), QStringLiteral("Ls - Last survey done"));
         EXPECT_EQ(result.findChild<QLabel *>(QStringLiteral("Label6(2)")), nullptr);
-        const QStringList statuses = Entries(*Find<QListView>(result, QStringLiteral("List2")));
-        const QStringList descriptions = Entries(*Find<QListView>(result, QStringLiteral("List1")));
+        const QStringList statuses = Entries(*Find<QAbstractItemView>(result, QStringLiteral("List2")));
+        const QStringList descriptions = Entries(*Find<QAbstractItemView>(result, QStringLiteral("List1")));
         ASSERT_EQ(statuses.size(), descriptions.size());
         const int pump = static_cast<int>(descriptions.indexOf(QStringLiteral("        Fuel pump").leftJustified(68)));
         ASSERT_GE(pump, 0);

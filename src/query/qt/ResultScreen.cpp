@@ -10,11 +10,12 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QAbstractListModel>
+#include <QHeaderView>
 #include <QLabel>
-#include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -61,14 +62,28 @@ private:
 namespace {
 
 
-QListView *MakeList(QWidget *parent, const char *name, const QString &accessibleName, int characters)
+// A list of one column. A table view rather than a list view: a list view
+// lays out every row when it is shown, which for a result of 33,000 rows
+// costs as much again as the search; a table's rows all have the header's
+// fixed height and nothing is laid out beyond the visible ones.
+QTableView *MakeList(QWidget *parent, const char *name, const QString &accessibleName, int characters)
 {
-    auto *list = new QListView(parent);
+    auto *list = new QTableView(parent);
     list->setObjectName(QLatin1String(name));
     list->setAccessibleName(accessibleName);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setUniformItemSizes(true);
+    list->setShowGrid(false);
+    list->setWordWrap(false);
+    list->setCornerButtonEnabled(false);
+    // Tab leaves the list, as it does any list box.
+    list->setTabKeyNavigation(false);
+    list->horizontalHeader()->hide();
+    list->horizontalHeader()->setStretchLastSection(true);
+    list->verticalHeader()->hide();
+    list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 4);
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     // Both lists scroll by whole rows over the same number of rows in the
     // same height, so their scroll bars always have the same range; a
@@ -191,7 +206,7 @@ void ResultScreen::setCountCaption(const QString &text)
 // chosen in one list (by click, by a press or a drag of the mouse, or by the
 // keys) is chosen in the other, and a scroll of one scrolls the other to the
 // same first row.
-void ResultScreen::keepInStep(QListView *from, QListView *to)
+void ResultScreen::keepInStep(QTableView *from, QTableView *to)
 {
     connect(from->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this, to](const QModelIndex &current) {

@@ -16,7 +16,7 @@
 #include <vector>
 
 class QLabel;
-class QListView;
+class QTableView;
 class QProgressBar;
 class QPushButton;
 
@@ -57,7 +57,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void keepInStep(QListView *from, QListView *to);
+    void keepInStep(QTableView *from, QTableView *to);
     void Command2Click();
     void endPrinting();
 
@@ -70,8 +70,8 @@ private:
     QLabel *Label1 = nullptr;
     QLabel *Label2 = nullptr;
     QLabel *Label3 = nullptr;
-    QListView *List1 = nullptr;
-    QListView *List2 = nullptr;
+    QTableView *List1 = nullptr;
+    QTableView *List2 = nullptr;
     ResultColumn *Column1 = nullptr;
     ResultColumn *Column2 = nullptr;
     std::vector<QLabel *> Label6;
