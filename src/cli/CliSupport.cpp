@@ -51,12 +51,15 @@ QString Detail(const FileError &error) {
 
 // The loader's message, with the line breaks of a terminal in place of the
 // message box's carriage returns, and the reason underneath.
-void ReportUnloadable(const QString &file, const FileError &error) {
-    const QString text = QStringLiteral("Critical Error : Unable to load database.\n\n") + file +
-                         QStringLiteral(" is not a KBZ database or is corrupted.\nDetail (") +
-                         QString::fromLatin1(KindName(error.kind)) + QStringLiteral("): ") + Detail(error) +
-                         QLatin1Char('\n');
-    PrintError(text.toStdString());
+LoadFailure Unloadable(const QString &file, const FileError &error) {
+    return {QStringLiteral("Critical Error : Unable to load database.\n\n") + file +
+                QStringLiteral(" is not a KBZ database or is corrupted.\nDetail (") +
+                QString::fromLatin1(KindName(error.kind)) + QStringLiteral("): ") + Detail(error),
+            true};
+}
+
+LoadFailure CannotOpen(const QString &file, const FileError &error) {
+    return {QStringLiteral("cannot open ") + file + QStringLiteral(": ") + Detail(error), false};
 }
 
 } // namespace
@@ -77,7 +80,7 @@ std::string LocalPath(const QString &file) {
     return QFile::encodeName(file).toStdString();
 }
 
-std::optional<VesselDatabase> LoadDatabase(const QString &file) {
+std::optional<VesselDatabase> LoadDatabase(const QString &file, LoadFailure &failure) {
     const std::string path = LocalPath(file);
 
     auto opened = DatabaseFile::Open(path);
@@ -86,11 +89,13 @@ std::optional<VesselDatabase> LoadDatabase(const QString &file) {
         auto header = opened->readHeader();
         loaded = header ? opened->load(*header) : Result<VesselDatabase, FileError>(header.error());
     } else if (opened.error().kind == FileErrorKind::Locked) {
-        Complain(file + QStringLiteral(" is in use by another program (KBZ may have it open); try again once it "
-                                       "has closed the file."));
+        // Refused at once, never waited for: a report over many files goes on.
+        failure = {file + QStringLiteral(" is in use by another program (KBZ may have it open); try again once it "
+                                         "has closed the file."),
+                   false};
         return std::nullopt;
     } else if (opened.error().kind == FileErrorKind::NotFound) {
-        Complain(QStringLiteral("cannot open ") + file + QStringLiteral(": ") + Detail(opened.error()));
+        failure = CannotOpen(file, opened.error());
         return std::nullopt;
     } else {
         // The program opens its file for reading and writing; a file this
@@ -98,17 +103,29 @@ std::optional<VesselDatabase> LoadDatabase(const QString &file) {
         // No running program can hold such a file for writing either.
         auto bytes = ReadWholeFile(path);
         if (!bytes) {
-            Complain(QStringLiteral("cannot open ") + file + QStringLiteral(": ") + Detail(bytes.error()));
+            failure = CannotOpen(file, bytes.error());
             return std::nullopt;
         }
         loaded = ParseDatabase(*bytes);
     }
 
     if (!loaded) {
-        ReportUnloadable(file, loaded.error());
+        failure = Unloadable(file, loaded.error());
         return std::nullopt;
     }
     return std::move(loaded.value());
+}
+
+std::optional<VesselDatabase> LoadDatabase(const QString &file) {
+    LoadFailure failure;
+    auto db = LoadDatabase(file, failure);
+    if (!db) {
+        if (failure.loaderRefused)
+            PrintError((failure.message + QLatin1Char('\n')).toStdString());
+        else
+            Complain(failure.message);
+    }
+    return db;
 }
 
 int WriteNewDatabase(const QString &file, VesselDatabase &db) {

@@ -34,6 +34,14 @@ std::string LocalPath(const QString &file);
 // file it refuses) and nothing is returned.
 std::optional<VesselDatabase> LoadDatabase(const QString &file);
 
+// Why a database did not load, in the words LoadDatabase prints.
+struct LoadFailure {
+    QString message;            // without "kbz-cli: " and the final line break
+    bool loaderRefused = false; // the loader's own message, printed as it is
+};
+// LoadDatabase without the printing, for a command that reports many files.
+std::optional<VesselDatabase> LoadDatabase(const QString &file, LoadFailure &failure);
+
 // Writes a new database file, refusing to replace an existing one; the file
 // appears complete or not at all. Returns an ExitCode.
 int WriteNewDatabase(const QString &file, VesselDatabase &db);

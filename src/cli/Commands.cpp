@@ -20,6 +20,11 @@ std::span<const Command> Commands() {
         {"listing", "FILE [--main I [--sub J]] [--dept LIST] [--now T] --pdf OUT",
          "the database listing of the print screen as a PDF file", OptMain | OptSub | OptDept | OptNow | OptPdf,
          OptPdf, RunListing},
+        {"fleet", "DIR [--now T] [--json]",
+         "a line per .kbz database in DIR: items, overdue, due in 30 days, postponed", OptNow | OptJson, 0,
+         RunFleet},
+        {"export", "FILE --csv [--now T]", "every item with its dates and status, as CSV on stdout", OptCsv | OptNow,
+         OptCsv, RunExport},
     };
     return table;
 }

@@ -26,6 +26,7 @@ enum Option : unsigned {
     OptFrom = 1u << 9,   // --from YYYY-MM-DD
     OptTo = 1u << 10,    // --to YYYY-MM-DD
     OptPdf = 1u << 11,   // --pdf OUT
+    OptCsv = 1u << 12,   // --csv
 };
 
 // One call, as the command line gave it.
@@ -37,6 +38,7 @@ struct Invocation {
     bool hasPassword = false;
     Date now = 0.0; // --now, or the computer's clock (local time)
     bool json = false;
+    bool csv = false;
     // The values of the options that take one, as typed; the command reads
     // them.
     std::optional<QString> mainGroup;
@@ -68,5 +70,7 @@ int RunStatus(const Invocation &call);
 int RunQueryA(const Invocation &call);
 int RunQueryB(const Invocation &call);
 int RunListing(const Invocation &call);
+int RunFleet(const Invocation &call);
+int RunExport(const Invocation &call);
 
 } // namespace kbz::cli

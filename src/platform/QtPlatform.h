@@ -4,6 +4,7 @@
 
 #include "platform/Platform.h"
 #include "platform/QtPrinters.h"
+#include "platform/VesselFiles.h"
 
 #include <QLockFile>
 #include <QString>
@@ -12,14 +13,6 @@
 #include <memory>
 
 namespace kbz::platform {
-
-// The database files of a directory, as the vessel list shows them: regular
-// files whose name ends in ".kbz" in any letter case (the file system the
-// program was made for ignored case), sorted by name so that the list is the
-// same on every run. Hidden files and the save's temporary and backup files
-// ("~...", ".kbz.bak", ".kbz.tmp...") never end in ".kbz" this way or are
-// skipped, so a half-written save is never offered as a vessel.
-QStringList ListKbzFiles(const QString &directory);
 
 class QtMessageBoxes final : public MessageBoxes {
 public:

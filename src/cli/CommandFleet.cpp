@@ -1,0 +1,128 @@
+// kbz-cli fleet: one line per vessel database of a directory, with the
+// figures query A gives for it.
+
+#include "cli/CliSupport.h"
+#include "cli/Commands.h"
+#include "cli/JsonWriter.h"
+
+#include "platform/VesselFiles.h"
+#include "query/FleetSummary.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <string>
+#include <vector>
+
+namespace kbz::cli {
+
+namespace {
+
+// Only the figures of a file are kept, so a fleet of large databases never
+// sits in memory together.
+struct FleetLine {
+    QString file;
+    bool loaded = false;
+    std::string projectName; // UTF-8, trimmed
+    VesselSummary summary;
+    QString error; // the loader's message when it did not load
+};
+
+// A loader message fits one line of a tab-separated table.
+std::string OneLine(const QString &message) {
+    QString text = message;
+    text.replace(QStringLiteral("\n\n"), QStringLiteral(" "));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return Printable(text.toStdString());
+}
+
+void WriteJson(const std::vector<FleetLine> &lines) {
+    JsonWriter json;
+    json.beginObject();
+    json.key("vessels");
+    json.beginArray();
+    for (const FleetLine &line : lines) {
+        json.beginObject();
+        json.key("file");
+        json.string(line.file.toStdString());
+        if (line.loaded) {
+            const VesselSummary &s = line.summary;
+            json.key("project_name");
+            json.string(line.projectName);
+            json.key("items");
+            json.number(s.Items);
+            json.key("maintenance_overdue");
+            json.number(s.MaintenanceOverdue);
+            json.key("survey_overdue");
+            json.number(s.SurveyOverdue);
+            json.key("due_30_days");
+            json.number(s.DueSoon);
+            json.key("postponed");
+            json.number(s.Postponed);
+        } else {
+            json.key("error");
+            json.string(line.error.toStdString());
+        }
+        json.endObject();
+    }
+    json.endArray();
+    json.endObject();
+    Print(json.finish());
+}
+
+void WritePlain(const std::vector<FleetLine> &lines) {
+    std::string out = "Project\tFile\tItems\tMaintenance overdue\tSurvey overdue\tDue within 30 days\tPostponed\n";
+    for (const FleetLine &line : lines) {
+        if (line.loaded) {
+            const VesselSummary &s = line.summary;
+            out += Printable(line.projectName) + '\t' + Printable(line.file.toStdString());
+            for (const int n : {s.Items, s.MaintenanceOverdue, s.SurveyOverdue, s.DueSoon, s.Postponed})
+                out += '\t' + std::to_string(n);
+        } else {
+            out += '\t' + Printable(line.file.toStdString()) + '\t' + OneLine(line.error);
+        }
+        out += '\n';
+    }
+    Print(out);
+}
+
+} // namespace
+
+int RunFleet(const Invocation &call) {
+    const QFileInfo dirInfo(call.file);
+    if (!dirInfo.isDir()) {
+        Complain(QStringLiteral("cannot open directory ") + call.file +
+                 (dirInfo.exists() ? QStringLiteral(": not a directory") : QStringLiteral(": no such directory")));
+        return ExitFile;
+    }
+    const QDir dir(call.file);
+    if (!dir.isReadable()) {
+        Complain(QStringLiteral("cannot open directory ") + call.file + QStringLiteral(": permission denied"));
+        return ExitFile;
+    }
+
+    std::vector<FleetLine> lines;
+    bool allLoaded = true;
+    for (const QString &name : platform::ListKbzFiles(call.file)) {
+        FleetLine line;
+        line.file = name;
+        LoadFailure failure;
+        if (const auto db = LoadDatabase(dir.filePath(name), failure)) {
+            line.loaded = true;
+            line.projectName = Shown(db->ProjectName);
+            line.summary = SummarizeVessel(*db, call.now);
+        } else {
+            line.error = failure.message;
+            allLoaded = false;
+        }
+        lines.push_back(std::move(line));
+    }
+
+    if (call.json)
+        WriteJson(lines);
+    else
+        WritePlain(lines);
+    return allLoaded ? ExitOk : ExitFile;
+}
+
+} // namespace kbz::cli

@@ -1,0 +1,31 @@
+#include "platform/VesselFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace kbz::platform {
+
+QStringList ListKbzFiles(const QString &directory)
+{
+    QDir dir(directory);
+    // No Hidden filter: dot files (the save's temporaries among them) stay out.
+    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Readable, QDir::Unsorted);
+    QStringList names;
+    for (const QFileInfo &info : entries) {
+        const QString name = info.fileName();
+        if (!name.endsWith(QLatin1String(".kbz"), Qt::CaseInsensitive))
+            continue;
+        if (name.size() <= 4 || name.startsWith(QLatin1Char('~')) || name.startsWith(QLatin1Char('.')))
+            continue;
+        names.append(name);
+    }
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    return names;
+}
+
+} // namespace kbz::platform

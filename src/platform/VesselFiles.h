@@ -1,0 +1,19 @@
+#pragma once
+// Which files of a directory are vessel databases, and in which order: the
+// vessel list's rule, shared with kbz-cli's fleet report. Qt Core only, so
+// that kbz-cli can build it without the screens.
+
+#include <QString>
+#include <QStringList>
+
+namespace kbz::platform {
+
+// The database files of a directory, as the vessel list shows them: regular
+// files whose name ends in ".kbz" in any letter case (the file system the
+// program was made for ignored case), sorted by name so that the list is the
+// same on every run. Hidden files and the save's temporary and backup files
+// ("~...", ".kbz.bak", ".kbz.tmp...") never end in ".kbz" this way or are
+// skipped, so a half-written save is never offered as a vessel.
+QStringList ListKbzFiles(const QString &directory);
+
+} // namespace kbz::platform

@@ -1,0 +1,85 @@
+#include "query/ItemExport.h"
+
+#include "browse/ItemDetails.h"
+#include "browse/StatusRules.h"
+#include "model/Cp1252.h"
+
+namespace kbz {
+
+namespace {
+
+std::string Utf8(std::string_view fileBytes)
+{
+    return Cp1252ToUtf8(TrimSpaces(fileBytes));
+}
+
+} // namespace
+
+std::vector<ExportRow> ExportRows(const VesselDatabase &db, Date now)
+{
+    std::vector<ExportRow> rows;
+    rows.reserve(static_cast<std::size_t>(CountItems(db)));
+    ForEachItem(db, [&](const MaintenanceItem &item, int i, int j, int) {
+        const MainGroup &mg = db.mainGroup(i);
+        const SubGroup &sg = mg.subGroup(j);
+        // The panel's own texts, so that the export says what the browse
+        // screen says about the item.
+        const ItemDetails shown = MakeItemDetails(item, now);
+        const bool surveyable = IsTrue(item.Surveyable);
+        rows.push_back({
+            Utf8(mg.Name.raw()),
+            Utf8(sg.Name.raw()),
+            Cp1252ToUtf8(shown.dtls[2]),
+            Cp1252ToUtf8(shown.dtls[0]),
+            shown.dtls[4],
+            std::to_string(item.MaintInterval),
+            surveyable ? std::to_string(item.SurveyInterval) : std::string(),
+            FormatIsoDate(item.LastMaintenance),
+            surveyable ? FormatIsoDate(item.LastSurvey) : std::string(),
+            FormatIsoDate(MaintenanceDue(item)),
+            surveyable ? FormatIsoDate(SurveyDue(item)) : std::string(),
+            shown.dtls[16],
+        });
+    });
+    return rows;
+}
+
+std::string CsvField(std::string_view text)
+{
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos)
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += '"';
+    for (const char c : text) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+void AppendCsvRecord(std::string &out, const std::string *fields, std::size_t count)
+{
+    for (std::size_t n = 0; n < count; ++n) {
+        if (n > 0)
+            out += ',';
+        out += CsvField(fields[n]);
+    }
+    out += "\r\n";
+}
+
+std::string ExportCsv(const VesselDatabase &db, Date now)
+{
+    ExportRow header;
+    for (std::size_t n = 0; n < kExportColumnCount; ++n)
+        header[n] = kExportColumns[n];
+    std::string out;
+    AppendCsvRecord(out, header.data(), header.size());
+    for (const ExportRow &row : ExportRows(db, now))
+        AppendCsvRecord(out, row.data(), row.size());
+    return out;
+}
+
+} // namespace kbz
