@@ -1,6 +1,7 @@
 #include "app/frmVName.h"
 
 #include "app/qt/ScreenHelpers.h"
+#include "app/qt/StorableText.h"
 #include "model/Cp1252.h"
 #include "model/FixedText.h"
 
@@ -56,6 +57,7 @@ frmVName::frmVName(kbz::Session &session, const kbz::platform::Platform &platfor
     Label1_2->setBuddy(Text1);
     SelectAllOnFocus(Text1);
     Text1->installEventFilter(this);
+    RefuseUnstorableText(Text1, QStringLiteral("Project name"), platform_, this);
 
     Command1 = new QPushButton(QStringLiteral("Change"), this);
     Command1->setObjectName(QStringLiteral("Command1"));

@@ -1,6 +1,7 @@
 #include "browse/frmFind.h"
 
 #include "app/qt/ScreenHelpers.h"
+#include "app/qt/StorableText.h"
 #include "model/Cp1252.h"
 #include "model/FixedText.h"
 
@@ -25,6 +26,9 @@ frmFind::frmFind(kbz::Session &, const kbz::platform::Platform &platform, QWidge
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setMaxLength(60);
+    // The names hold only what the file can store; a character beyond that
+    // would be searched for as '?' and find the wrong items.
+    RefuseUnstorableText(Text1, QStringLiteral("Search text"), platform_, this);
     Text1->setMinimumWidth(260);
     Text1->setAccessibleName(QStringLiteral("Find what :"));
     Label1->setBuddy(Text1);

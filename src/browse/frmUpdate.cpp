@@ -1,6 +1,7 @@
 #include "browse/frmUpdate.h"
 
 #include "app/qt/ScreenHelpers.h"
+#include "app/qt/StorableText.h"
 #include "browse/BrowseTree.h"
 #include "model/Cp1252.h"
 #include "model/Dates.h"
@@ -159,6 +160,7 @@ frmUpdate::frmUpdate(kbz::Session &session, const kbz::platform::Platform &platf
     Frame4 = new QGroupBox(QStringLiteral("Remarks"), this);
     Frame4->setObjectName(QStringLiteral("Frame4"));
     Text4 = MakeBox(Frame4, "Text4", 60, QStringLiteral("Remarks"));
+    RefuseUnstorableText(Text4, QStringLiteral("Remarks"), platform_, this);
     auto *remarkLayout = new QVBoxLayout(Frame4);
     remarkLayout->addWidget(Text4);
 

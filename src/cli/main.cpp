@@ -37,6 +37,7 @@ constexpr OptionInfo kOptions[] = {
     {OptFrom, "from"},
     {OptTo, "to"},
     {OptPdf, "pdf"},
+    {OptCsv, "csv"},
 };
 
 QString Description() {
@@ -49,9 +50,29 @@ QString Description() {
         const QString usage = QString::fromLatin1(c.name) + QLatin1Char(' ') + QString::fromLatin1(c.synopsis);
         text += QStringLiteral("  ") + usage.leftJustified(width + 2) + QString::fromLatin1(c.summary) + '\n';
     }
-    text += QStringLiteral("\nNew files are never written over an existing file. The password is never printed.\n"
-                           "Exit status: 0 done, 1 a file could not be opened, loaded or written,\n"
-                           "2 bad usage or a refused value.");
+    text += QStringLiteral(
+        "\nfleet DIR lists the files in DIR whose names end in .kbz (any letter case; not .kbz.bak\n"
+        "or hidden files), sorted by name like the vessel list: a header line, then one line per\n"
+        "file with tab-separated columns Project, File, Items, Maintenance overdue, Survey overdue,\n"
+        "Due within 30 days, Postponed. Items is the number of items in the file. Each other figure\n"
+        "is the match count of one query A search over the whole database, both departments:\n"
+        "mo; so; md,sd with --period 30d; pp. An item counts in every figure it matches (a\n"
+        "postponed item past its postponed due date is both overdue and postponed), and once in\n"
+        "Due within 30 days even when both its maintenance and its survey fall due. A file that\n"
+        "does not load, or that a running KBZ holds open, is listed with the message check\n"
+        "prints, on one line, and the others are still reported. --json gives {\"vessels\": [{\"file\", \"project_name\", \"items\",\n"
+        "\"maintenance_overdue\", \"survey_overdue\", \"due_30_days\", \"postponed\"} or\n"
+        "{\"file\", \"error\"}, ...]}.\n"
+        "\nexport FILE --csv writes one row per item after a header row: Main group, Sub group,\n"
+        "M-Code, Description, Department, Maintenance interval (months), Survey interval (months),\n"
+        "Last maintenance, Last survey, Maintenance due, Survey due, Status. CSV as RFC 4180 has it\n"
+        "(commas, quotes doubled inside quoted fields, CR LF line ends), in UTF-8. Dates are\n"
+        "YYYY-MM-DD; the survey columns are empty for an item without survey. Due dates and status\n"
+        "are those of the browse screen's details (\"OK\", \"Maintenance overdue\", ...).\n"
+        "\nNew files are never written over an existing file. The password is never printed.\n"
+        "Exit status: 0 done, 1 a file could not be opened, loaded or written (fleet: DIR could\n"
+        "not be read, or any file in it did not load; the others are still listed),\n"
+        "2 bad usage or a refused value.");
     return text;
 }
 
@@ -101,6 +122,9 @@ int main(int argc, char *argv[]) {
                                                       "YYYY-MM-DDTHH:MM[:SS]. Default: the computer's clock."),
                                        QStringLiteral("T"));
     const QCommandLineOption jsonOption(QStringLiteral("json"), QStringLiteral("Output JSON (UTF-8)."));
+    const QCommandLineOption csvOption(QStringLiteral("csv"),
+                                       QStringLiteral("export: output CSV (RFC 4180, UTF-8, CR LF line ends); the "
+                                                      "only format, so it must be given."));
     const QCommandLineOption valueOptions[] = {
         {QStringLiteral("main"), QStringLiteral("query-a, query-b, listing: only main group I (from 1)."), QStringLiteral("I")},
         {QStringLiteral("sub"), QStringLiteral("query-a, query-b, listing: only sub group J (from 1) of main group I."),
@@ -127,11 +151,13 @@ int main(int argc, char *argv[]) {
     parser.addOption(passwordOption);
     parser.addOption(nowOption);
     parser.addOption(jsonOption);
+    parser.addOption(csvOption);
     for (const auto &option : valueOptions)
         parser.addOption(option);
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("One of the commands above."),
                                  QStringLiteral("COMMAND"));
-    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The database file (.kbz)."),
+    parser.addPositionalArgument(QStringLiteral("file"),
+                                 QStringLiteral("The database file (.kbz); for fleet, the directory DIR."),
                                  QStringLiteral("FILE"));
 
     if (!parser.parse(QCoreApplication::arguments()))
@@ -159,8 +185,12 @@ int main(int argc, char *argv[]) {
         return Usage(QStringLiteral("unknown command \"%1\"").arg(args[0]));
     const QString usageLine = QStringLiteral("usage: kbz-cli %1 %2")
                                   .arg(QString::fromLatin1(command->name), QString::fromLatin1(command->synopsis));
-    if (args.size() < 2 || args[1].isEmpty())
-        return Usage(QStringLiteral("%1 needs a FILE; %2").arg(QString::fromLatin1(command->name), usageLine));
+    if (args.size() < 2 || args[1].isEmpty()) {
+        // FILE, or DIR for fleet: the first word of the synopsis.
+        const QString what = QString::fromLatin1(command->synopsis).section(QLatin1Char(' '), 0, 0);
+        return Usage(
+            QStringLiteral("%1 needs a %2; %3").arg(QString::fromLatin1(command->name), what, usageLine));
+    }
     if (args.size() > 2)
         return Usage(QStringLiteral("unexpected argument \"%1\"; %2").arg(args[2], usageLine));
 
@@ -181,6 +211,7 @@ int main(int argc, char *argv[]) {
     call.hasPassword = parser.isSet(passwordOption);
     call.password = parser.value(passwordOption);
     call.json = parser.isSet(jsonOption);
+    call.csv = parser.isSet(csvOption);
     const auto valueOf = [&parser](const char *name) -> std::optional<QString> {
         const QString key = QString::fromLatin1(name);
         return parser.isSet(key) ? std::optional<QString>(parser.value(key)) : std::nullopt;
@@ -197,7 +228,9 @@ int main(int argc, char *argv[]) {
         const QString text = parser.value(nowOption);
         const auto now = ParseIsoDateTime(text.toStdString());
         if (!now)
-            return Usage(QStringLiteral("--now takes YYYY-MM-DD or YYYY-MM-DDTHH:MM[:SS], not \"%1\"").arg(text));
+            return Usage(QStringLiteral("--now takes a real date and time, YYYY-MM-DD or YYYY-MM-DDTHH:MM[:SS] with "
+                                        "the year from 100 to 9999, not \"%1\"")
+                             .arg(text));
         call.now = *now;
     } else {
         call.now = ClockNow();

@@ -1,6 +1,7 @@
 #include "edit/frmAdd.h"
 
 #include "app/qt/ScreenHelpers.h"
+#include "app/qt/StorableText.h"
 #include "edit/qt/EditHelpers.h"
 
 #include <QButtonGroup>
@@ -154,6 +155,8 @@ frmAdd::frmAdd(kbz::Session &, const kbz::platform::Platform &platform, QWidget 
     Check1->setChecked(false);
     Check1Click();
 
+    RefuseUnstorableText(Text1, QStringLiteral("Item name"), platform_, this);
+    RefuseUnstorableText(Text2, QStringLiteral("Survey code"), platform_, this);
     Text4->installEventFilter(this);
     Text5->installEventFilter(this);
     connect(Check1, &QCheckBox::toggled, this, &frmAdd::Check1Click);

@@ -2,6 +2,7 @@
 
 #include "app/frmVName.h"
 #include "app/qt/ScreenHelpers.h"
+#include "app/qt/StorableText.h"
 #include "edit/frmAdd.h"
 #include "edit/frmGroup.h"
 #include "edit/qt/EditHelpers.h"
@@ -97,6 +98,10 @@ frmEdit::frmEdit(kbz::Session &session, const kbz::platform::Platform &platform,
     connect(Text3, &QLineEdit::textChanged, this, &frmEdit::Text3Change);
     for (int b = 0; b < BoxCount; ++b)
         connect(box(static_cast<Box>(b)), &QLineEdit::textEdited, this, [this, b] { armed_[b] = true; });
+    RefuseUnstorableText(Text1, QStringLiteral("Main group name"), platform_, this);
+    RefuseUnstorableText(Text2, QStringLiteral("Sub group name"), platform_, this);
+    RefuseUnstorableText(Text3, QStringLiteral("Item name"), platform_, this);
+    RefuseUnstorableText(Text6, QStringLiteral("Survey code"), platform_, this);
     connect(Check1, &QCheckBox::clicked, this, &frmEdit::Check1Click);
     connect(Option1, &QRadioButton::clicked, this, [this] { departmentClick(true); });
     connect(Option2, &QRadioButton::clicked, this, [this] { departmentClick(false); });
