@@ -3,6 +3,7 @@
 
 #include "app/qt/Module1.h"
 #include "model/Session.h"
+#include "platform/DocumentsFolder.h"
 #include "platform/QtPlatform.h"
 
 #include <QApplication>
@@ -34,14 +35,31 @@ int main(int argc, char **argv)
     const QCommandLineOption pdfOption(QStringLiteral("print-to-pdf"),
                                        QStringLiteral("print every printout as a PDF file in DIR"),
                                        QStringLiteral("DIR"));
-    parser.addOptions({dirOption, driveAOption, driveBOption, pdfOption});
+    // The desktop menu starts the program with --documents: a menu entry has no
+    // working directory worth using, and the user's documents folder is where
+    // a vessel's database file is looked for.
+    const QCommandLineOption documentsOption(
+        QStringLiteral("documents"),
+        QStringLiteral("use the user's documents folder as the program directory (created if missing)"));
+    parser.addOptions({dirOption, documentsOption, driveAOption, driveBOption, pdfOption});
     parser.process(app);
     if (!parser.positionalArguments().isEmpty()) {
         std::fprintf(stderr, "kbz: unexpected argument: %s\n", qPrintable(parser.positionalArguments().first()));
         return 2;
     }
 
-    const QString dir = parser.isSet(dirOption) ? parser.value(dirOption) : QDir::currentPath();
+    if (parser.isSet(dirOption) && parser.isSet(documentsOption)) {
+        std::fprintf(stderr, "kbz: --dir and --documents exclude each other\n");
+        return 2;
+    }
+    QString dir = parser.isSet(dirOption) ? parser.value(dirOption) : QDir::currentPath();
+    if (parser.isSet(documentsOption)) {
+        dir = kbz::platform::DocumentsFolder();
+        if (dir.isEmpty()) {
+            std::fprintf(stderr, "kbz: cannot find or make the documents folder\n");
+            return 1;
+        }
+    }
     if (!QFileInfo(dir).isDir()) {
         std::fprintf(stderr, "kbz: not a directory: %s\n", qPrintable(dir));
         return 2;

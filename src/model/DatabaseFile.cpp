@@ -448,8 +448,11 @@ std::optional<std::string> ModelFault(const VesselDatabase &db)
 // --- files -------------------------------------------------------------------
 
 std::optional<FileError> WriteFileAtomically(const std::string &path, std::string_view bytes, const IoHooks *hooks,
-                                             int *keepFd)
+                                             int *keepFd, int mode)
 {
+    auto doOpen = [hooks](const char *file, int flags, int perms) {
+        return hooks && hooks->open ? hooks->open(file, flags, perms) : ::open(file, flags, perms);
+    };
     auto doWrite = [hooks](int fd, const char *data, std::size_t size) -> long {
         return hooks && hooks->write ? hooks->write(fd, data, size) : static_cast<long>(::write(fd, data, size));
     };
@@ -480,7 +483,7 @@ std::optional<FileError> WriteFileAtomically(const std::string &path, std::strin
         temp = dir + "/." + name + ".tmp";
         for (int c = 0; c < 6; ++c)
             temp += kChars[rng() % (sizeof kChars - 1)];
-        fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = doOpen(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             return FileError{FileErrorKind::WriteFailed, SystemError(errno)};
     }
@@ -493,7 +496,8 @@ std::optional<FileError> WriteFileAtomically(const std::string &path, std::strin
         return FileError{FileErrorKind::WriteFailed, SystemError(err)};
     };
 
-    if (haveOld && ::fchmod(fd, old.st_mode & 07777) != 0)
+    if (mode >= 0 ? ::fchmod(fd, static_cast<mode_t>(mode) & 07777) != 0
+                  : haveOld && ::fchmod(fd, old.st_mode & 07777) != 0)
         return fail(errno);
 
     std::size_t done = 0;
@@ -615,6 +619,24 @@ std::optional<FileError> DatabaseFile::save(VesselDatabase &db, const Progress &
     // A model the loader would refuse must not replace a file it accepts.
     if (auto fault = ModelFault(db))
         return FileError{FileErrorKind::WriteFailed, "The database in memory is inconsistent (" + *fault + ")."};
+    // The file as it was goes to NAME.kbz.bak first, so that a wrong change
+    // saved by mistake can still be undone by hand. It is read through the
+    // open, locked descriptor: whatever now sits under the name on disk, this
+    // is the content the run holds. It gets the database's own
+    // permissions (the password is in it). When the .bak cannot be written
+    // the save fails before the database file is touched.
+    {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0)
+            return FileError{FileErrorKind::WriteFailed, SystemError(errno)};
+        const auto previous = ReadFd(fd_, static_cast<std::size_t>(-1));
+        if (!previous)
+            return FileError{FileErrorKind::WriteFailed, previous.error().detail};
+        if (auto error = WriteFileAtomically(path_ + ".bak", previous->view(), hooks, nullptr,
+                                             static_cast<int>(st.st_mode & 07777)))
+            return error;
+    }
+
     const std::string bytes = SerializeDatabase(db, progress);
     int newFd = -1;
     if (auto error = WriteFileAtomically(path_, bytes, hooks, &newFd))

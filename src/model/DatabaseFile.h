@@ -92,9 +92,11 @@ std::optional<std::string> ModelFault(const VesselDatabase &db);
 // The calls an atomic write makes, replaceable so tests can make any of them
 // fail (a full disk, a failed flush, a failed rename). Each behaves like the
 // system call it stands for: -1 and errno on failure. An empty member uses the
-// system call. fsync is the flush of the new file; the directory's flush after
-// the rename uses it too.
+// system call. open makes the new file (a read-only directory refuses it);
+// fsync is the flush of the new file; the directory's flush after the rename
+// uses it too.
 struct IoHooks {
+    std::function<int(const char *path, int flags, int mode)> open;
     std::function<long(int fd, const char *data, std::size_t size)> write;
     std::function<int(int fd)> fsync;
     std::function<int(const char *from, const char *to)> rename;
@@ -104,9 +106,11 @@ struct IoHooks {
 // flushed, renamed over the old one, and the directory flushed. On failure the
 // old file is left as it was and the new one removed. When keepFd is given,
 // the new file is opened and locked before the rename and its descriptor is
-// handed back open, so that the lock never lapses.
+// handed back open, so that the lock never lapses. The new file takes the
+// permission bits mode when it is given (not -1), otherwise those of the file
+// it replaces, or the umask's for a fresh one.
 std::optional<FileError> WriteFileAtomically(const std::string &path, std::string_view bytes,
-                                             const IoHooks *hooks = nullptr, int *keepFd = nullptr);
+                                             const IoHooks *hooks = nullptr, int *keepFd = nullptr, int mode = -1);
 
 // Reads a whole file (used by the CLI and the restore). NotFound for a
 // missing file, OpenFailed or ReadFailed with the system's description.
@@ -136,6 +140,9 @@ public:
     // The save: recounts TotalItems and replaces the file atomically. The file
     // stays open and locked afterwards (the new file's descriptor replaces the
     // old one). On failure the old file is as it was and stays open.
+    // First the file's content as it was is kept as path + ".bak" (replacing
+    // an older one, through the same hooks); when that fails the save fails
+    // and the file is untouched.
     std::optional<FileError> save(VesselDatabase &db, const Progress &progress = {}, const IoHooks *hooks = nullptr);
     void close();
 

@@ -506,7 +506,7 @@ TEST_F(DatabaseFileTest, SaveReplacesTheFileAndKeepsItLocked)
     EXPECT_EQ(log.calls.back(), std::make_pair(4, 4));
 
     EXPECT_EQ(ReadFile(path), Bytes(db));
-    EXPECT_EQ(Entries(), std::set<std::string>{"ship.kbz"});
+    EXPECT_EQ(Entries(), (std::set<std::string>{"ship.kbz", "ship.kbz.bak"}));
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -579,7 +579,21 @@ struct SaveFailure {
     int err;
 };
 
+// Refuses to make the new file, as a read-only directory or file system
+// does (a test running as root cannot get that from chmod).
+IoHooks OpenRefused(int err)
+{
+    IoHooks h;
+    h.open = [err](const char *, int, int) {
+        errno = err;
+        return -1;
+    };
+    return h;
+}
+
 const SaveFailure kSaveFailures[] = {
+    {"ReadOnlyFileSystem", [] { return OpenRefused(EROFS); }, EROFS},
+    {"DirectoryNotWritable", [] { return OpenRefused(EACCES); }, EACCES},
     {"WriteFails",
      [] {
          IoHooks h;
@@ -664,6 +678,39 @@ TEST_P(FailingSave, LeavesTheOldFileWholeAndNoTempFile)
 
 INSTANTIATE_TEST_SUITE_P(Table, FailingSave, testing::ValuesIn(kSaveFailures),
                          [](const auto &param) { return std::string(param.param.name); });
+
+// The database file removed, or another file put in its place, while the run
+// holds it open: the save at exit still writes the database in memory under
+// the file's name, and keeps it locked.
+TEST_F(DatabaseFileTest, SaveAfterTheFileWasRemovedOrReplacedWritesTheDatabase)
+{
+    struct Case {
+        const char *name;
+        bool replace;
+    };
+    for (const Case c : {Case{"removed", false}, Case{"replaced", true}}) {
+        SCOPED_TRACE(c.name);
+        const auto path = WriteFile("ship.kbz", Bytes(TwoItemDb()));
+        auto file = DatabaseFile::Open(path);
+        ASSERT_TRUE(file.ok());
+        ASSERT_EQ(::unlink(path.c_str()), 0);
+        if (c.replace)
+            WriteFile("ship.kbz", Bytes(MakeDb("OTHER", {MakeMain("M", {MakeSub("S")})})));
+
+        auto db = OddDb();
+        ASSERT_EQ(file->save(db), std::nullopt);
+        auto loaded = ParseDatabase(ReadFile(path));
+        ASSERT_TRUE(loaded.ok()) << loaded.error().detail;
+        EXPECT_EQ(*loaded, db);
+        EXPECT_TRUE(OtherProcessIsRefused(path));
+        file->close();
+        for (const auto &name : Entries())
+            if (name != "ship.kbz" && name != "ship.kbz.bak")
+                ADD_FAILURE() << "left beside it: " << name;
+        fs::remove_all(dir);
+        fs::create_directory(dir);
+    }
+}
 
 TEST_F(DatabaseFileTest, ModelTheLoaderWouldRefuseIsNotSaved)
 {

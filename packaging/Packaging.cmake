@@ -1,0 +1,73 @@
+# Installation and the Debian package (cpack -G DEB in a build directory;
+# scripts/package.sh makes a Release build and the package).
+
+include(GNUInstallDirs)
+
+install(TARGETS kbz kbz-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/kbz.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/kbz.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+
+# Manual pages, compressed the way Debian ships them (-n: no name or time
+# stamp inside, so a rebuild gives the same bytes).
+set(KBZ_MAN_PAGES)
+foreach(page kbz.1 kbz-cli.1)
+    set(out ${CMAKE_BINARY_DIR}/man/${page})
+    add_custom_command(OUTPUT ${out}.gz
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+        COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/man/${page} ${out}
+        COMMAND gzip -9nf ${out}
+        DEPENDS ${PROJECT_SOURCE_DIR}/man/${page}
+        VERBATIM)
+    list(APPEND KBZ_MAN_PAGES ${out}.gz)
+endforeach()
+add_custom_target(kbz_man_pages ALL DEPENDS ${KBZ_MAN_PAGES})
+install(FILES ${KBZ_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# Fixed-size icons for menus that do not scale the SVG, when ImageMagick (which
+# scripts/install-deps.sh installs) is there to render them.
+find_program(KBZ_CONVERT NAMES convert)
+if(KBZ_CONVERT)
+    set(KBZ_ICONS)
+    foreach(size 32 48 64 128 256)
+        set(png ${CMAKE_BINARY_DIR}/icons/${size}/kbz.png)
+        add_custom_command(OUTPUT ${png}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons/${size}
+            COMMAND ${KBZ_CONVERT} -background none -density 384 ${CMAKE_CURRENT_LIST_DIR}/kbz.svg
+                    -resize ${size}x${size} -strip PNG32:${png}
+            DEPENDS ${CMAKE_CURRENT_LIST_DIR}/kbz.svg
+            VERBATIM)
+        list(APPEND KBZ_ICONS ${png})
+        install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+    endforeach()
+    add_custom_target(kbz_icons ALL DEPENDS ${KBZ_ICONS})
+else()
+    message(STATUS "ImageMagick's convert not found: the package gets the SVG icon only")
+endif()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME kbz)
+set(CPACK_PACKAGE_VENDOR "KBZ")
+set(CPACK_PACKAGE_CONTACT "KBZ maintainers <kbz@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "planned maintenance and survey schedule of a ship's equipment")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "KBZ keeps the planned maintenance and survey schedule of one ship's\n"
+    "equipment: an equipment tree with status icons, recording of maintenance,\n"
+    "surveys and postponements, due and overdue queries, printed listings, and\n"
+    "backup of the database file. kbz-cli makes, checks, queries and exports\n"
+    "the database files from the command line.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The Qt, C and C++ libraries the executables link, with their versions, as
+# dpkg-shlibdeps finds them.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Metric-compatible fonts for the printouts' layout.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+include(CPack)
+
+option(KBZ_PACKAGE_TEST "Test the Debian package's contents (needs dpkg-deb, desktop-file-validate, groff)" OFF)
+if(KBZ_PACKAGE_TEST AND KBZ_TESTS)
+    add_subdirectory(${PROJECT_SOURCE_DIR}/tests/package ${CMAKE_BINARY_DIR}/tests/package)
+endif()

@@ -1,0 +1,216 @@
+// The copy of the previous database that each save keeps as NAME.kbz.bak:
+// what it holds, that the next save replaces it, and that a save which cannot
+// keep it leaves the database file alone.
+
+#include "model/DatabaseFile.h"
+#include "support/Builders.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace kbz;
+using namespace kbz::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+VesselDatabase Db(const std::string &project, int items)
+{
+    std::vector<MaintenanceItem> list;
+    for (int i = 1; i <= items; ++i)
+        list.push_back(MakeItem("ITEM " + std::to_string(i)));
+    return MakeDb(project, {MakeMain("ENGINE ROOM", {MakeSub("MAIN ENGINE", list)})}, "pw");
+}
+
+std::string Bytes(VesselDatabase db)
+{
+    return SerializeDatabase(db);
+}
+
+class SaveBackup : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string tmpl = (fs::temp_directory_path() / "kbz-bak-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr) << std::strerror(errno);
+        dir = tmpl;
+        path = (dir / "ship.kbz").string();
+        bak = path + ".bak";
+        // A record past the end of what the counts describe: the .bak keeps
+        // the file's bytes, not a re-serialised model.
+        oldBytes = Bytes(Db("MV OLD", 3)) + std::string(kRecordLength, 'x');
+        Write(path, oldBytes);
+        ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    static void Write(const std::string &p, const std::string &bytes)
+    {
+        std::ofstream out(p, std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+    static std::string Read(const std::string &p)
+    {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    std::set<std::string> Entries() const
+    {
+        std::set<std::string> names;
+        for (const auto &e : fs::directory_iterator(dir))
+            names.insert(e.path().filename().string());
+        return names;
+    }
+
+    fs::path dir;
+    std::string path;
+    std::string bak;
+    std::string oldBytes;
+};
+
+TEST_F(SaveBackup, SaveKeepsThePreviousBytesBesideTheNewFile)
+{
+    auto file = DatabaseFile::Open(path);
+    ASSERT_TRUE(file.ok());
+    auto db = Db("MV NEW", 5);
+    ASSERT_EQ(file->save(db), std::nullopt);
+
+    EXPECT_EQ(Read(bak), oldBytes);
+    EXPECT_EQ(Read(path), Bytes(db));
+    EXPECT_EQ(Entries(), (std::set<std::string>{"ship.kbz", "ship.kbz.bak"}));
+    // The password is in it: no wider permissions than the database's.
+    struct stat st {};
+    ASSERT_EQ(::stat(bak.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    // The .bak is a database the program can load again.
+    auto kept = ParseDatabase(Read(bak));
+    ASSERT_TRUE(kept.ok());
+    EXPECT_EQ(kept->ProjectName.trimmed(), "MV OLD");
+}
+
+TEST_F(SaveBackup, NextSaveReplacesTheOlderBak)
+{
+    Write(bak, "an older copy");
+    auto file = DatabaseFile::Open(path);
+    ASSERT_TRUE(file.ok());
+    auto second = Db("MV SECOND", 2);
+    ASSERT_EQ(file->save(second), std::nullopt);
+    EXPECT_EQ(Read(bak), oldBytes);
+
+    // The same run saving again (the file stays open on the new content).
+    auto third = Db("MV THIRD", 1);
+    ASSERT_EQ(file->save(third), std::nullopt);
+    EXPECT_EQ(Read(bak), Bytes(second));
+    EXPECT_EQ(Read(path), Bytes(third));
+    EXPECT_EQ(Entries(), (std::set<std::string>{"ship.kbz", "ship.kbz.bak"}));
+}
+
+TEST_F(SaveBackup, BakHoldsTheOpenedFileEvenWhenTheNameWasReplaced)
+{
+    auto file = DatabaseFile::Open(path);
+    ASSERT_TRUE(file.ok());
+    // Another file renamed over the name while the run holds the original.
+    const std::string other = (dir / "other").string();
+    Write(other, "someone else's file");
+    ASSERT_EQ(::rename(other.c_str(), path.c_str()), 0);
+
+    auto db = Db("MV NEW", 1);
+    ASSERT_EQ(file->save(db), std::nullopt);
+    EXPECT_EQ(Read(bak), oldBytes);
+    EXPECT_EQ(Read(path), Bytes(db));
+}
+
+// Each hook fails only the .bak's write; the database's own write would go
+// through.
+struct BakFailure {
+    const char *name;
+    IoHooks (*make)();
+    int err;
+};
+
+const BakFailure kBakFailures[] = {
+    {"FirstWriteFails",
+     [] {
+         IoHooks h;
+         h.write = [n = 0](int fd, const char *data, std::size_t size) mutable -> long {
+             if (n++ == 0) {
+                 errno = ENOSPC;
+                 return -1;
+             }
+             return ::write(fd, data, size);
+         };
+         return h;
+     },
+     ENOSPC},
+    {"FirstFlushFails",
+     [] {
+         IoHooks h;
+         h.fsync = [n = 0](int fd) mutable {
+             if (n++ == 0) {
+                 errno = EIO;
+                 return -1;
+             }
+             return ::fsync(fd);
+         };
+         return h;
+     },
+     EIO},
+    {"RenameToBakFails",
+     [] {
+         IoHooks h;
+         h.rename = [](const char *from, const char *to) {
+             if (std::string(to).ends_with(".kbz.bak")) {
+                 errno = EACCES;
+                 return -1;
+             }
+             return ::rename(from, to);
+         };
+         return h;
+     },
+     EACCES},
+};
+
+class FailingBak : public SaveBackup, public testing::WithParamInterface<BakFailure> {};
+
+TEST_P(FailingBak, FailsTheSaveAndLeavesEveryFileAsItWas)
+{
+    const std::string olderBak = "an older copy";
+    Write(bak, olderBak);
+    auto file = DatabaseFile::Open(path);
+    ASSERT_TRUE(file.ok());
+
+    auto db = Db("MV NEW", 5);
+    const IoHooks hooks = GetParam().make();
+    const auto error = file->save(db, {}, &hooks);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->kind, FileErrorKind::WriteFailed);
+    EXPECT_EQ(error->detail, std::strerror(GetParam().err));
+
+    EXPECT_EQ(Read(path), oldBytes);
+    EXPECT_EQ(Read(bak), olderBak);
+    EXPECT_EQ(Entries(), (std::set<std::string>{"ship.kbz", "ship.kbz.bak"}));
+
+    // Still open on the old content: a later save keeps it and goes through.
+    ASSERT_EQ(file->save(db), std::nullopt);
+    EXPECT_EQ(Read(bak), oldBytes);
+    EXPECT_EQ(Read(path), Bytes(db));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FailingBak, testing::ValuesIn(kBakFailures),
+                         [](const auto &param) { return std::string(param.param.name); });
+
+} // namespace

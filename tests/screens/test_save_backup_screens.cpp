@@ -1,0 +1,79 @@
+// The save at exit keeps the previous database as NAME.kbz.bak: the vessel
+// list never offers it, and a .bak that cannot be written is the usual write
+// error with the database file untouched.
+
+#include "StartUpSupport.h"
+#include "app/frmVss.h"
+#include "app/qt/Module1.h"
+#include "platform/TestPlatform.h"
+
+#include <QDir>
+#include <QListWidget>
+
+#include <cerrno>
+#include <cstring>
+
+using namespace kbz;
+using namespace kbz::test;
+using kbz::platform::MsgIcon;
+
+namespace {
+
+class SaveAtExitBackup : public ::testing::Test {
+protected:
+    platform::TestPlatform tp;
+    platform::Platform p = tp.platform();
+    Session session;
+    QString path;
+    std::string before;
+
+    void SetUp() override
+    {
+        path = WriteKbz(tp.dirPath(), QStringLiteral("ship.kbz"), SmallDb("MV BACKED UP"));
+        before = ReadBytes(path);
+        auto file = DatabaseFile::Open(QFile::encodeName(path).toStdString());
+        ASSERT_TRUE(file.ok());
+        session.file = std::move(*file);
+        session.DatabaseFileName = "ship.kbz";
+        session.db = SmallDb("MV RENAMED");
+        session.DatabaseClean = false;
+    }
+};
+
+TEST_F(SaveAtExitBackup, VesselListOffersTheDatabaseButNotItsBak)
+{
+    ASSERT_TRUE(Module1::SaveDatabase(session, p));
+    EXPECT_EQ(ReadBytes(path + QStringLiteral(".bak")), before);
+    EXPECT_TRUE(tp.messages().empty());
+
+    frmVss vss(session, p);
+    auto *list = vss.findChild<QListWidget *>(QStringLiteral("List1"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("MV RENAMED"));
+    ASSERT_EQ(vss.fileTable().size(), 1u);
+    EXPECT_TRUE(tp.messages().empty());
+}
+
+TEST_F(SaveAtExitBackup, BakThatCannotBeWrittenIsTheWriteError)
+{
+    IoHooks hooks;
+    hooks.rename = [](const char *from, const char *to) {
+        if (QByteArray(to).endsWith(".kbz.bak")) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return ::rename(from, to);
+    };
+    EXPECT_FALSE(Module1::SaveDatabase(session, p, &hooks));
+    ASSERT_EQ(tp.messages().size(), 1u);
+    EXPECT_EQ(tp.messages()[0].icon, MsgIcon::Error);
+    EXPECT_EQ(tp.messages()[0].title, QStringLiteral("Write Error"));
+    EXPECT_EQ(tp.messages()[0].text,
+              QStringLiteral("Critical Error : Unable to save database. All updates may be lost.\r\r") +
+                  QString::fromLocal8Bit(std::strerror(ENOSPC)));
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(QDir(tp.dirPath()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("ship.kbz")});
+}
+
+} // namespace
