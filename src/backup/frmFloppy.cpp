@@ -33,9 +33,10 @@ QLabel *MakeLabel(QWidget *parent, const char *name, const QString &text)
 
 } // namespace
 
-frmFloppy::frmFloppy(kbz::Session &session, const kbz::platform::Platform &platform, QWidget *parent)
+frmFloppy::frmFloppy(kbz::Session &session, const kbz::platform::Platform &platform, QWidget *parent,
+                     const kbz::IoHooks *hooks)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), session_(session),
-      platform_(platform)
+      platform_(platform), hooks_(hooks)
 {
     setObjectName(QStringLiteral("frmFloppy"));
     setWindowTitle(QStringLiteral("Backup / Restore Database"));
@@ -233,10 +234,13 @@ void frmFloppy::SaveToFloppy()
     const int total = session_.db.TotalItems;
     ProgressBar1->setRange(0, std::max(total, 1));
     ProgressBar1->setValue(0);
-    const auto error = kbz::SaveToFloppy(session_.db, backupPath(), [&](int n, int) {
-        ProgressBar1->setValue(std::clamp(n, 0, ProgressBar1->maximum()));
-        platform_.events->pumpIfDue();
-    });
+    const auto error = kbz::SaveToFloppy(
+        session_.db, backupPath(),
+        [&](int n, int) {
+            ProgressBar1->setValue(std::clamp(n, 0, ProgressBar1->maximum()));
+            platform_.events->pumpIfDue();
+        },
+        hooks_);
     if (error) {
         platform_.messages->show(this, MsgIcon::Warning, QStringLiteral("Backup Error"),
                                  QStringLiteral("Unable to backup database.\r\r") +

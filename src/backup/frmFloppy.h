@@ -18,7 +18,9 @@ class QRadioButton;
 class frmFloppy : public QDialog {
     Q_OBJECT
 public:
-    frmFloppy(kbz::Session &session, const kbz::platform::Platform &platform, QWidget *parent = nullptr);
+    // hooks stand in for the backup's file-system calls (tests make them fail).
+    frmFloppy(kbz::Session &session, const kbz::platform::Platform &platform, QWidget *parent = nullptr,
+              const kbz::IoHooks *hooks = nullptr);
 
     // Write the backup file of the selected drive / read it into memory.
     // Each sets the success flag; a failure is reported here and changes
@@ -42,6 +44,7 @@ private:
 
     kbz::Session &session_;
     const kbz::platform::Platform &platform_;
+    const kbz::IoHooks *hooks_ = nullptr;
     bool success_ = false;
     bool busy_ = false;
     QSize fullSize_;

@@ -122,12 +122,26 @@ TEST_F(BackupTest, AFailureLeavesThePreviousBackupWhole)
         errno = EIO;
         return -1;
     };
-    for (const IoHooks *hooks : {&full, &renameFails}) {
+    // A write-protected disk refuses to make the new file.
+    IoHooks writeProtected;
+    writeProtected.open = [](const char *, int, int) {
+        errno = EROFS;
+        return -1;
+    };
+    IoHooks flushFails;
+    flushFails.fsync = [](int) {
+        errno = EIO;
+        return -1;
+    };
+    for (const IoHooks *hooks : {&full, &renameFails, &writeProtected, &flushFails}) {
         const auto error = SaveToFloppy(db, path, {}, hooks);
         ASSERT_TRUE(error);
         EXPECT_EQ(error->kind, FileErrorKind::WriteFailed);
         EXPECT_EQ(Read(path), oldBytes);
         EXPECT_EQ(FilesInDrive(), 1) << "the half-written file is removed";
+        auto kept = ParseDatabase(Read(path));
+        ASSERT_TRUE(kept.ok());
+        EXPECT_EQ(*kept, old);
     }
     EXPECT_EQ(BackupErrorDescription(*SaveToFloppy(db, path, {}, &full)), "No space left on device");
 }
