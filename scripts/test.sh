@@ -1,12 +1,22 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the normal build, then
-# the core again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what is missing, builds, and runs every test: the normal build;
+# then the whole suite again under AddressSanitizer and
+# UndefinedBehaviorSanitizer (the screens on the offscreen platform
+# included); then, when run as root (as CI does), the Debian package is
+# built, installed, tried and removed again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
-scripts/build.sh build
+scripts/build.sh build -DKBZ_PACKAGE_TEST=ON
 ctest --test-dir build --output-on-failure -j2
-scripts/build.sh build-asan -DKBZ_SANITIZE=ON -DKBZ_GUI=OFF -DKBZ_BENCH=OFF
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan --output-on-failure -j2
+scripts/build.sh build-asan -DKBZ_SANITIZE=ON -DKBZ_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=1 \
+    UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build-asan --output-on-failure -j2
+if [ "$(id -u)" -eq 0 ]; then
+    rm -rf build/package
+    (cd build && cpack -G DEB -B package >/dev/null)
+    scripts/package-install-test.sh build/package/kbz_*.deb
+fi
