@@ -8,46 +8,17 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QComboBox>
-#include <QFocusEvent>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
-namespace {
-
-using kbz::query::KeepPlaceWhenHidden;
+using kbz::query::MakeCheck;
 using kbz::query::MakeLabel;
-
-QCheckBox *MakeCheck(QWidget *parent, const char *name, const QString &caption, bool ticked)
-{
-    auto *box = new QCheckBox(caption, parent);
-    box->setObjectName(QLatin1String(name));
-    box->setChecked(ticked);
-    return box;
-}
-
-
-QComboBox *MakeList(QWidget *parent, const char *name, const QString &accessibleName)
-{
-    auto *list = new QComboBox(parent);
-    list->setObjectName(QLatin1String(name));
-    list->setAccessibleName(accessibleName);
-    // The group names are 60 characters wide as stored; the list keeps a
-    // steady width and its drop-down shows them whole.
-    list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    list->setMinimumContentsLength(34);
-    return list;
-}
-
-
-} // namespace
 
 frmQuery1::frmQuery1(kbz::Session &session, const kbz::platform::Platform &platform, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), session_(session),
@@ -56,40 +27,13 @@ frmQuery1::frmQuery1(kbz::Session &session, const kbz::platform::Platform &platf
     setObjectName(QStringLiteral("frmQuery1"));
     setWindowTitle(QString());
 
-    Label7 = MakeLabel(this, "Label7", QStringLiteral("KBZ - Survey / Maintenance Queries (A)"));
-    QFont heading = Label7->font();
-    heading.setPointSize(12);
-    heading.setBold(true);
-    Label7->setFont(heading);
-    Label7->setAlignment(Qt::AlignCenter);
+    Label7 = kbz::query::MakeHeading(this, QStringLiteral("Label7"),
+                                     QStringLiteral("KBZ - Survey / Maintenance Queries (A)"));
 
     // Query group.
-    Frame1 = new QGroupBox(QStringLiteral("Query group"), this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    Option1 = new QRadioButton(QStringLiteral("All Items"), Frame1);
-    Option1->setObjectName(QStringLiteral("Option1"));
-    Option2 = new QRadioButton(QStringLiteral("All in a main group"), Frame1);
-    Option2->setObjectName(QStringLiteral("Option2"));
-    Option3 = new QRadioButton(QStringLiteral("All in a sub group"), Frame1);
-    Option3->setObjectName(QStringLiteral("Option3"));
-    Label3 = MakeLabel(Frame1, "Label3", QStringLiteral("Total number of items"));
-    Label1 = MakeLabel(Frame1, "Label1", QStringLiteral("Select main group"));
-    Combo1 = MakeList(Frame1, "Combo1", Label1->text());
-    Label1->setBuddy(Combo1);
-    Label2 = MakeLabel(Frame1, "Label2", QStringLiteral("Select sub group"));
-    Combo2 = MakeList(Frame1, "Combo2", Label2->text());
-    Label2->setBuddy(Combo2);
-    auto *groupLayout = new QGridLayout(Frame1);
-    groupLayout->addWidget(Option1, 0, 0);
-    groupLayout->addWidget(Label3, 0, 1);
-    groupLayout->addWidget(Option2, 1, 0);
-    groupLayout->addWidget(Option3, 2, 0);
-    groupLayout->setRowMinimumHeight(3, 6);
-    groupLayout->addWidget(Label1, 4, 0, 1, 2);
-    groupLayout->addWidget(Combo1, 5, 0, 1, 2);
-    groupLayout->addWidget(Label2, 6, 0, 1, 2);
-    groupLayout->addWidget(Combo2, 7, 0, 1, 2);
-    groupLayout->setColumnStretch(1, 1);
+    const kbz::query::GroupControls group =
+        kbz::query::MakeGroupFrame(this, QStringLiteral("Label3"), QStringLiteral("Total number of items"),
+                                   QStringLiteral("Label1"), QStringLiteral("Label2"));
 
     // Query type.
     Frame2 = new QGroupBox(QStringLiteral("Query type"), this);
@@ -107,14 +51,10 @@ frmQuery1::frmQuery1(kbz::Session &session, const kbz::platform::Platform &platf
     connect(Check5, &QCheckBox::clicked, this, &frmQuery1::Check5Click);
 
     // Query department.
-    Frame4 = new QGroupBox(QStringLiteral("Query dept."), this);
-    Frame4->setObjectName(QStringLiteral("Frame4"));
-    Check6 = MakeCheck(Frame4, "Check6", QStringLiteral("Deck"), true);
-    Check7 = MakeCheck(Frame4, "Check7", QStringLiteral("Engine"), true);
-    auto *deptLayout = new QHBoxLayout(Frame4);
-    deptLayout->addWidget(Check6);
-    deptLayout->addWidget(Check7);
-    deptLayout->addStretch();
+    const kbz::query::DeptControls dept = kbz::query::MakeDeptFrame(this, "Check6", "Check7", Qt::Horizontal);
+    Frame4 = dept.frame;
+    Check6 = dept.deck;
+    Check7 = dept.engine;
 
     // Query period.
     Frame3 = new QGroupBox(QStringLiteral("Query period"), this);
@@ -140,33 +80,20 @@ frmQuery1::frmQuery1(kbz::Session &session, const kbz::platform::Platform &platf
     periodLayout->addStretch();
 
     // Buttons, and the progress that takes their turn during a search.
-    Command1 = new QPushButton(QStringLiteral("Search"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setDefault(true);
-    Command2 = new QPushButton(QStringLiteral("Back to main menu"), this);
-    Command2->setObjectName(QStringLiteral("Command2"));
-    Command2->setAutoDefault(false);
+    const kbz::query::SearchControls search = kbz::query::MakeSearchControls(
+        this, QStringLiteral("Label5"), QStringLiteral("Creating List - "), QStringLiteral("Label6"));
+    Command1 = search.search;
+    Command2 = search.back;
+    Label5 = search.caption;
+    Label6 = search.percent;
     connect(Command1, &QPushButton::clicked, this, &frmQuery1::Command1Click);
-    connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
-    Label5 = MakeLabel(this, "Label5", QStringLiteral("Creating List - "));
-    Label6 = MakeLabel(this, "Label6", QString());
-    Label6->setMinimumWidth(Label6->fontMetrics().horizontalAdvance(QStringLiteral(" 100 % done")) + 4);
-    for (QWidget *w : {static_cast<QWidget *>(Command1), static_cast<QWidget *>(Command2),
-                       static_cast<QWidget *>(Label5), static_cast<QWidget *>(Label6)})
-        KeepPlaceWhenHidden(w);
 
     auto *right = new QVBoxLayout;
     right->addWidget(Frame2);
     right->addWidget(Frame4);
     auto *middle = new QHBoxLayout;
-    middle->addWidget(Frame1, 1);
+    middle->addWidget(group.frame, 1);
     middle->addLayout(right);
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(Label5);
-    bottom->addWidget(Label6);
-    bottom->addStretch();
-    bottom->addWidget(Command1);
-    bottom->addWidget(Command2);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 12);
     layout->addWidget(Label7);
@@ -174,19 +101,14 @@ frmQuery1::frmQuery1(kbz::Session &session, const kbz::platform::Platform &platf
     layout->addLayout(middle);
     layout->addWidget(Frame3);
     layout->addSpacing(4);
-    layout->addLayout(bottom);
+    layout->addLayout(search.row);
 
     // On load.
-    groupChoice_ = new kbz::query::QueryGroupChoice(session_,
-                                                    {Frame1, Option1, Option2, Option3, Label3, Label1, Combo1,
-                                                     Label2, Combo2},
-                                                    this);
+    groupChoice_ = new kbz::query::QueryGroupChoice(session_, group, this);
     groupChoice_->Load();
     Combo3->setCurrentIndex(1); // Months
     Text1->setText(QStringLiteral("3"));
     PeriodEnabled = true;
-    Label5->setVisible(false);
-    Label6->setVisible(false);
 
     CentreOnScreen(this);
     Command1->setFocus();
@@ -271,13 +193,8 @@ void frmQuery1::Text1LostFocus()
 
 bool frmQuery1::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == Text1 && event->type() == QEvent::FocusOut) {
-        // Only a move of the focus within this screen counts as leaving the
-        // box; a message box or another window taking the focus does not.
-        const auto reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            Text1LostFocus();
-    }
+    if (watched == Text1 && kbz::query::FocusMovedWithinScreen(event))
+        Text1LostFocus();
     return QDialog::eventFilter(watched, event);
 }
 

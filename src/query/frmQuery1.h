@@ -16,7 +16,6 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QRadioButton;
 
 namespace kbz::query {
 class QueryGroupChoice;
@@ -47,20 +46,13 @@ private:
 
     kbz::Session &session_;
     const kbz::platform::Platform &platform_;
+    // Holds the "Query group" frame's controls (Frame1, Option1 to Option3,
+    // Label3, Label1, Combo1, Label2, Combo2) with their rules.
     kbz::query::QueryGroupChoice *groupChoice_ = nullptr;
     bool PeriodEnabled = true;
     bool searching_ = false;
 
     QLabel *Label7 = nullptr;
-    QGroupBox *Frame1 = nullptr;
-    QRadioButton *Option1 = nullptr;
-    QRadioButton *Option2 = nullptr;
-    QRadioButton *Option3 = nullptr;
-    QLabel *Label3 = nullptr;
-    QLabel *Label1 = nullptr;
-    QComboBox *Combo1 = nullptr;
-    QLabel *Label2 = nullptr;
-    QComboBox *Combo2 = nullptr;
     QGroupBox *Frame2 = nullptr;
     QCheckBox *Check1 = nullptr;
     QCheckBox *Check2 = nullptr;

@@ -8,45 +8,23 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
 
-using kbz::query::KeepPlaceWhenHidden;
 using kbz::query::MakeLabel;
 
 int SpinnerValue(int year) { return -year; }
 int SpinnerYear(int value) { return -value; }
 
 std::string ToFile(const QString &text) { return kbz::Utf8ToCp1252(text.toStdString()); }
-
-QCheckBox *MakeCheck(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *box = new QCheckBox(caption, parent);
-    box->setObjectName(QLatin1String(name));
-    box->setChecked(true);
-    return box;
-}
-
-
-QComboBox *MakeGroupList(QWidget *parent, const char *name, const QString &accessibleName)
-{
-    auto *list = new QComboBox(parent);
-    list->setObjectName(QLatin1String(name));
-    list->setAccessibleName(accessibleName);
-    list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    list->setMinimumContentsLength(34);
-    return list;
-}
 
 QLineEdit *MakeBox(QWidget *parent, const QString &name, int maxLength, const QString &accessibleName)
 {
@@ -59,7 +37,6 @@ QLineEdit *MakeBox(QWidget *parent, const QString &name, int maxLength, const QS
     return box;
 }
 
-
 } // namespace
 
 frmQuery2::frmQuery2(kbz::Session &session, const kbz::platform::Platform &platform, QWidget *parent)
@@ -69,57 +46,27 @@ frmQuery2::frmQuery2(kbz::Session &session, const kbz::platform::Platform &platf
     setObjectName(QStringLiteral("frmQuery2"));
     setWindowTitle(QString());
 
-    heading = MakeLabel(this, QStringLiteral("heading"), QStringLiteral("KBZ - Survey / Maintenance Queries (B)"));
-    QFont headingFont = heading->font();
-    headingFont.setPointSize(12);
-    headingFont.setBold(true);
-    heading->setFont(headingFont);
-    heading->setAlignment(Qt::AlignCenter);
+    heading = kbz::query::MakeHeading(this, QStringLiteral("heading"),
+                                      QStringLiteral("KBZ - Survey / Maintenance Queries (B)"));
 
     // Query group; Label1, Label2 and Label3 have the roles of query A's
     // Label3, Label1 and Label2.
-    Frame1 = new QGroupBox(QStringLiteral("Query group"), this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    Option1 = new QRadioButton(QStringLiteral("All Items"), Frame1);
-    Option1->setObjectName(QStringLiteral("Option1"));
-    Option2 = new QRadioButton(QStringLiteral("All in a main group"), Frame1);
-    Option2->setObjectName(QStringLiteral("Option2"));
-    Option3 = new QRadioButton(QStringLiteral("All in a sub group"), Frame1);
-    Option3->setObjectName(QStringLiteral("Option3"));
-    Label1 = MakeLabel(Frame1, QStringLiteral("Label1"), QStringLiteral("Total Items to check"));
-    Label2 = MakeLabel(Frame1, QStringLiteral("Label2"), QStringLiteral("Select main group"));
-    Combo1 = MakeGroupList(Frame1, "Combo1", Label2->text());
-    Label2->setBuddy(Combo1);
-    Label3 = MakeLabel(Frame1, QStringLiteral("Label3"), QStringLiteral("Select sub group"));
-    Combo2 = MakeGroupList(Frame1, "Combo2", Label3->text());
-    Label3->setBuddy(Combo2);
-    auto *groupLayout = new QGridLayout(Frame1);
-    groupLayout->addWidget(Option1, 0, 0);
-    groupLayout->addWidget(Label1, 0, 1);
-    groupLayout->addWidget(Option2, 1, 0);
-    groupLayout->addWidget(Option3, 2, 0);
-    groupLayout->setRowMinimumHeight(3, 6);
-    groupLayout->addWidget(Label2, 4, 0, 1, 2);
-    groupLayout->addWidget(Combo1, 5, 0, 1, 2);
-    groupLayout->addWidget(Label3, 6, 0, 1, 2);
-    groupLayout->addWidget(Combo2, 7, 0, 1, 2);
-    groupLayout->setColumnStretch(1, 1);
+    const kbz::query::GroupControls group =
+        kbz::query::MakeGroupFrame(this, QStringLiteral("Label1"), QStringLiteral("Total Items to check"),
+                                   QStringLiteral("Label2"), QStringLiteral("Label3"));
 
     Frame2 = new QGroupBox(QStringLiteral("Query Type"), this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
-    Check1 = MakeCheck(Frame2, "Check1", QStringLiteral("Maintenance done"));
-    Check2 = MakeCheck(Frame2, "Check2", QStringLiteral("Surveys done"));
+    Check1 = kbz::query::MakeCheck(Frame2, "Check1", QStringLiteral("Maintenance done"), true);
+    Check2 = kbz::query::MakeCheck(Frame2, "Check2", QStringLiteral("Surveys done"), true);
     auto *typeLayout = new QVBoxLayout(Frame2);
     typeLayout->addWidget(Check1);
     typeLayout->addWidget(Check2);
 
-    Frame4 = new QGroupBox(QStringLiteral("Query dept."), this);
-    Frame4->setObjectName(QStringLiteral("Frame4"));
-    Check3 = MakeCheck(Frame4, "Check3", QStringLiteral("Deck"));
-    Check4 = MakeCheck(Frame4, "Check4", QStringLiteral("Engine"));
-    auto *deptLayout = new QVBoxLayout(Frame4);
-    deptLayout->addWidget(Check3);
-    deptLayout->addWidget(Check4);
+    const kbz::query::DeptControls dept = kbz::query::MakeDeptFrame(this, "Check3", "Check4", Qt::Vertical);
+    Frame4 = dept.frame;
+    Check3 = dept.deck;
+    Check4 = dept.engine;
 
     // Query period: row 0 'From', row 1 'To'.
     Frame3 = new QGroupBox(QStringLiteral("Query Period"), this);
@@ -164,20 +111,13 @@ frmQuery2::frmQuery2(kbz::Session &session, const kbz::platform::Platform &platf
     }
     dateGrid->setColumnStretch(4, 1);
 
-    Command1 = new QPushButton(QStringLiteral("Search"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setDefault(true);
-    Command2 = new QPushButton(QStringLiteral("Back to main menu"), this);
-    Command2->setObjectName(QStringLiteral("Command2"));
-    Command2->setAutoDefault(false);
+    const kbz::query::SearchControls search = kbz::query::MakeSearchControls(
+        this, QStringLiteral("Label6"), QStringLiteral("Creating list - "), QStringLiteral("Label7"));
+    Command1 = search.search;
+    Command2 = search.back;
+    Label6 = search.caption;
+    Label7 = search.percent;
     connect(Command1, &QPushButton::clicked, this, &frmQuery2::Command1Click);
-    connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
-    Label6 = MakeLabel(this, QStringLiteral("Label6"), QStringLiteral("Creating list - "));
-    Label7 = MakeLabel(this, QStringLiteral("Label7"), QString());
-    Label7->setMinimumWidth(Label7->fontMetrics().horizontalAdvance(QStringLiteral(" 100 % done")) + 4);
-    for (QWidget *w : {static_cast<QWidget *>(Command1), static_cast<QWidget *>(Command2),
-                       static_cast<QWidget *>(Label6), static_cast<QWidget *>(Label7)})
-        KeepPlaceWhenHidden(w);
 
     auto *right = new QVBoxLayout;
     auto *typeAndDept = new QHBoxLayout;
@@ -186,35 +126,24 @@ frmQuery2::frmQuery2(kbz::Session &session, const kbz::platform::Platform &platf
     right->addLayout(typeAndDept);
     right->addWidget(Frame3);
     auto *middle = new QHBoxLayout;
-    middle->addWidget(Frame1, 1);
+    middle->addWidget(group.frame, 1);
     middle->addLayout(right);
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(Label6);
-    bottom->addWidget(Label7);
-    bottom->addStretch();
-    bottom->addWidget(Command1);
-    bottom->addWidget(Command2);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 12);
     layout->addWidget(heading);
     layout->addSpacing(6);
     layout->addLayout(middle);
     layout->addSpacing(4);
-    layout->addLayout(bottom);
+    layout->addLayout(search.row);
 
     // On load: the groups, then the month up to today.
-    groupChoice_ = new kbz::query::QueryGroupChoice(session_,
-                                                    {Frame1, Option1, Option2, Option3, Label1, Label2, Combo1,
-                                                     Label3, Combo2},
-                                                    this);
+    groupChoice_ = new kbz::query::QueryGroupChoice(session_, group, this);
     const kbz::QueryPeriodDates period = kbz::DefaultQueryBPeriod(platform_.clock->now());
     session_.query.QueryTo = period.To;
     session_.query.QueryFrom = period.From;
     showDate(1, period.To);
     showDate(0, period.From);
     groupChoice_->Load();
-    Label6->setVisible(false);
-    Label7->setVisible(false);
 
     CentreOnScreen(this);
     Command1->setFocus();
@@ -251,18 +180,11 @@ void frmQuery2::lblYLostFocus(int i)
 
 bool frmQuery2::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut) {
-        for (int i = 0; i < 2; ++i) {
-            if (watched != lblY[i])
-                continue;
-            // Only a move of the focus within this screen counts as leaving
-            // the box; a message box or another window taking the focus does
-            // not. Enter starts the search without leaving the box, and the
-            // search's own year checks see what was typed.
-            const auto reason = static_cast<QFocusEvent *>(event)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-                lblYLostFocus(i);
-        }
+    // Enter starts the search without leaving the box, and the search's own
+    // year checks see what was typed.
+    for (int i = 0; i < 2; ++i) {
+        if (watched == lblY[i] && kbz::query::FocusMovedWithinScreen(event))
+            lblYLostFocus(i);
     }
     return QDialog::eventFilter(watched, event);
 }

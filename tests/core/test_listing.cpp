@@ -5,13 +5,12 @@
 // and the title lines are centred on PageX(1020) + 360 = 5760.
 
 #include "print/Listing.h"
-#include "print/RecordingPrinter.h"
 #include "support/Builders.h"
+#include "support/PrintoutTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,59 +20,6 @@ using namespace kbz::test;
 namespace {
 
 const Date kNow = DateTimeSerial(1998, 7, 17, 14, 32, 0);
-
-struct T {
-    int page;
-    double x, y, size;
-    bool bold;
-    std::string text;
-    bool endsLine;
-
-    friend bool operator==(const T &, const T &) = default;
-    friend std::ostream &operator<<(std::ostream &os, const T &t)
-    {
-        return os << "{p" << t.page << " (" << t.x << ", " << t.y << ") " << t.size << (t.bold ? "b" : "") << " \""
-                  << t.text << "\"" << (t.endsLine ? " eol" : "") << "}";
-    }
-};
-
-struct L {
-    double x1, y1, x2, y2;
-    int width;
-    friend bool operator==(const L &, const L &) = default;
-    friend std::ostream &operator<<(std::ostream &os, const L &l)
-    {
-        return os << "{(" << l.x1 << ", " << l.y1 << ")-(" << l.x2 << ", " << l.y2 << ") w" << l.width << "}";
-    }
-};
-
-std::vector<T> Texts(const RecordingPrinter &p)
-{
-    std::vector<T> out;
-    for (const auto &e : p.texts())
-        out.push_back({e.page, e.x, e.y, e.size, e.bold, e.text, e.endsLine});
-    return out;
-}
-
-std::vector<L> Lines(const RecordingPrinter &p)
-{
-    std::vector<L> out;
-    for (const auto &e : p.lines())
-        out.push_back({e.x, e.y, e.x2, e.y2, e.lineWidth});
-    return out;
-}
-
-bool Printed(const RecordingPrinter &p, const std::string &text)
-{
-    const auto texts = p.texts();
-    return std::any_of(texts.begin(), texts.end(), [&](const PrintEvent &e) { return e.text == text; });
-}
-
-std::string Pad(std::string s, std::size_t width = 60)
-{
-    s.resize(width, ' ');
-    return s;
-}
 
 double X(int units)
 {

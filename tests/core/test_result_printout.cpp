@@ -4,69 +4,22 @@
 // can be worked out by hand: StatusColumnX = 2 x 10800 / 3 = 7200, a text of
 // width w is centred at (10800 - w) / 2 + 360.
 
-#include "print/RecordingPrinter.h"
 #include "query/ResultPrintout.h"
+#include "support/PrintoutTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
 
 using namespace kbz;
+using namespace kbz::test;
 
 namespace {
 
 const Date kNow = DateTimeSerial(1998, 7, 17, 14, 32, 0);
 const std::string kProject = "  MV TEST" + std::string(41, ' ');
-
-struct T {
-    int page;
-    double x, y, size;
-    bool bold;
-    std::string text;
-    bool endsLine;
-
-    friend bool operator==(const T &, const T &) = default;
-    friend std::ostream &operator<<(std::ostream &os, const T &t)
-    {
-        return os << "{p" << t.page << " (" << t.x << ", " << t.y << ") " << t.size << (t.bold ? "b" : "") << " \""
-                  << t.text << "\"" << (t.endsLine ? " eol" : "") << "}";
-    }
-};
-
-struct L {
-    double x1, y1, x2, y2;
-    int width;
-    friend bool operator==(const L &, const L &) = default;
-    friend std::ostream &operator<<(std::ostream &os, const L &l)
-    {
-        return os << "{(" << l.x1 << ", " << l.y1 << ")-(" << l.x2 << ", " << l.y2 << ") w" << l.width << "}";
-    }
-};
-
-std::vector<T> Texts(const RecordingPrinter &p)
-{
-    std::vector<T> out;
-    for (const auto &e : p.texts())
-        out.push_back({e.page, e.x, e.y, e.size, e.bold, e.text, e.endsLine});
-    return out;
-}
-
-std::vector<L> Lines(const RecordingPrinter &p)
-{
-    std::vector<L> out;
-    for (const auto &e : p.lines())
-        out.push_back({e.x, e.y, e.x2, e.y2, e.lineWidth});
-    return out;
-}
-
-std::string Pad(std::string s, std::size_t width = 60)
-{
-    s.resize(width, ' ');
-    return s;
-}
 
 QueryState QueryAState()
 {
@@ -249,14 +202,6 @@ TEST(ResultPrintout, QueryBLegendFollowsTheFlags)
         EXPECT_EQ(LegendEntries(printer), (std::vector<std::string>{maintenance ? "       Lm - Last maintenance done"
                                                                                 : "       Ls - Last survey done"}));
     }
-}
-
-bool Printed(const RecordingPrinter &p, const std::string &text)
-{
-    for (const auto &t : p.texts())
-        if (t.text == text)
-            return true;
-    return false;
 }
 
 TEST(ResultPrintout, QueryForLinesAndDepartments)

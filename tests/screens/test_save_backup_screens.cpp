@@ -2,6 +2,7 @@
 // list never offers it, and a .bak that cannot be written is the usual write
 // error with the database file untouched.
 
+#include "OpenedShipFixture.h"
 #include "StartUpSupport.h"
 #include "app/frmVss.h"
 #include "app/qt/Module1.h"
@@ -19,24 +20,12 @@ using kbz::platform::MsgIcon;
 
 namespace {
 
-class SaveAtExitBackup : public ::testing::Test {
+class SaveAtExitBackup : public OpenedShip {
 protected:
-    platform::TestPlatform tp;
-    platform::Platform p = tp.platform();
-    Session session;
-    QString path;
-    std::string before;
-
     void SetUp() override
     {
-        path = WriteKbz(tp.dirPath(), QStringLiteral("ship.kbz"), SmallDb("MV BACKED UP"));
-        before = ReadBytes(path);
-        auto file = DatabaseFile::Open(QFile::encodeName(path).toStdString());
-        ASSERT_TRUE(file.ok());
-        session.file = std::move(*file);
-        session.DatabaseFileName = "ship.kbz";
+        openShip("MV BACKED UP");
         session.db = SmallDb("MV RENAMED");
-        session.DatabaseClean = false;
     }
 };
 

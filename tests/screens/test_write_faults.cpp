@@ -9,6 +9,7 @@
 // are replaced through IoHooks; the PDF writer's full disk is a file-size
 // limit, which fails its writes the same way.
 
+#include "OpenedShipFixture.h"
 #include "StartUpSupport.h"
 #include "app/qt/Module1.h"
 #include "backup/frmFloppy.h"
@@ -144,26 +145,14 @@ std::vector<SaveFault> SaveFaults()
     return out;
 }
 
-class SaveAtExit : public ::testing::TestWithParam<SaveFault> {
+class SaveAtExit : public OpenedShip, public ::testing::WithParamInterface<SaveFault> {
 protected:
-    platform::TestPlatform tp;
-    platform::Platform p = tp.platform();
-    Session session;
-    QString path;
-    std::string before;
-
     // As after the log-in and the load, with a change made during the run.
     void SetUp() override
     {
-        path = WriteKbz(tp.dirPath(), QStringLiteral("ship.kbz"), SmallDb("MV BEFORE"));
-        before = ReadBytes(path);
-        auto file = DatabaseFile::Open(QFile::encodeName(path).toStdString());
-        ASSERT_TRUE(file.ok());
-        session.file = std::move(*file);
-        session.DatabaseFileName = "ship.kbz";
+        openShip("MV BEFORE");
         session.db = SmallDb("MV BEFORE");
         session.db.MainGroups[0].SubGroups[0].Items[0].Remarks = "RENEWED";
-        session.DatabaseClean = false;
     }
 
     bool fileIsFree() const { return DatabaseFile::Open(QFile::encodeName(path).toStdString()).ok(); }

@@ -3,9 +3,15 @@
 #include "model/Cp1252.h"
 
 #include <QApplication>
+#include <QBoxLayout>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QFocusEvent>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
 
@@ -23,6 +29,127 @@ void KeepPlaceWhenHidden(QWidget *w)
     QSizePolicy policy = w->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
     w->setSizePolicy(policy);
+}
+
+QLabel *MakeHeading(QWidget *parent, const QString &name, const QString &caption)
+{
+    QLabel *heading = MakeLabel(parent, name, caption);
+    QFont font = heading->font();
+    font.setPointSize(12);
+    font.setBold(true);
+    heading->setFont(font);
+    heading->setAlignment(Qt::AlignCenter);
+    return heading;
+}
+
+QCheckBox *MakeCheck(QWidget *parent, const char *name, const QString &caption, bool ticked)
+{
+    auto *box = new QCheckBox(caption, parent);
+    box->setObjectName(QLatin1String(name));
+    box->setChecked(ticked);
+    return box;
+}
+
+bool FocusMovedWithinScreen(const QEvent *event)
+{
+    if (event->type() != QEvent::FocusOut)
+        return false;
+    const auto reason = static_cast<const QFocusEvent *>(event)->reason();
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+
+namespace {
+
+QComboBox *MakeGroupList(QWidget *parent, const char *name, const QString &accessibleName)
+{
+    auto *list = new QComboBox(parent);
+    list->setObjectName(QLatin1String(name));
+    list->setAccessibleName(accessibleName);
+    // The group names are 60 characters wide as stored; the list keeps a
+    // steady width and its drop-down shows them whole.
+    list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    list->setMinimumContentsLength(34);
+    return list;
+}
+
+} // namespace
+
+GroupControls MakeGroupFrame(QWidget *parent, const QString &totalName, const QString &totalCaption,
+                             const QString &mainLabelName, const QString &subLabelName)
+{
+    GroupControls c;
+    c.frame = new QGroupBox(QStringLiteral("Query group"), parent);
+    c.frame->setObjectName(QStringLiteral("Frame1"));
+    c.allItems = new QRadioButton(QStringLiteral("All Items"), c.frame);
+    c.allItems->setObjectName(QStringLiteral("Option1"));
+    c.mainGroup = new QRadioButton(QStringLiteral("All in a main group"), c.frame);
+    c.mainGroup->setObjectName(QStringLiteral("Option2"));
+    c.subGroup = new QRadioButton(QStringLiteral("All in a sub group"), c.frame);
+    c.subGroup->setObjectName(QStringLiteral("Option3"));
+    c.totalLabel = MakeLabel(c.frame, totalName, totalCaption);
+    c.mainLabel = MakeLabel(c.frame, mainLabelName, QStringLiteral("Select main group"));
+    c.mainList = MakeGroupList(c.frame, "Combo1", c.mainLabel->text());
+    c.mainLabel->setBuddy(c.mainList);
+    c.subLabel = MakeLabel(c.frame, subLabelName, QStringLiteral("Select sub group"));
+    c.subList = MakeGroupList(c.frame, "Combo2", c.subLabel->text());
+    c.subLabel->setBuddy(c.subList);
+    auto *layout = new QGridLayout(c.frame);
+    layout->addWidget(c.allItems, 0, 0);
+    layout->addWidget(c.totalLabel, 0, 1);
+    layout->addWidget(c.mainGroup, 1, 0);
+    layout->addWidget(c.subGroup, 2, 0);
+    layout->setRowMinimumHeight(3, 6);
+    layout->addWidget(c.mainLabel, 4, 0, 1, 2);
+    layout->addWidget(c.mainList, 5, 0, 1, 2);
+    layout->addWidget(c.subLabel, 6, 0, 1, 2);
+    layout->addWidget(c.subList, 7, 0, 1, 2);
+    layout->setColumnStretch(1, 1);
+    return c;
+}
+
+DeptControls MakeDeptFrame(QWidget *parent, const char *deckName, const char *engineName, Qt::Orientation orientation)
+{
+    DeptControls c;
+    c.frame = new QGroupBox(QStringLiteral("Query dept."), parent);
+    c.frame->setObjectName(QStringLiteral("Frame4"));
+    c.deck = MakeCheck(c.frame, deckName, QStringLiteral("Deck"), true);
+    c.engine = MakeCheck(c.frame, engineName, QStringLiteral("Engine"), true);
+    const bool sideBySide = orientation == Qt::Horizontal;
+    auto *layout = new QBoxLayout(sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, c.frame);
+    layout->addWidget(c.deck);
+    layout->addWidget(c.engine);
+    if (sideBySide)
+        layout->addStretch();
+    return c;
+}
+
+SearchControls MakeSearchControls(QDialog *screen, const QString &captionName, const QString &caption,
+                                  const QString &percentName)
+{
+    SearchControls c;
+    c.search = new QPushButton(QStringLiteral("Search"), screen);
+    c.search->setObjectName(QStringLiteral("Command1"));
+    c.search->setDefault(true);
+    c.back = new QPushButton(QStringLiteral("Back to main menu"), screen);
+    c.back->setObjectName(QStringLiteral("Command2"));
+    c.back->setAutoDefault(false);
+    QObject::connect(c.back, &QPushButton::clicked, screen, &QDialog::reject);
+    c.caption = MakeLabel(screen, captionName, caption);
+    c.percent = MakeLabel(screen, percentName, QString());
+    c.percent->setMinimumWidth(c.percent->fontMetrics().horizontalAdvance(QStringLiteral(" 100 % done")) + 4);
+    for (QWidget *w : {static_cast<QWidget *>(c.search), static_cast<QWidget *>(c.back),
+                       static_cast<QWidget *>(c.caption), static_cast<QWidget *>(c.percent)})
+        KeepPlaceWhenHidden(w);
+    c.caption->setVisible(false);
+    c.percent->setVisible(false);
+
+    c.row = new QHBoxLayout;
+    c.row->addWidget(c.caption);
+    c.row->addWidget(c.percent);
+    c.row->addStretch();
+    c.row->addWidget(c.search);
+    c.row->addWidget(c.back);
+    return c;
 }
 
 QString FromFile(std::string_view bytes)

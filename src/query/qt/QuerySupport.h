@@ -1,7 +1,9 @@
 #pragma once
-// What the two query screens share on the Qt side: the group choice with its
-// scope rules (one set of rules, wired to each screen's own controls), the
-// progress display of a search, and the messages of the core's checks.
+// What the two query screens share on the Qt side: the controls both screens
+// carry (heading, group and department frames, the Search row), the group
+// choice with its scope rules (one set of rules, wired to each screen's own
+// controls), the progress display of a search, and the messages of the
+// core's checks.
 
 #include "model/Session.h"
 #include "platform/Platform.h"
@@ -12,9 +14,14 @@
 
 #include <string_view>
 
+class QCheckBox;
 class QComboBox;
+class QDialog;
+class QEvent;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
+class QPushButton;
 class QRadioButton;
 class QWidget;
 
@@ -27,6 +34,15 @@ QString FromFile(std::string_view bytes);
 QLabel *MakeLabel(QWidget *parent, const QString &name, const QString &caption);
 // Hidden controls keep their place, so nothing moves while a search runs.
 void KeepPlaceWhenHidden(QWidget *w);
+// The screen's title line above the frames.
+QLabel *MakeHeading(QWidget *parent, const QString &name, const QString &caption);
+// A check box with its control name.
+QCheckBox *MakeCheck(QWidget *parent, const char *name, const QString &caption, bool ticked);
+
+// True when the event is the focus leaving a box for another control of the
+// same screen: only that counts as leaving the box; a message box or another
+// window taking the focus does not.
+bool FocusMovedWithinScreen(const QEvent *event);
 
 // One of the core's messages (a check that failed, a print error) in a box.
 void ShowQueryMessage(const kbz::platform::Platform &platform, QWidget *parent, const kbz::QueryMessage &message);
@@ -45,6 +61,36 @@ struct GroupControls {
     QLabel *subLabel = nullptr;        // "Select sub group"
     QComboBox *subList = nullptr;      // Combo2
 };
+
+// The "Query group" frame, Frame1, with its radio buttons, labels and lists
+// laid out; the three labels get the screen's own names, the total label
+// also its own caption.
+GroupControls MakeGroupFrame(QWidget *parent, const QString &totalName, const QString &totalCaption,
+                             const QString &mainLabelName, const QString &subLabelName);
+
+// The "Query dept." frame, Frame4: Deck and Engine, both ticked.
+struct DeptControls {
+    QGroupBox *frame = nullptr;
+    QCheckBox *deck = nullptr;
+    QCheckBox *engine = nullptr;
+};
+// Side by side (Qt::Horizontal, pushed to the left) or one above the other.
+DeptControls MakeDeptFrame(QWidget *parent, const char *deckName, const char *engineName, Qt::Orientation orientation);
+
+// The bottom row: the progress labels on the left, Search (Command1, the
+// default button) and "Back to main menu" (Command2, which rejects the
+// screen) on the right. The labels start hidden; all four keep their place
+// when hidden, since the labels and the buttons take turns. The screen
+// connects Search to its own search.
+struct SearchControls {
+    QPushButton *search = nullptr;
+    QPushButton *back = nullptr;
+    QLabel *caption = nullptr;  // the screen's "Creating list" caption
+    QLabel *percent = nullptr;  // "n % done"
+    QHBoxLayout *row = nullptr; // for the screen's layout to take
+};
+SearchControls MakeSearchControls(QDialog *screen, const QString &captionName, const QString &caption,
+                                  const QString &percentName);
 
 // The scope rules of the group choice. They keep ScopeItemCount (in the
 // session's query state), CurMainGroup and CurSubGroup up to date as the user
