@@ -14,6 +14,7 @@
 #include "model/Session.h"
 #include "platform/TestPlatform.h"
 #include "query/frmQuery1.h"
+#include "query/frmQuery2.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -204,6 +205,8 @@ int main(int argc, char **argv)
         } else {
             overdueMaintenance->click();
             overdueSurvey->click();
+            Settle();
+            Grab(query, out, "query-a");
             QTimer poll;
             int ticks = 0;
             bool grabbed = false;
@@ -225,6 +228,13 @@ int main(int argc, char **argv)
             if (!grabbed)
                 Fail("the query result did not come up");
         }
+    }
+
+    {
+        frmQuery2 query(session, p);
+        query.show();
+        Settle();
+        Grab(query, out, "query-b");
     }
 
     session.file.close();
