@@ -1,5 +1,6 @@
 // Runs the real kbz-cli binary in a temporary directory.
 
+#include "cli/ProcessRun.h"
 #include "browse/StatusRules.h"
 #include "model/DatabaseFile.h"
 #include "support/Builders.h"
@@ -10,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -23,27 +23,8 @@ using namespace kbz;
 
 namespace {
 
-struct Outcome {
-    int exit = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Outcome RunCli(const QStringList &args) {
-    QProcess process;
-    process.start(QStringLiteral(KBZ_CLI_PATH), args);
-    Outcome o;
-    if (!process.waitForFinished(60000)) {
-        ADD_FAILURE() << "kbz-cli did not finish: " << args.join(' ').toStdString();
-        process.kill();
-        process.waitForFinished();
-        return o;
-    }
-    o.exit = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    o.out = process.readAllStandardOutput();
-    o.err = process.readAllStandardError();
-    return o;
-}
+using Outcome = kbz::test::ProcessOutput;
+using kbz::test::RunCli;
 
 std::string Text(const QByteArray &bytes) {
     return bytes.toStdString();

@@ -3,10 +3,10 @@
 // partial file or output on stdout. Values at the edge of what is allowed
 // are taken.
 
+#include "cli/ProcessRun.h"
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -17,28 +17,8 @@
 
 namespace {
 
-struct Outcome {
-    int exit = -1; // -1: crashed or did not finish
-    QByteArray out;
-    QByteArray err;
-};
-
-Outcome RunCli(const QStringList &args)
-{
-    QProcess process;
-    process.start(QStringLiteral(KBZ_CLI_PATH), args);
-    Outcome o;
-    if (!process.waitForFinished(60000)) {
-        ADD_FAILURE() << "kbz-cli did not finish: " << args.join(' ').toStdString();
-        process.kill();
-        process.waitForFinished();
-        return o;
-    }
-    o.exit = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    o.out = process.readAllStandardOutput();
-    o.err = process.readAllStandardError();
-    return o;
-}
+using Outcome = kbz::test::ProcessOutput;
+using kbz::test::RunCli;
 
 // "{db}" in an argument stands for a demo database made for the test,
 // "{new}" for a file name that does not exist yet.

@@ -3,11 +3,13 @@
 // core tests; these check that the commands report what the core computes,
 // which files they list, and how they fail.
 
+#include "cli/ProcessRun.h"
 #include "model/DatabaseFile.h"
 #include "model/DemoVessel.h"
 #include "query/FleetSummary.h"
 #include "query/ItemExport.h"
 #include "support/Builders.h"
+#include "support/Csv.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -15,7 +17,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -38,19 +39,8 @@ struct Outcome {
 };
 
 Outcome RunCli(const QStringList &args) {
-    QProcess process;
-    process.start(QStringLiteral(KBZ_CLI_PATH), args);
-    Outcome o;
-    if (!process.waitForFinished(60000)) {
-        ADD_FAILURE() << "kbz-cli did not finish: " << args.join(' ').toStdString();
-        process.kill();
-        process.waitForFinished();
-        return o;
-    }
-    o.exit = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    o.out = process.readAllStandardOutput().toStdString();
-    o.err = process.readAllStandardError().toStdString();
-    return o;
+    const test::ProcessOutput r = test::RunCli(args);
+    return {r.exit, r.out.toStdString(), r.err.toStdString()};
 }
 
 const char *kNow = "1998-07-17T14:32";
@@ -71,46 +61,7 @@ VesselDatabase Small() {
                                         MakeMain("Deck", {MakeSub("Mooring", {postponed})})});
 }
 
-// RFC 4180 as the export writes it: records end with CR LF; nothing on
-// malformed input.
-std::optional<std::vector<std::vector<std::string>>> ParseCsv(std::string_view text) {
-    std::vector<std::vector<std::string>> records;
-    std::vector<std::string> record;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        std::string field;
-        if (text[i] == '"') {
-            for (++i;; ++i) {
-                if (i >= text.size())
-                    return std::nullopt;
-                if (text[i] == '"') {
-                    if (i + 1 >= text.size() || text[i + 1] != '"')
-                        break;
-                    ++i;
-                }
-                field += text[i];
-            }
-            ++i;
-        } else {
-            for (; i < text.size() && text[i] != ',' && text[i] != '\r'; ++i) {
-                if (text[i] == '"' || text[i] == '\n')
-                    return std::nullopt;
-                field += text[i];
-            }
-        }
-        record.push_back(std::move(field));
-        if (i < text.size() && text[i] == ',') {
-            ++i;
-            continue;
-        }
-        if (text.substr(i, 2) != "\r\n")
-            return std::nullopt;
-        i += 2;
-        records.push_back(std::move(record));
-        record.clear();
-    }
-    return records;
-}
+using kbz::test::ParseCsv;
 
 class CliFleet : public testing::Test {
 protected:

@@ -1,11 +1,11 @@
 // kbz-cli listing: the database listing as a PDF file, read back with
 // pdftotext -layout.
 
+#include "cli/ProcessRun.h"
 #include "model/DatabaseFile.h"
 #include "support/Builders.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -27,19 +27,8 @@ struct ProcessRun {
 
 ProcessRun Start(const QString &program, const QStringList &args)
 {
-    QProcess process;
-    process.start(program, args);
-    ProcessRun r;
-    if (!process.waitForFinished(60000)) {
-        ADD_FAILURE() << program.toStdString() << " did not finish";
-        process.kill();
-        process.waitForFinished();
-        return r;
-    }
-    r.exit = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    r.out = process.readAllStandardOutput().toStdString();
-    r.err = process.readAllStandardError().toStdString();
-    return r;
+    const test::ProcessOutput r = test::RunProcess(program, args);
+    return {r.exit, r.out.toStdString(), r.err.toStdString()};
 }
 
 class CliListing : public ::testing::Test {

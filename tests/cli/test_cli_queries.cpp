@@ -3,6 +3,7 @@
 // the core tests; these check the options, the output forms, the refusals
 // and the printout written as PDF.
 
+#include "cli/ProcessRun.h"
 #include "model/DatabaseFile.h"
 #include "support/Builders.h"
 
@@ -12,7 +13,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -32,19 +32,8 @@ struct Outcome {
 };
 
 Outcome RunProgram(const QString &program, const QStringList &args) {
-    QProcess process;
-    process.start(program, args);
-    Outcome o;
-    if (!process.waitForFinished(60000)) {
-        ADD_FAILURE() << program.toStdString() << " did not finish: " << args.join(' ').toStdString();
-        process.kill();
-        process.waitForFinished();
-        return o;
-    }
-    o.exit = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    o.out = process.readAllStandardOutput().toStdString();
-    o.err = process.readAllStandardError().toStdString();
-    return o;
+    const test::ProcessOutput r = test::RunProcess(program, args);
+    return {r.exit, r.out.toStdString(), r.err.toStdString()};
 }
 
 std::string Pad(const std::string &text, std::size_t width) {
