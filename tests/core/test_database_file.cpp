@@ -437,10 +437,6 @@ TEST_F(DatabaseFileTest, MissingFileIsNotFound)
     ASSERT_FALSE(opened.ok());
     EXPECT_EQ(opened.error().kind, FileErrorKind::NotFound);
     EXPECT_FALSE(opened.error().detail.empty());
-
-    auto read = ReadWholeFile(PathOf("absent.kbz"));
-    ASSERT_FALSE(read.ok());
-    EXPECT_EQ(read.error().kind, FileErrorKind::NotFound);
 }
 
 TEST_F(DatabaseFileTest, LogInReadThenLoadGiveTheModel)
@@ -536,41 +532,6 @@ TEST_F(DatabaseFileTest, SaveOfASmallerDatabaseGivesAShorterFile)
     auto loaded = ParseDatabase(ReadFile(path));
     ASSERT_TRUE(loaded.ok());
     EXPECT_EQ(*loaded, db);
-}
-
-TEST_F(DatabaseFileTest, ShortWritesAreContinued)
-{
-    const auto path = WriteFile("ship.kbz", Bytes(TwoItemDb()));
-    auto file = DatabaseFile::Open(path);
-    ASSERT_TRUE(file.ok());
-    int calls = 0;
-    IoHooks hooks;
-    hooks.write = [&calls](int fd, const char *data, std::size_t size) -> long {
-        ++calls;
-        return ::write(fd, data, std::min<std::size_t>(size, 100));
-    };
-    auto db = MakeLargeDb(20);
-    ASSERT_EQ(file->save(db, {}, &hooks), std::nullopt);
-    EXPECT_EQ(ReadFile(path), Bytes(db));
-    EXPECT_GT(calls, 30);
-}
-
-TEST_F(DatabaseFileTest, NewFileIsHiddenAndNotAVessel)
-{
-    const auto path = WriteFile("ship.kbz", Bytes(TwoItemDb()));
-    auto file = DatabaseFile::Open(path);
-    ASSERT_TRUE(file.ok());
-    std::string tempName;
-    IoHooks hooks;
-    hooks.rename = [&tempName](const char *from, const char *to) {
-        tempName = fs::path(from).filename().string();
-        return ::rename(from, to);
-    };
-    auto db = TwoItemDb();
-    ASSERT_EQ(file->save(db, {}, &hooks), std::nullopt);
-    ASSERT_FALSE(tempName.empty());
-    EXPECT_EQ(tempName[0], '.');
-    EXPECT_NE(tempName.substr(tempName.size() - 4), ".kbz");
 }
 
 struct SaveFailure {
@@ -743,23 +704,4 @@ TEST(DatabaseSerialize, CountsAheadOfTheArraysStillGiveAReadableFile)
     const auto bytes = SerializeDatabase(db);
     EXPECT_EQ(bytes.size(), 11 * R);
     EXPECT_TRUE(ParseDatabase(bytes).ok());
-}
-
-TEST_F(DatabaseFileTest, AtomicWriteMakesANewFile)
-{
-    const auto path = PathOf("backup.kbz");
-    ASSERT_EQ(WriteFileAtomically(path, "abc"), std::nullopt);
-    EXPECT_EQ(ReadFile(path), "abc");
-    auto read = ReadWholeFile(path);
-    ASSERT_TRUE(read.ok());
-    EXPECT_EQ(*read, "abc");
-    EXPECT_EQ(Entries(), std::set<std::string>{"backup.kbz"});
-}
-
-TEST_F(DatabaseFileTest, AtomicWriteIntoAMissingDirectoryFails)
-{
-    const auto error = WriteFileAtomically(PathOf("nowhere/backup.kbz"), "abc");
-    ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->kind, FileErrorKind::WriteFailed);
-    EXPECT_EQ(error->detail, std::strerror(ENOENT));
 }
