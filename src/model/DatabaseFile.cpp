@@ -319,6 +319,11 @@ Result<VesselDatabase, FileError> ParseDatabase(std::string_view file, const Pro
     return ParseBody(file, *header, progress);
 }
 
+std::size_t SerializedSize(const VesselDatabase &db)
+{
+    return RecordCount(db) * kRecordLength;
+}
+
 std::string SerializeDatabase(VesselDatabase &db, const Progress &progress)
 {
     // The field is 16 bits wide. Beyond 32,767 items the total can only be
@@ -463,31 +468,46 @@ std::optional<FileError> DatabaseFile::save(VesselDatabase &db, const Progress &
     // A model the loader would refuse must not replace a file it accepts.
     if (auto fault = ModelFault(db))
         return FileError{FileErrorKind::WriteFailed, "The database in memory is inconsistent (" + *fault + ")."};
-    // The file as it was goes to NAME.kbz.bak first, so that a wrong change
-    // saved by mistake can still be undone by hand. It is read through the
-    // open, locked descriptor: whatever now sits under the name on disk, this
-    // is the content the run holds. It gets the database's own
-    // permissions (the password is in it). When the .bak cannot be written
-    // the save fails before the database file is touched.
-    {
-        struct stat st {};
-        if (::fstat(fd_, &st) != 0)
-            return FileError{FileErrorKind::WriteFailed, SystemError(errno)};
-        const auto previous = ReadOpenFile(fd_, static_cast<std::size_t>(-1));
-        if (!previous)
-            return FileError{FileErrorKind::WriteFailed, previous.error().detail};
-        if (auto error = WriteFileAtomically(path_ + ".bak", previous->view(), hooks, nullptr,
-                                             static_cast<int>(st.st_mode & 07777)))
-            return error;
-    }
-
+    struct stat held {};
+    if (::fstat(fd_, &held) != 0)
+        return FileError{FileErrorKind::WriteFailed, SystemError(errno)};
     const std::string bytes = SerializeDatabase(db, progress);
+
+    AtomicWrite out(path_, hooks);
+    if (auto error = out.create()) {
+        // A folder that refuses new files (one set up for sharing that way,
+        // or another user's) still lets the file itself be written, as the
+        // log-in warned: the only way left to keep the run's work. Never
+        // into a file that no longer has the name, where it would be lost.
+        const int err = out.errorNumber();
+        struct stat named {};
+        if ((err == EACCES || err == EPERM) && ::stat(path_.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+            named.st_ino == held.st_ino)
+            return RewriteInPlace(fd_, bytes, hooks);
+        return error;
+    }
+    // The new file takes the database's owner, group and permissions (the
+    // password is in it) and is complete on disk before anything else moves.
+    if (auto error = out.write(bytes, &held))
+        return error;
+    // The file as it was becomes NAME.kbz.bak, so that a wrong change saved
+    // by mistake can still be undone by hand. When that fails the save fails
+    // with the database file untouched.
+    if (auto error = KeepPreviousVersion(fd_, path_, path_ + ".bak", hooks))
+        return error;
     int newFd = -1;
-    if (auto error = WriteFileAtomically(path_, bytes, hooks, &newFd))
+    if (auto error = out.commit(&newFd))
         return error;
     ::close(fd_);
     fd_ = newFd;
     return std::nullopt;
+}
+
+SaveCheck DatabaseFile::checkSave(const IoHooks *hooks) const
+{
+    if (fd_ < 0)
+        return SaveCheck::Of(SaveRisk::CannotWrite, SystemError(EBADF));
+    return CheckSave(fd_, path_, hooks);
 }
 
 void DatabaseFile::close()

@@ -11,6 +11,7 @@
 
 #include "model/AtomicFile.h"
 #include "model/Result.h"
+#include "model/SaveCheck.h"
 #include "model/VesselDatabase.h"
 
 #include <cstddef>
@@ -57,6 +58,8 @@ Result<VesselDatabase, FileError> ParseDatabase(std::string_view file, const Pro
 // the file is always readable; a model whose counts differ from its arrays
 // is refused by DatabaseFile::save before it gets here.
 std::string SerializeDatabase(VesselDatabase &db, const Progress &progress = {});
+// The length of the file the model makes, without making it.
+std::size_t SerializedSize(const VesselDatabase &db);
 // The same bytes for the model exactly as it is held, TotalItems included (it
 // is not recounted; the backup writes it so), leaving the model untouched.
 // The progress total is the stored TotalItems.
@@ -92,10 +95,15 @@ public:
     // The save: recounts TotalItems and replaces the file atomically. The file
     // stays open and locked afterwards (the new file's descriptor replaces the
     // old one). On failure the old file is as it was and stays open.
-    // First the file's content as it was is kept as path + ".bak" (replacing
-    // an older one, through the same hooks); when that fails the save fails
-    // and the file is untouched.
+    // The new file takes the old one's owner, group and permissions where the
+    // process may set them. The file as it was is kept as path + ".bak"
+    // (replacing an older one) by a hard link, or a copy where the file system
+    // has none, once the new file is complete; when that fails the save fails
+    // and the file is untouched. Where the folder refuses new files the file
+    // is rewritten in place instead (RewriteInPlace), and no .bak is kept.
     std::optional<FileError> save(VesselDatabase &db, const Progress &progress = {}, const IoHooks *hooks = nullptr);
+    // Whether the save can happen, before the work starts (CheckSave).
+    SaveCheck checkSave(const IoHooks *hooks = nullptr) const;
     void close();
 
 private:
