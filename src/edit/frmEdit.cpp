@@ -1,11 +1,11 @@
 #include "edit/frmEdit.h"
 
-#include "app/frmVName.h"
-#include "app/qt/ScreenHelpers.h"
-#include "app/qt/StorableText.h"
 #include "edit/frmAdd.h"
 #include "edit/frmGroup.h"
+#include "edit/frmVName.h"
 #include "edit/qt/EditHelpers.h"
+#include "widgets/ScreenHelpers.h"
+#include "widgets/StorableText.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,10 +25,10 @@
 
 #include <algorithm>
 
+using namespace kbz::widgets;
+
 using kbz::EditOutcome;
-using kbz::edit::FromFile;
 using kbz::edit::ShowEditMessage;
-using kbz::edit::ToFile;
 using kbz::platform::MsgAnswer;
 
 namespace {
@@ -37,32 +37,6 @@ constexpr int kNameLength = 60;
 constexpr int kTypedIntervalLength = 2; // an edited interval is 1 to 99 months
 constexpr int kShownIntervalLength = 3; // a stored one may be up to 255
 constexpr int kSurveyCodeLength = 6;
-
-// The hourglass for the structural changes; restored however they end.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
-
-QLabel *MakeLabel(const QString &caption, const char *name, QWidget *parent)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(QLatin1String(name));
-    return label;
-}
-
-QLineEdit *MakeBox(const char *name, QLabel *caption, QWidget *parent)
-{
-    auto *box = new QLineEdit(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setAccessibleName(caption->text());
-    caption->setBuddy(box);
-    SelectAllOnFocus(box);
-    return box;
-}
 
 QPushButton *MakeButton(const QString &caption, const char *name, const QString &accessibleName, QWidget *parent)
 {
@@ -136,7 +110,7 @@ frmEdit::frmEdit(kbz::Session &session, const kbz::platform::Platform &platform,
 
 void frmEdit::buildControls()
 {
-    Label12 = MakeLabel(QStringLiteral("KBZ - Database Edit"), "Label12", this);
+    Label12 = MakeLabel(this, "Label12", QStringLiteral("KBZ - Database Edit"));
     QFont title = Label12->font();
     title.setBold(true);
     title.setPointSizeF(12);
@@ -145,26 +119,26 @@ void frmEdit::buildControls()
 
     Command9 = MakeButton(QStringLiteral("Project name"), "Command9", QStringLiteral("Project name"), this);
 
-    Label1 = MakeLabel(QStringLiteral("Select main group"), "Label1", this);
+    Label1 = MakeLabel(this, "Label1", QStringLiteral("Select main group"));
     Combo1 = new QComboBox(this);
     Combo1->setObjectName(QStringLiteral("Combo1"));
     Combo1->setAccessibleName(Label1->text());
     Label1->setBuddy(Combo1);
     Command5 = MakeButton(QStringLiteral("New"), "Command5", QStringLiteral("New main group"), this);
     Command6 = MakeButton(QStringLiteral("Delete"), "Command6", QStringLiteral("Delete main group"), this);
-    Label2 = MakeLabel(QStringLiteral("Edit main group name"), "Label2", this);
-    Text1 = MakeBox("Text1", Label2, this);
+    Label2 = MakeLabel(this, "Label2", QStringLiteral("Edit main group name"));
+    Text1 = MakeBox(this, "Text1", 0, Label2);
     Text1->setMaxLength(kNameLength);
 
-    Label3 = MakeLabel(QStringLiteral("Select sub group"), "Label3", this);
+    Label3 = MakeLabel(this, "Label3", QStringLiteral("Select sub group"));
     Combo2 = new QComboBox(this);
     Combo2->setObjectName(QStringLiteral("Combo2"));
     Combo2->setAccessibleName(Label3->text());
     Label3->setBuddy(Combo2);
     Command7 = MakeButton(QStringLiteral("New"), "Command7", QStringLiteral("New sub group"), this);
     Command8 = MakeButton(QStringLiteral("Delete"), "Command8", QStringLiteral("Delete sub group"), this);
-    Label4 = MakeLabel(QStringLiteral("Edit sub group name"), "Label4", this);
-    Text2 = MakeBox("Text2", Label4, this);
+    Label4 = MakeLabel(this, "Label4", QStringLiteral("Edit sub group name"));
+    Text2 = MakeBox(this, "Text2", 0, Label4);
     Text2->setMaxLength(kNameLength);
 
     for (QComboBox *combo : {Combo1, Combo2}) {
@@ -173,42 +147,41 @@ void frmEdit::buildControls()
         combo->setMaxVisibleItems(20);
     }
 
-    Label5 = MakeLabel(QStringLiteral("Select item to edit"), "Label5", this);
+    Label5 = MakeLabel(this, "Label5", QStringLiteral("Select item to edit"));
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
     List1->setAccessibleName(Label5->text());
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
     Label5->setBuddy(List1);
 
-    Label6 = MakeLabel(QStringLiteral("Edit item name / description"), "Label6", this);
-    Text3 = MakeBox("Text3", Label6, this);
+    Label6 = MakeLabel(this, "Label6", QStringLiteral("Edit item name / description"));
+    Text3 = MakeBox(this, "Text3", 0, Label6);
     Text3->setMaxLength(kNameLength);
 
     Frame1 = new QGroupBox(QStringLiteral("Edit details"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    Label14 = MakeLabel(QStringLiteral("M-Code :"), "Label14", Frame1);
-    Label14->setTextFormat(Qt::PlainText);
+    Label14 = MakeLabel(Frame1, "Label14", QStringLiteral("M-Code :"));
     Check1 = new QCheckBox(QStringLiteral("Surveyable item"), Frame1);
     Check1->setObjectName(QStringLiteral("Check1"));
-    Label9 = MakeLabel(QStringLiteral("Maintenance interval"), "Label9", Frame1);
-    Text5 = MakeBox("Text5", Label9, Frame1);
-    Label10_1 = MakeLabel(QStringLiteral("months"), "Label10(1)", Frame1);
-    Label8 = MakeLabel(QStringLiteral("Survey interval"), "Label8", Frame1);
-    Text4 = MakeBox("Text4", Label8, Frame1);
-    Label10_0 = MakeLabel(QStringLiteral("months"), "Label10(0)", Frame1);
+    Label9 = MakeLabel(Frame1, "Label9", QStringLiteral("Maintenance interval"));
+    Text5 = MakeBox(Frame1, "Text5", 0, Label9);
+    Label10_1 = MakeLabel(Frame1, "Label10(1)", QStringLiteral("months"));
+    Label8 = MakeLabel(Frame1, "Label8", QStringLiteral("Survey interval"));
+    Text4 = MakeBox(Frame1, "Text4", 0, Label8);
+    Label10_0 = MakeLabel(Frame1, "Label10(0)", QStringLiteral("months"));
     Text4Limit = new kbz::edit::TypedLengthValidator(Text4, kTypedIntervalLength);
     Text5Limit = new kbz::edit::TypedLengthValidator(Text5, kTypedIntervalLength);
     for (QLineEdit *interval : {Text4, Text5})
         interval->setMaxLength(kShownIntervalLength);
     Text4->setValidator(Text4Limit);
     Text5->setValidator(Text5Limit);
-    Label7 = MakeLabel(QStringLiteral("Department"), "Label7", Frame1);
+    Label7 = MakeLabel(Frame1, "Label7", QStringLiteral("Department"));
     Option1 = new QRadioButton(QStringLiteral("Deck"), Frame1);
     Option1->setObjectName(QStringLiteral("Option1"));
     Option2 = new QRadioButton(QStringLiteral("Engine"), Frame1);
     Option2->setObjectName(QStringLiteral("Option2"));
-    Label11 = MakeLabel(QStringLiteral("Survey code"), "Label11", Frame1);
-    Text6 = MakeBox("Text6", Label11, Frame1);
+    Label11 = MakeLabel(Frame1, "Label11", QStringLiteral("Survey code"));
+    Text6 = MakeBox(Frame1, "Text6", 0, Label11);
     Text6->setMaxLength(kSurveyCodeLength);
 
     Command3 = MakeButton(QStringLiteral("Add"), "Command3", QStringLiteral("Add item"), this);
@@ -436,9 +409,7 @@ void frmEdit::setItemPanelEnabled(bool enabled)
 {
     // The controls inside Frame1 follow it; the survey controls are also
     // switched on their own by "Surveyable item".
-    for (QWidget *w : {static_cast<QWidget *>(Command4), static_cast<QWidget *>(Frame1), static_cast<QWidget *>(Text3),
-                       static_cast<QWidget *>(Label6)})
-        w->setEnabled(enabled);
+    SetEnabled({Command4, Frame1, Text3, Label6}, enabled);
     if (enabled)
         return;
     // The empty state: nothing selected, nothing shown.
@@ -457,9 +428,7 @@ void frmEdit::setItemPanelEnabled(bool enabled)
 
 void frmEdit::setSurveyControlsEnabled(bool enabled)
 {
-    for (QWidget *w : {static_cast<QWidget *>(Label8), static_cast<QWidget *>(Text4), static_cast<QWidget *>(Label10_0),
-                       static_cast<QWidget *>(Label11), static_cast<QWidget *>(Text6)})
-        w->setEnabled(enabled);
+    SetEnabled({Label8, Text4, Label10_0, Label11, Text6}, enabled);
 }
 
 void frmEdit::showInterval(QLineEdit *interval, const QString &text)

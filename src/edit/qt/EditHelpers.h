@@ -1,7 +1,6 @@
 #pragma once
-// What the three editing screens share at their Qt edge: the conversion of
-// the file's bytes to and from the screen, the message boxes of the edit
-// operations, and the entry limit of the interval boxes.
+// What the three editing screens share at their Qt edge: the message boxes
+// of the edit operations and the entry limit of the interval boxes.
 
 #include "edit/WorkingCopy.h"
 #include "platform/Platform.h"
@@ -15,10 +14,6 @@ class QLineEdit;
 class QWidget;
 
 namespace kbz::edit {
-
-// File bytes (Windows-1252) to screen text and back. Embedded NULs survive.
-QString FromFile(const std::string &bytes);
-std::string ToFile(const QString &text);
 
 platform::MsgIcon ToMsgIcon(EditIcon icon);
 

@@ -8,6 +8,7 @@
 #include "model/Session.h"
 #include "platform/Platform.h"
 #include "query/QueryCommon.h"
+#include "widgets/ScreenHelpers.h"
 
 #include <QObject>
 #include <QString>
@@ -27,15 +28,6 @@ class QWidget;
 
 namespace kbz::query {
 
-// Database bytes (Windows-1252) as a QString.
-QString FromFile(std::string_view bytes);
-
-// A label with its control name.
-QLabel *MakeLabel(QWidget *parent, const QString &name, const QString &caption);
-// Hidden controls keep their place, so nothing moves while a search runs.
-void KeepPlaceWhenHidden(QWidget *w);
-// The screen's title line above the frames.
-QLabel *MakeHeading(QWidget *parent, const QString &name, const QString &caption);
 // A check box with its control name.
 QCheckBox *MakeCheck(QWidget *parent, const char *name, const QString &caption, bool ticked);
 
@@ -146,7 +138,7 @@ private:
     QWidget *search_;
     QWidget *back_;
     long long shownPercent_ = 0;
-    bool cursorSet_ = false;
+    widgets::WaitCursor hourglass_;
 };
 
 } // namespace kbz::query
