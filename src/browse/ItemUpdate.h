@@ -27,16 +27,6 @@ constexpr int kFirstYear = 1990;
 constexpr int kLastYear = 2999;
 constexpr int kMaxPostponeMonths = 60;
 
-// Rounds to the nearest whole number, halves to the even neighbour.
-double RoundHalfEven(double value);
-
-// The number at the start of a text: leading blanks skipped, an optional
-// sign, digits and one decimal point; 0 when nothing numeric starts it.
-double LeadingNumber(std::string_view text);
-
-// The whole text as a number (blanks around it allowed), or nothing.
-std::optional<double> WholeNumber(std::string_view text);
-
 struct DateEntry {
     std::string day;  // the day box
     int month = 1;    // 1 to 12, the month list

@@ -1,6 +1,6 @@
 #include "query/QueryB.h"
 
-#include "browse/ItemUpdate.h"
+#include "model/NumberText.h"
 #include "query/ScopeWalk.h"
 
 namespace kbz {

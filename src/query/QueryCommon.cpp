@@ -1,6 +1,6 @@
 #include "query/QueryCommon.h"
 
-#include "browse/ItemUpdate.h"
+#include "model/NumberText.h"
 
 #include <cmath>
 #include <limits>
@@ -97,7 +97,7 @@ int PeriodFromText(std::string_view text)
 {
     // The box holds two characters; the cap only keeps a long text from
     // overflowing the conversion.
-    const double rounded = std::nearbyint(std::fabs(LeadingNumber(text)));
+    const double rounded = RoundHalfEven(std::fabs(LeadingNumber(text)));
     return rounded > 1e6 ? 1000000 : static_cast<int>(rounded);
 }
 

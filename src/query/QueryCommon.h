@@ -66,7 +66,7 @@ std::string ProgressText(int visited, int base);
 long long ProgressPercent(int visited, int base);
 
 // The period box's rule on losing the focus: the absolute value of the
-// leading number (LeadingNumber of the update screen's boxes), rounded to a
+// leading number (see model/NumberText.h), rounded to a
 // whole number with halves to the even neighbour.
 int PeriodFromText(std::string_view text);
 

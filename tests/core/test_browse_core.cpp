@@ -315,10 +315,6 @@ TEST(ItemUpdate, NumberReading)
     EXPECT_EQ(ReadPostponeMonths("2.5"), 2);
     EXPECT_EQ(ReadPostponeMonths("3.5"), 4);
     EXPECT_EQ(ReadPostponeMonths("99999999999999999999"), 1000);
-    EXPECT_EQ(WholeNumber(" 12 "), std::optional<double>(12));
-    EXPECT_EQ(WholeNumber("12a"), std::nullopt);
-    EXPECT_EQ(WholeNumber("-"), std::nullopt);
-    EXPECT_EQ(LeadingNumber("  -7.25kg"), -7.25);
 }
 
 struct ApplyCase {
