@@ -2,8 +2,8 @@
 // a plain read of the same file, saving beside a plain write and flush of the
 // same bytes, and the status rules over every item of the largest database.
 
-#include "browse/StatusRules.h"
 #include "model/DatabaseFile.h"
+#include "model/StatusRules.h"
 #include "support/Builders.h"
 
 #include <benchmark/benchmark.h>

@@ -1,11 +1,11 @@
 #include "app/frmStatus.h"
 
-#include "app/StatusCounts.h"
 #include "app/frmAbout.h"
 #include "app/frmPass.h"
 #include "app/qt/PictureButton.h"
 #include "app/qt/Pictures.h"
 #include "model/Dates.h"
+#include "model/StatusCounts.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QDir>

@@ -42,12 +42,6 @@ int ReadPostponeMonths(std::string_view text)
     return v > 1000.0 ? 1000 : static_cast<int>(v); // anything that large is refused alike
 }
 
-int ReadYearBox(std::string_view text)
-{
-    const double v = RoundHalfEven(std::fabs(LeadingNumber(text)));
-    return v >= kFirstYear && v <= kLastYear ? static_cast<int>(v) : kFirstYear;
-}
-
 std::string ConfirmationText(UpdateType type, Date date, int months)
 {
     const char *what = nullptr;

@@ -1,11 +1,11 @@
 #include "browse/frmBrowse.h"
 
-#include "browse/ItemDetails.h"
-#include "browse/StatusRules.h"
 #include "browse/frmFind.h"
 #include "browse/frmLegend.h"
 #include "browse/frmUpdate.h"
 #include "browse/qt/TreeImages.h"
+#include "model/ItemDetails.h"
+#include "model/StatusRules.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QApplication>

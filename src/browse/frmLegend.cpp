@@ -1,7 +1,7 @@
 #include "browse/frmLegend.h"
 
-#include "browse/StatusRules.h"
 #include "browse/qt/TreeImages.h"
+#include "model/StatusRules.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QGridLayout>

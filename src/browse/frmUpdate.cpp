@@ -2,6 +2,7 @@
 
 #include "browse/BrowseTree.h"
 #include "model/Dates.h"
+#include "model/NumberText.h"
 #include "widgets/ScreenHelpers.h"
 #include "widgets/StorableText.h"
 

@@ -131,67 +131,67 @@ bool CanAddItem(const WorkingCopy &wc)
     return CountItems(wc) < kMaxTotalItems;
 }
 
-EditMessage RefusalMessage(EditOutcome outcome)
+Message RefusalMessage(EditOutcome outcome)
 {
     switch (outcome) {
     case EditOutcome::Done:
         return {};
     case EditOutcome::TooManyMainGroups:
-        return {"Number of Main-groups cannot exceed 26", "Limit error", EditIcon::Information};
+        return {"Number of Main-groups cannot exceed 26", "Limit error", MessageIcon::Information};
     case EditOutcome::OnlyMainGroup:
-        return {"Database must have at least one main-group", "Delete Error", EditIcon::Warning};
+        return {"Database must have at least one main-group", "Delete Error", MessageIcon::Warning};
     case EditOutcome::MainGroupHasItems:
         return {"One or more items were found in sub-group(s).\r\r"
                 "A main group can be deleted only if all the sub-groups are empty",
-                "Delete Error", EditIcon::Warning};
+                "Delete Error", MessageIcon::Warning};
     case EditOutcome::TooManySubGroups:
-        return {"Number of Sub-groups in a main group cannot exceed 99", "Limit error", EditIcon::Information};
+        return {"Number of Sub-groups in a main group cannot exceed 99", "Limit error", MessageIcon::Information};
     case EditOutcome::SubGroupNotEmpty:
         return {"Sub-group not empty !\r\rTo delete a sub-group, you must remove all items from it.", "Delete Error",
-                EditIcon::Warning};
+                MessageIcon::Warning};
     case EditOutcome::OnlySubGroup:
         return {"A main-group must have at least one sub-group.\r\rCannot remove this sub-group.", "Delete Error",
-                EditIcon::Warning};
+                MessageIcon::Warning};
     case EditOutcome::TooManyItemsInSubGroup:
-        return {"Number of items in a subgroup cannot exceed 250", "Error", EditIcon::Warning};
+        return {"Number of items in a subgroup cannot exceed 250", "Error", MessageIcon::Warning};
     case EditOutcome::DatabaseFull:
-        return {"Number of items in the database cannot exceed 32767", "Limit error", EditIcon::Information};
+        return {"Number of items in the database cannot exceed 32767", "Limit error", MessageIcon::Information};
     case EditOutcome::DescriptionMissing:
-        return {"Item name / description not supplied", "Error", EditIcon::Warning};
+        return {"Item name / description not supplied", "Error", MessageIcon::Warning};
     case EditOutcome::MaintIntervalOutOfRange:
-        return {"Maintenance interval must be from 1 to 255 months", "Error", EditIcon::Warning};
+        return {"Maintenance interval must be from 1 to 255 months", "Error", MessageIcon::Warning};
     case EditOutcome::SurveyIntervalOutOfRange:
-        return {"Survey interval must be from 1 to 255 months", "Error", EditIcon::Warning};
+        return {"Survey interval must be from 1 to 255 months", "Error", MessageIcon::Warning};
     }
     return {};
 }
 
-EditMessage DeleteMainGroupQuestion(const WorkingCopy &wc, int mainGroup)
+Message DeleteMainGroupQuestion(const WorkingCopy &wc, int mainGroup)
 {
     return {"Are you absolutely sure you want to delete main group '" + wc.mainGroup(mainGroup).Name.trimmed() + "' ?",
-            "Confirm Delete", EditIcon::Question};
+            "Confirm Delete", MessageIcon::Question};
 }
 
-EditMessage DeleteSubGroupQuestion(const WorkingCopy &wc, int mainGroup, int subGroup)
+Message DeleteSubGroupQuestion(const WorkingCopy &wc, int mainGroup, int subGroup)
 {
     return {"Are you sure you want to delete '" + wc.mainGroup(mainGroup).subGroup(subGroup).Name.trimmed() + "' ?",
-            "Confirm Delete", EditIcon::Question};
+            "Confirm Delete", MessageIcon::Question};
 }
 
-EditMessage RemoveItemQuestion()
+Message RemoveItemQuestion()
 {
-    return {"Are you sure you want to remove this item?", "Confirm", EditIcon::Question};
+    return {"Are you sure you want to remove this item?", "Confirm", MessageIcon::Question};
 }
 
-EditMessage UpdateDatabaseQuestion()
+Message UpdateDatabaseQuestion()
 {
     return {"Warning : Changes updated cannot be undone.\rUpdate database with all changes made ?", "Confirm",
-            EditIcon::Question};
+            MessageIcon::Question};
 }
 
-EditMessage DiscardChangesQuestion()
+Message DiscardChangesQuestion()
 {
-    return {"Loose all changes made ?", "Confirm cancel", EditIcon::Question};
+    return {"Loose all changes made ?", "Confirm cancel", MessageIcon::Question};
 }
 
 // ---- Main groups ----

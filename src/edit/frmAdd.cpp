@@ -19,8 +19,6 @@
 
 using namespace kbz::widgets;
 
-using kbz::edit::ShowEditMessage;
-
 namespace {
 
 constexpr int kDescriptionLength = 60;
@@ -200,7 +198,7 @@ void frmAdd::Command1Click()
 {
     const auto outcome = kbz::CheckAddItemEntry(entry());
     if (outcome != kbz::EditOutcome::Done) {
-        ShowEditMessage(platform_, this, kbz::RefusalMessage(outcome));
+        ShowMessage(platform_, this, kbz::RefusalMessage(outcome));
         // The dialog stays with everything typed; the focus goes where the
         // entry needs correcting.
         QLineEdit *box = outcome == kbz::EditOutcome::MaintIntervalOutOfRange    ? Text5

@@ -28,7 +28,6 @@
 using namespace kbz::widgets;
 
 using kbz::EditOutcome;
-using kbz::edit::ShowEditMessage;
 using kbz::platform::MsgAnswer;
 
 namespace {
@@ -687,7 +686,7 @@ void frmEdit::keyPressEvent(QKeyEvent *event)
 void frmEdit::Command1Click()
 {
     finishPendingEdits();
-    if (ShowEditMessage(platform_, this, kbz::UpdateDatabaseQuestion()) != MsgAnswer::Yes)
+    if (ShowMessage(platform_, this, kbz::UpdateDatabaseQuestion()) != MsgAnswer::Yes)
         return;
     kbz::CommitWorkingCopy(wc_, session_.db);
     // Marked for saving even when nothing was changed.
@@ -704,7 +703,7 @@ void frmEdit::Command2Click()
 
 void frmEdit::reject()
 {
-    if (ConfirmDiscard && ShowEditMessage(platform_, this, kbz::DiscardChangesQuestion()) != MsgAnswer::Yes)
+    if (ConfirmDiscard && ShowMessage(platform_, this, kbz::DiscardChangesQuestion()) != MsgAnswer::Yes)
         return;
     QDialog::reject();
 }
@@ -716,7 +715,7 @@ void frmEdit::Command3Click()
     const int s = session_.CurSubGroup;
     // The limits refuse before the dialog opens.
     if (const auto refused = kbz::CheckAddItem(wc_, m, s); refused != EditOutcome::Done) {
-        ShowEditMessage(platform_, this, kbz::RefusalMessage(refused));
+        ShowMessage(platform_, this, kbz::RefusalMessage(refused));
         return;
     }
     frmAdd dialog(session_, platform_, this);
@@ -725,7 +724,7 @@ void frmEdit::Command3Click()
         return;
     const auto result = kbz::AddItem(wc_, m, s, session_.CurItem, dialog.placement(), dialog.entry());
     if (result.outcome != EditOutcome::Done) {
-        ShowEditMessage(platform_, this, kbz::RefusalMessage(result.outcome));
+        ShowMessage(platform_, this, kbz::RefusalMessage(result.outcome));
         return;
     }
     UpdateList();
@@ -737,7 +736,7 @@ void frmEdit::Command4Click()
     finishPendingEdits();
     if (!currentItem())
         return;
-    if (ShowEditMessage(platform_, this, kbz::RemoveItemQuestion()) != MsgAnswer::Yes)
+    if (ShowMessage(platform_, this, kbz::RemoveItemQuestion()) != MsgAnswer::Yes)
         return;
     kbz::RemoveItem(wc_, session_.CurMainGroup, session_.CurSubGroup, session_.CurItem);
     UpdateList();
@@ -747,7 +746,7 @@ void frmEdit::Command5Click()
 {
     finishPendingEdits();
     if (const auto refused = kbz::CheckNewMainGroup(wc_); refused != EditOutcome::Done) {
-        ShowEditMessage(platform_, this, kbz::RefusalMessage(refused));
+        ShowMessage(platform_, this, kbz::RefusalMessage(refused));
         return;
     }
     {
@@ -772,10 +771,10 @@ void frmEdit::Command6Click()
     finishPendingEdits();
     const int m = session_.CurMainGroup;
     if (const auto refused = kbz::CheckDeleteMainGroup(wc_, m); refused != EditOutcome::Done) {
-        ShowEditMessage(platform_, this, kbz::RefusalMessage(refused));
+        ShowMessage(platform_, this, kbz::RefusalMessage(refused));
         return;
     }
-    if (ShowEditMessage(platform_, this, kbz::DeleteMainGroupQuestion(wc_, m)) != MsgAnswer::Yes)
+    if (ShowMessage(platform_, this, kbz::DeleteMainGroupQuestion(wc_, m)) != MsgAnswer::Yes)
         return;
     const auto result = kbz::DeleteMainGroup(wc_, m);
     if (result.outcome != EditOutcome::Done)
@@ -789,7 +788,7 @@ void frmEdit::Command7Click()
     finishPendingEdits();
     const int m = session_.CurMainGroup;
     if (const auto refused = kbz::CheckNewSubGroup(wc_, m); refused != EditOutcome::Done) {
-        ShowEditMessage(platform_, this, kbz::RefusalMessage(refused));
+        ShowMessage(platform_, this, kbz::RefusalMessage(refused));
         return;
     }
     {
@@ -815,10 +814,10 @@ void frmEdit::Command8Click()
     const int m = session_.CurMainGroup;
     const int s = session_.CurSubGroup;
     if (const auto refused = kbz::CheckDeleteSubGroup(wc_, m, s); refused != EditOutcome::Done) {
-        ShowEditMessage(platform_, this, kbz::RefusalMessage(refused));
+        ShowMessage(platform_, this, kbz::RefusalMessage(refused));
         return;
     }
-    if (ShowEditMessage(platform_, this, kbz::DeleteSubGroupQuestion(wc_, m, s)) != MsgAnswer::Yes)
+    if (ShowMessage(platform_, this, kbz::DeleteSubGroupQuestion(wc_, m, s)) != MsgAnswer::Yes)
         return;
     const auto result = kbz::DeleteSubGroup(wc_, m, s);
     if (result.outcome != EditOutcome::Done)

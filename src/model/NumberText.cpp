@@ -1,5 +1,7 @@
 #include "model/NumberText.h"
 
+#include "model/Dates.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -74,6 +76,12 @@ std::optional<double> WholeNumber(std::string_view text)
         if (!IsBlank(text[i]))
             return std::nullopt;
     return v;
+}
+
+int ReadYearBox(std::string_view text)
+{
+    const double v = RoundHalfEven(std::fabs(LeadingNumber(text)));
+    return v >= kFirstYear && v <= kLastYear ? static_cast<int>(v) : kFirstYear;
 }
 
 double RoundHalfEven(double value)

@@ -22,6 +22,11 @@ double LeadingNumber(std::string_view text);
 // The whole text as a number (blanks around it allowed), or nothing.
 std::optional<double> WholeNumber(std::string_view text);
 
+// A year box (the update screen's, query B's) when it loses the focus:
+// leading number, sign dropped, rounded; a year outside kFirstYear to
+// kLastYear (model/Dates.h) becomes kFirstYear.
+int ReadYearBox(std::string_view text);
+
 // Rounds to the nearest whole number, halves to the even neighbour
 // (2.5 to 2, 3.5 to 4), whatever the floating-point rounding mode.
 double RoundHalfEven(double value);

@@ -1,6 +1,6 @@
 #include "print/frmPrn.h"
 
-#include "print/Printer.h"
+#include "model/Printer.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QFontMetricsF>

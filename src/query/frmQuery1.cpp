@@ -206,7 +206,7 @@ void frmQuery1::Command1Click()
     for (int n = 1; n <= 7; ++n)
         flags[n] = ticked[n - 1];
     if (const auto message = kbz::ValidateQueryA(p)) {
-        kbz::query::ShowQueryMessage(platform_, this, *message);
+        ShowMessage(platform_, this, *message);
         return;
     }
 

@@ -1,6 +1,7 @@
 #include "query/frmQuery2.h"
 
-#include "browse/ItemUpdate.h"
+#include "model/Dates.h"
+#include "model/NumberText.h"
 #include "query/frmResult2.h"
 #include "query/qt/QuerySupport.h"
 #include "widgets/ScreenHelpers.h"
@@ -223,7 +224,7 @@ void frmQuery2::Command1Click()
     flags[4] = e.Engine;
     const auto checked = kbz::ValidateQueryB(e);
     if (!checked) {
-        kbz::query::ShowQueryMessage(platform_, this, checked.error());
+        ShowMessage(platform_, this, checked.error());
         return;
     }
 

@@ -57,6 +57,12 @@ void CentreOnScreen(QWidget *widget)
     widget->move(frame.topLeft());
 }
 
+platform::MsgAnswer ShowMessage(const platform::Platform &platform, QWidget *parent, const Message &message)
+{
+    const auto buttons = message.icon == MessageIcon::Question ? platform::MsgButtons::YesNo : platform::MsgButtons::Ok;
+    return platform.messages->show(parent, message.icon, FromFile(message.title), FromFile(message.text), buttons);
+}
+
 void ShowAccessDenied(const platform::Platform &platform, QWidget *parent)
 {
     platform.messages->show(parent, platform::MsgIcon::Warning, QStringLiteral("Access denied"),

@@ -14,12 +14,11 @@ class QLabel;
 class QLineEdit;
 class QWidget;
 
+#include "platform/Platform.h"
+
 namespace kbz {
 struct FileError;
-namespace platform {
-struct Platform;
 }
-} // namespace kbz
 
 namespace kbz::widgets {
 
@@ -54,6 +53,10 @@ void SetEnabled(std::initializer_list<QWidget *> widgets, bool enabled);
 // Fixes the widget at its size hint (unless already fixed) and centres it on
 // the screen it will appear on.
 void CentreOnScreen(QWidget *widget);
+
+// One of the core's messages in a box: a question with Yes and No (Yes the
+// default), anything else with OK.
+platform::MsgAnswer ShowMessage(const platform::Platform &platform, QWidget *parent, const Message &message);
 
 // "This function is available to authorized users only.", the answer to a
 // read-only user who presses a button that needs full access.

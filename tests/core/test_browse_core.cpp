@@ -1,9 +1,10 @@
 #include "browse/BrowseTree.h"
 #include "browse/Find.h"
-#include "browse/ItemDetails.h"
 #include "browse/ItemUpdate.h"
-#include "browse/StatusRules.h"
-#include "browse/TextCase.h"
+#include "model/ItemDetails.h"
+#include "model/NumberText.h"
+#include "model/StatusRules.h"
+#include "model/TextCase.h"
 #include "support/Builders.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,5 @@
 #pragma once
-// What the three editing screens share at their Qt edge: the message boxes
-// of the edit operations and the entry limit of the interval boxes.
+// The entry limit of the edit screens' interval boxes.
 
 #include "edit/WorkingCopy.h"
 #include "platform/Platform.h"
@@ -14,12 +13,6 @@ class QLineEdit;
 class QWidget;
 
 namespace kbz::edit {
-
-platform::MsgIcon ToMsgIcon(EditIcon icon);
-
-// Shows a refusal or a question of the edit operations; a question gets Yes
-// and No, anything else OK.
-platform::MsgAnswer ShowEditMessage(const platform::Platform &platform, QWidget *parent, const EditMessage &message);
 
 // The typing limit of a box whose program-set text may be longer than what
 // the user may type: an interval of the item panel shows up to 255 months in

@@ -131,13 +131,6 @@ SearchControls MakeSearchControls(QDialog *screen, const QString &captionName, c
     return c;
 }
 
-void ShowQueryMessage(const kbz::platform::Platform &platform, QWidget *parent, const kbz::QueryMessage &message)
-{
-    const auto icon =
-        message.Icon == kbz::QueryMessageIcon::Error ? kbz::platform::MsgIcon::Error : kbz::platform::MsgIcon::Warning;
-    platform.messages->show(parent, icon, QString::fromStdString(message.Title), FromFile(message.Text));
-}
-
 // --- group choice ------------------------------------------------------------
 
 QueryGroupChoice::QueryGroupChoice(kbz::Session &session, const GroupControls &controls, QObject *parent)

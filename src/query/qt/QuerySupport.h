@@ -36,9 +36,6 @@ QCheckBox *MakeCheck(QWidget *parent, const char *name, const QString &caption, 
 // window taking the focus does not.
 bool FocusMovedWithinScreen(const QEvent *event);
 
-// One of the core's messages (a check that failed, a print error) in a box.
-void ShowQueryMessage(const kbz::platform::Platform &platform, QWidget *parent, const kbz::QueryMessage &message);
-
 // The controls of the "Query group" frame. The two screens name them
 // differently (query A's Label3, Label1, Label2 are query B's Label1, Label2,
 // Label3), so each screen hands over its own.

@@ -272,7 +272,7 @@ void ResultScreen::Command2Click()
         printer.reset();
     }
     if (error)
-        ShowQueryMessage(platform_, this, kbz::PrintErrorMessage(*error));
+        ShowMessage(platform_, this, kbz::PrintErrorMessage(*error));
     hourglass.restore();
     endPrinting();
 }
