@@ -3,8 +3,8 @@
 // same bytes (also in turns within one benchmark, for their ratio), and the
 // status rules over every item of the largest database.
 
-#include "browse/StatusRules.h"
 #include "model/DatabaseFile.h"
+#include "model/StatusRules.h"
 #include "support/Builders.h"
 
 #include <benchmark/benchmark.h>

@@ -1,9 +1,9 @@
 // The database listing of the largest database written as a real PDF file,
 // text measured and drawn by Qt.
 
+#include "model/Printer.h"
 #include "platform/QtPrinters.h"
 #include "print/Listing.h"
-#include "print/Printer.h"
 #include "support/Builders.h"
 
 #include <QDir>

@@ -5,10 +5,10 @@
 // And a printout of 32,767 rows to a PDF file, through the result screen's
 // "Print list" and through the core layout alone.
 
+#include "model/Printer.h"
 #include "model/Session.h"
 #include "platform/QtPlatform.h"
 #include "platform/QtPrinters.h"
-#include "print/Printer.h"
 #include "query/QueryA.h"
 #include "query/QueryB.h"
 #include "query/ResultPrintout.h"
@@ -150,11 +150,11 @@ void BM_ScreenQueryB(benchmark::State &st)
     // 1 January 1990 to 31 December 2000, as SearchB().
     for (int i = 0; i < 2; ++i) {
         const QString index = QStringLiteral("(%1)").arg(i);
-        screen.findChild<QLineEdit *>(QStringLiteral("lblD") + index)->setText(i == 0 ? QStringLiteral("1")
-                                                                                     : QStringLiteral("31"));
+        screen.findChild<QLineEdit *>(QStringLiteral("lblD") + index)
+            ->setText(i == 0 ? QStringLiteral("1") : QStringLiteral("31"));
         screen.findChild<QComboBox *>(QStringLiteral("Mnth") + index)->setCurrentIndex(i == 0 ? 0 : 11);
-        screen.findChild<QLineEdit *>(QStringLiteral("lblY") + index)->setText(i == 0 ? QStringLiteral("1990")
-                                                                                     : QStringLiteral("2000"));
+        screen.findChild<QLineEdit *>(QStringLiteral("lblY") + index)
+            ->setText(i == 0 ? QStringLiteral("1990") : QStringLiteral("2000"));
     }
     auto *search = screen.findChild<QPushButton *>(QStringLiteral("Command1"));
     QApplication::processEvents();

@@ -1,13 +1,15 @@
 #include "app/frmAbout.h"
 
 #include "app/qt/Pictures.h"
-#include "app/qt/ScreenHelpers.h"
+#include "widgets/ScreenHelpers.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+using namespace kbz::widgets;
 
 namespace {
 constexpr int kEmblemSize = 64;
@@ -19,20 +21,17 @@ frmAbout::frmAbout(kbz::Session &, const kbz::platform::Platform &, QWidget *par
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QString());
 
-    auto *Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
+    auto *Image1 = MakeLabel(this, QStringLiteral("Image1"));
     Image1->setPixmap(EmblemPixmap(kEmblemSize));
     Image1->setFixedSize(kEmblemSize, kEmblemSize);
 
-    auto *Label1 = new QLabel(QStringLiteral("Quellmark"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    auto *Label1 = MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("Quellmark"));
     QFont title = Label1->font();
     title.setBold(true);
     title.setPointSizeF(13.5);
     Label1->setFont(title);
 
-    auto *Label3 = new QLabel(QStringLiteral("Version 1.5 ( June 1998 )"), this);
-    Label3->setObjectName(QStringLiteral("Label3"));
+    auto *Label3 = MakeLabel(this, QStringLiteral("Label3"), QStringLiteral("Version 1.5 ( June 1998 )"));
 
     auto *Command1 = new QPushButton(QStringLiteral("OK"), this);
     Command1->setObjectName(QStringLiteral("Command1"));

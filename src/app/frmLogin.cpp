@@ -1,8 +1,8 @@
 #include "app/frmLogin.h"
 
-#include "app/qt/ScreenHelpers.h"
 #include "model/Cp1252.h"
 #include "model/DatabaseFile.h"
+#include "widgets/ScreenHelpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+using namespace kbz::widgets;
 
 using kbz::platform::MsgIcon;
 
@@ -21,8 +23,7 @@ frmLogin::frmLogin(kbz::Session &session, const kbz::platform::Platform &platfor
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("KBZ - Access Control"));
 
-    lblLabels1 = new QLabel(QStringLiteral("Enter Password for full access"), this);
-    lblLabels1->setObjectName(QStringLiteral("lblLabels(1)"));
+    lblLabels1 = MakeLabel(this, QStringLiteral("lblLabels(1)"), QStringLiteral("Enter Password for full access"));
 
     txtPassword = new QLineEdit(this);
     txtPassword->setObjectName(QStringLiteral("txtPassword"));

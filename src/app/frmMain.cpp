@@ -2,14 +2,13 @@
 
 #include "app/frmStatus.h"
 #include "app/qt/Pictures.h"
-#include "app/qt/ScreenHelpers.h"
 #include "backup/frmFloppy.h"
 #include "browse/frmBrowse.h"
 #include "edit/frmEdit.h"
-#include "model/Cp1252.h"
 #include "model/Dates.h"
 #include "print/frmPrint.h"
 #include "query/frmQType.h"
+#include "widgets/ScreenHelpers.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,6 +17,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+using namespace kbz::widgets;
 
 using kbz::platform::MsgAnswer;
 using kbz::platform::MsgButtons;
@@ -38,24 +39,20 @@ frmMain::frmMain(kbz::Session &session, const kbz::platform::Platform &platform,
     setWindowTitle(QString());
     setWindowIcon(QIcon(EmblemPixmap(64)));
 
-    Label1 = new QLabel(QStringLiteral("KBZ Main Menu"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1 = MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("KBZ Main Menu"));
     QFont title = Label1->font();
     title.setBold(true);
     title.setPointSizeF(13.5);
     Label1->setFont(title);
     Label1->setAlignment(Qt::AlignCenter);
 
-    Label2 = new QLabel(this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setTextFormat(Qt::PlainText);
+    Label2 = MakeLabel(this, QStringLiteral("Label2"));
     Label2->setAlignment(Qt::AlignCenter);
     QFont project = Label2->font();
     project.setPointSizeF(project.pointSizeF() + 2);
     Label2->setFont(project);
 
-    Label3 = new QLabel(this);
-    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3 = MakeLabel(this, QStringLiteral("Label3"));
     Label3->setAlignment(Qt::AlignCenter);
 
     Command3 = addButton("Command3", QStringLiteral("Update / Browse"), ButtonPicture::Browse);
@@ -127,7 +124,7 @@ QToolButton *frmMain::addButton(const char *name, const QString &caption, Button
 
 void frmMain::showProjectName()
 {
-    Label2->setText(QString::fromUtf8(kbz::Cp1252ToUtf8(session_.db.ProjectName.trimmed())));
+    Label2->setText(FromFile(session_.db.ProjectName.trimmed()));
 }
 
 void frmMain::Timer1Timer()

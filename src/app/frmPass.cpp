@@ -1,7 +1,7 @@
 #include "app/frmPass.h"
 
-#include "app/qt/ScreenHelpers.h"
 #include "model/Cp1252.h"
+#include "widgets/ScreenHelpers.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+using namespace kbz::widgets;
 
 using kbz::platform::MsgIcon;
 
@@ -24,12 +26,10 @@ frmPass::frmPass(kbz::Session &session, const kbz::platform::Platform &platform,
     setObjectName(QStringLiteral("frmPass"));
     setWindowTitle(QStringLiteral("Set Password"));
 
-    Label1 = new QLabel(QStringLiteral("Enter new password"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1 = MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("Enter new password"));
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
-    Label2 = new QLabel(QStringLiteral("Confirm"), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2 = MakeLabel(this, QStringLiteral("Label2"), QStringLiteral("Confirm"));
     Text2 = new QLineEdit(this);
     Text2->setObjectName(QStringLiteral("Text2"));
     for (QLineEdit *box : {Text1, Text2}) {
@@ -42,9 +42,9 @@ frmPass::frmPass(kbz::Session &session, const kbz::platform::Platform &platform,
     Label1->setBuddy(Text1);
     Label2->setBuddy(Text2);
 
-    Label3 = new QLabel(
-        QStringLiteral("Warning : Passwords are case sensitive. Please enter the new password with care."), this);
-    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3 =
+        MakeLabel(this, QStringLiteral("Label3"),
+                  QStringLiteral("Warning : Passwords are case sensitive. Please enter the new password with care."));
     Label3->setAlignment(Qt::AlignCenter);
     Label3->setWordWrap(true);
 
@@ -127,7 +127,7 @@ void frmPass::Command1Click()
                                  QStringLiteral("Password cannot have characters that the database file cannot store"));
         return;
     }
-    session_.db.Password = kbz::Utf8ToCp1252(typed.toStdString());
+    session_.db.Password = ToFile(typed);
     platform_.messages->show(this, MsgIcon::Information, QStringLiteral("Info"), QStringLiteral("Password changed"));
     session_.DatabaseClean = false;
     accept();

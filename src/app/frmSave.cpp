@@ -1,7 +1,7 @@
 #include "app/frmSave.h"
 
 #include "app/qt/ProgressPicture.h"
-#include "app/qt/ScreenHelpers.h"
+#include "widgets/ScreenHelpers.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -9,14 +9,15 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+using namespace kbz::widgets;
+
 frmSave::frmSave(kbz::Session &, const kbz::platform::Platform &, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frmSave"));
     setWindowTitle(QString());
 
-    Label1 = new QLabel(QStringLiteral("Saving KBZ database file . . ."), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1 = MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("Saving KBZ database file . . ."));
     Label1->setAlignment(Qt::AlignCenter);
     Picture1 = new ProgressPicture(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));

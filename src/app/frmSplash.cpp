@@ -2,8 +2,7 @@
 
 #include "app/qt/Pictures.h"
 #include "app/qt/ProgressPicture.h"
-#include "app/qt/ScreenHelpers.h"
-#include "model/Cp1252.h"
+#include "widgets/ScreenHelpers.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -16,19 +15,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+using namespace kbz::widgets;
+
 using kbz::platform::MsgIcon;
 
 namespace {
 
 constexpr int kEmblemSize = 112;
-
-QLabel *MakeLabel(QWidget *parent, const char *name, const QString &text)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 void SetFont(QLabel *label, qreal points, bool bold, bool serif = false)
 {
@@ -143,8 +136,7 @@ void frmSplash::showEvent(QShowEvent *event)
 bool frmSplash::LoadData()
 {
     const kbz::DatabaseHeader header{session_.db.ProjectName, session_.db.Password};
-    lblProject->setText(QStringLiteral("Project : ") +
-                        QString::fromUtf8(kbz::Cp1252ToUtf8(session_.db.ProjectName.trimmed())));
+    lblProject->setText(QStringLiteral("Project : ") + FromFile(session_.db.ProjectName.trimmed()));
     Picture1->clear();
     setCursor(Qt::WaitCursor);
     platform_.events->pump();

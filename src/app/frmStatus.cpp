@@ -1,12 +1,12 @@
 #include "app/frmStatus.h"
 
-#include "app/StatusCounts.h"
 #include "app/frmAbout.h"
 #include "app/frmPass.h"
 #include "app/qt/PictureButton.h"
 #include "app/qt/Pictures.h"
-#include "app/qt/ScreenHelpers.h"
 #include "model/Dates.h"
+#include "model/StatusCounts.h"
+#include "widgets/ScreenHelpers.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+using namespace kbz::widgets;
 
 using kbz::platform::Platform;
 
@@ -38,33 +40,33 @@ frmStatus::frmStatus(kbz::Session &session, const Platform &platform, QWidget *p
     setObjectName(QStringLiteral("frmStatus"));
     setWindowTitle(QStringLiteral("KBZ - Status"));
 
-    QLabel *Label1 = addLabel("Label1", QStringLiteral("KBZ System Status"));
+    QLabel *Label1 = MakeLabel(this, "Label1", QStringLiteral("KBZ System Status"));
     QFont title = Label1->font();
     title.setBold(true);
     title.setPointSize(12);
     Label1->setFont(title);
     Label1->setAlignment(Qt::AlignCenter);
 
-    QLabel *Label2 = addLabel("Label2", QStringLiteral("System Date :"));
-    Label3 = addLabel("Label3", {});
-    QLabel *Label4 = addLabel("Label4", QStringLiteral("System Time :"));
-    Label5 = addLabel("Label5", {});
+    QLabel *Label2 = MakeLabel(this, "Label2", QStringLiteral("System Date :"));
+    Label3 = MakeLabel(this, "Label3");
+    QLabel *Label4 = MakeLabel(this, "Label4", QStringLiteral("System Time :"));
+    Label5 = MakeLabel(this, "Label5");
 
     for (int i = 0; i < 10; ++i) {
-        Label7[i] = addLabel(QStringLiteral("Label7(%1)").arg(i).toLatin1().constData(), {});
+        Label7[i] = MakeLabel(this, QStringLiteral("Label7(%1)").arg(i));
         Label7[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         Label7[i]->setMinimumWidth(60);
     }
-    QLabel *Label6 = addLabel("Label6", QStringLiteral("Total number of Maintenance items"));
-    QLabel *Label8_0 = addLabel("Label8(0)", QStringLiteral("Overdue :"));
-    QLabel *Label9 = addLabel("Label9", QStringLiteral("Total number of survey items"));
-    QLabel *Label8_1 = addLabel("Label8(1)", QStringLiteral("Overdue :"));
-    QLabel *Label10 = addLabel("Label10", QStringLiteral("Total number of main groups"));
-    QLabel *Label11 = addLabel("Label11", QStringLiteral("Total number of sub groups"));
-    QLabel *Label12 = addLabel("Label12", QStringLiteral("Database file name"));
-    QLabel *Label13_0 = addLabel("Label13(0)", QStringLiteral("Database file size"));
-    QLabel *Label13_1 = addLabel("Label13(1)", QStringLiteral("Last updated / changed on"));
-    QLabel *Label14 = addLabel("Label14", QStringLiteral("KBZ application directory path"));
+    QLabel *Label6 = MakeLabel(this, "Label6", QStringLiteral("Total number of Maintenance items"));
+    QLabel *Label8_0 = MakeLabel(this, "Label8(0)", QStringLiteral("Overdue :"));
+    QLabel *Label9 = MakeLabel(this, "Label9", QStringLiteral("Total number of survey items"));
+    QLabel *Label8_1 = MakeLabel(this, "Label8(1)", QStringLiteral("Overdue :"));
+    QLabel *Label10 = MakeLabel(this, "Label10", QStringLiteral("Total number of main groups"));
+    QLabel *Label11 = MakeLabel(this, "Label11", QStringLiteral("Total number of sub groups"));
+    QLabel *Label12 = MakeLabel(this, "Label12", QStringLiteral("Database file name"));
+    QLabel *Label13_0 = MakeLabel(this, "Label13(0)", QStringLiteral("Database file size"));
+    QLabel *Label13_1 = MakeLabel(this, "Label13(1)", QStringLiteral("Last updated / changed on"));
+    QLabel *Label14 = MakeLabel(this, "Label14", QStringLiteral("KBZ application directory path"));
 
     Command1 = new PictureButton(ButtonIcon(ButtonPicture::Ok), QStringLiteral("OK"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
@@ -144,15 +146,6 @@ frmStatus::frmStatus(kbz::Session &session, const Platform &platform, QWidget *p
     fillFileFacts();
 
     CentreOnScreen(this);
-}
-
-QLabel *frmStatus::addLabel(const char *name, const QString &text)
-{
-    auto *label = new QLabel(this);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    return label;
 }
 
 // The file as the file system reports it: the database is written only at

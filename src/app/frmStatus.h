@@ -24,7 +24,6 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    QLabel *addLabel(const char *name, const QString &text);
     void fillFileFacts();
     void Command2Click();
     void Command3Click();

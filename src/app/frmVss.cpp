@@ -1,8 +1,7 @@
 #include "app/frmVss.h"
 
-#include "app/qt/ScreenHelpers.h"
-#include "model/Cp1252.h"
 #include "model/DatabaseFile.h"
+#include "widgets/ScreenHelpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +10,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+using namespace kbz::widgets;
 
 using kbz::platform::MsgIcon;
 
@@ -21,8 +22,7 @@ frmVss::frmVss(kbz::Session &session, const kbz::platform::Platform &platform, Q
     setObjectName(QStringLiteral("frmVss"));
     setWindowTitle(QStringLiteral("Select Project"));
 
-    Label1 = new QLabel(QStringLiteral("Select project to load"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1 = MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("Select project to load"));
 
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
@@ -93,7 +93,7 @@ void frmVss::scan()
         // be an empty or unreadable row.
         if (trimmed.empty() || static_cast<unsigned char>(trimmed.front()) <= 32)
             continue;
-        List1->addItem(QString::fromUtf8(kbz::Cp1252ToUtf8(trimmed)));
+        List1->addItem(FromFile(trimmed));
         rowFile_.push_back(files_.size() - 1);
     }
 

@@ -1,9 +1,8 @@
 #include "backup/frmFloppy.h"
 
-#include "app/qt/ScreenHelpers.h"
 #include "backup/Backup.h"
+#include "widgets/ScreenHelpers.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QGridLayout>
@@ -17,21 +16,11 @@
 
 #include <algorithm>
 
+using namespace kbz::widgets;
+
 using kbz::platform::MsgAnswer;
 using kbz::platform::MsgButtons;
 using kbz::platform::MsgIcon;
-
-namespace {
-
-QLabel *MakeLabel(QWidget *parent, const char *name, const QString &text)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-} // namespace
 
 frmFloppy::frmFloppy(kbz::Session &session, const kbz::platform::Platform &platform, QWidget *parent,
                      const kbz::IoHooks *hooks)
@@ -158,7 +147,6 @@ void frmFloppy::reject()
 void frmFloppy::enterBusy(const QString &caption)
 {
     busy_ = true;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     for (QWidget *w :
          std::initializer_list<QWidget *>{Label1, Option1, Option2, Label2, Combo1, Command1_0, Command1_1, Command2})
         w->hide();
@@ -194,10 +182,11 @@ void frmFloppy::Command1Click()
                                      QStringLiteral("Are you sure you want to backup the database to drive ") +
                                          driveName + QStringLiteral(" ?"),
                                      MsgButtons::YesNo) == MsgAnswer::Yes) {
+            WaitCursor hourglass;
             enterBusy(QStringLiteral("Backing ") + databaseFileName() + QStringLiteral(" to drive ") + driveName);
             platform_.events->pump();
             SaveToFloppy();
-            QApplication::restoreOverrideCursor();
+            hourglass.restore();
             if (success_)
                 platform_.messages->show(this, MsgIcon::Warning, QStringLiteral("Database Backup"),
                                          QStringLiteral("Backup to drive ") + driveName +
@@ -210,10 +199,11 @@ void frmFloppy::Command1Click()
                                "Are you absolutely sure you want to restore from drive ") +
                     driveName + QStringLiteral(" ?"),
                 MsgButtons::YesNo) == MsgAnswer::Yes) {
+            WaitCursor hourglass;
             enterBusy(QStringLiteral("Restoring ") + databaseFileName() + QStringLiteral(" from drive ") + driveName);
             platform_.events->pump();
             Restore();
-            QApplication::restoreOverrideCursor();
+            hourglass.restore();
             if (success_) {
                 platform_.messages->show(this, MsgIcon::Warning, QStringLiteral("Database Restore"),
                                          QStringLiteral("Restoration from drive ") + driveName +

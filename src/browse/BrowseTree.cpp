@@ -1,8 +1,8 @@
 #include "browse/BrowseTree.h"
 
-#include "browse/StatusRules.h"
-#include "browse/TextCase.h"
 #include "model/MCode.h"
+#include "model/StatusRules.h"
+#include "model/TextCase.h"
 
 #include <cstdio>
 

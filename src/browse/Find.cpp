@@ -1,6 +1,6 @@
 #include "browse/Find.h"
 
-#include "browse/TextCase.h"
+#include "model/TextCase.h"
 
 #include <algorithm>
 

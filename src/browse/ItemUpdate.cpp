@@ -1,6 +1,7 @@
 #include "browse/ItemUpdate.h"
 
 #include "model/FixedText.h"
+#include "model/NumberText.h"
 
 #include <cmath>
 #include <cstdio>
@@ -8,48 +9,6 @@
 namespace kbz {
 
 namespace {
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-// Reads a number at s[pos]: optional sign, digits, one decimal point. Returns
-// the number of characters used (0 when no digit was found).
-std::size_t ScanNumber(std::string_view s, std::size_t pos, double &value)
-{
-    std::size_t i = pos;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
-        negative = s[i] == '-';
-        ++i;
-    }
-    double v = 0.0;
-    bool anyDigit = false;
-    while (i < s.size() && IsDigit(s[i])) {
-        v = v * 10.0 + (s[i] - '0');
-        anyDigit = true;
-        ++i;
-    }
-    if (i < s.size() && s[i] == '.') {
-        ++i;
-        double scale = 0.1;
-        while (i < s.size() && IsDigit(s[i])) {
-            v += (s[i] - '0') * scale;
-            scale /= 10.0;
-            anyDigit = true;
-            ++i;
-        }
-    }
-    if (!anyDigit)
-        return 0;
-    value = negative ? -v : v;
-    return i - pos;
-}
 
 std::string PlainDigits(double value)
 {
@@ -59,35 +18,6 @@ std::string PlainDigits(double value)
 }
 
 } // namespace
-
-double RoundHalfEven(double value)
-{
-    return std::nearbyint(value);
-}
-
-double LeadingNumber(std::string_view text)
-{
-    std::size_t i = 0;
-    while (i < text.size() && IsBlank(text[i]))
-        ++i;
-    double v = 0.0;
-    return ScanNumber(text, i, v) ? v : 0.0;
-}
-
-std::optional<double> WholeNumber(std::string_view text)
-{
-    std::size_t i = 0;
-    while (i < text.size() && IsBlank(text[i]))
-        ++i;
-    double v = 0.0;
-    const std::size_t used = ScanNumber(text, i, v);
-    if (used == 0)
-        return std::nullopt;
-    for (i += used; i < text.size(); ++i)
-        if (!IsBlank(text[i]))
-            return std::nullopt;
-    return v;
-}
 
 std::optional<Date> ReadEnteredDate(const DateEntry &entry)
 {
@@ -110,12 +40,6 @@ int ReadPostponeMonths(std::string_view text)
 {
     const double v = RoundHalfEven(std::fabs(LeadingNumber(text)));
     return v > 1000.0 ? 1000 : static_cast<int>(v); // anything that large is refused alike
-}
-
-int ReadYearBox(std::string_view text)
-{
-    const double v = RoundHalfEven(std::fabs(LeadingNumber(text)));
-    return v >= kFirstYear && v <= kLastYear ? static_cast<int>(v) : kFirstYear;
 }
 
 std::string ConfirmationText(UpdateType type, Date date, int months)

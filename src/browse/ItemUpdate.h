@@ -22,20 +22,7 @@ enum class UpdateType {
     SurveyAndMaintenance = 4,
 };
 
-// The years the year box and its spinner give.
-constexpr int kFirstYear = 1990;
-constexpr int kLastYear = 2999;
 constexpr int kMaxPostponeMonths = 60;
-
-// Rounds to the nearest whole number, halves to the even neighbour.
-double RoundHalfEven(double value);
-
-// The number at the start of a text: leading blanks skipped, an optional
-// sign, digits and one decimal point; 0 when nothing numeric starts it.
-double LeadingNumber(std::string_view text);
-
-// The whole text as a number (blanks around it allowed), or nothing.
-std::optional<double> WholeNumber(std::string_view text);
 
 struct DateEntry {
     std::string day;  // the day box
@@ -50,10 +37,6 @@ std::optional<Date> ReadEnteredDate(const DateEntry &entry);
 // The postpone box: absolute value, rounded (halves to even); an empty or
 // non-numeric box reads as 0.
 int ReadPostponeMonths(std::string_view text);
-
-// The year box when it loses the focus: leading number, sign dropped,
-// rounded; a year outside 1990 to 2999 becomes 1990.
-int ReadYearBox(std::string_view text);
 
 // The question asked before a completed update; empty for "Update remark
 // only", which asks nothing.

@@ -1,13 +1,12 @@
 #include "browse/frmBrowse.h"
 
-#include "app/qt/ScreenHelpers.h"
-#include "browse/ItemDetails.h"
-#include "browse/StatusRules.h"
 #include "browse/frmFind.h"
 #include "browse/frmLegend.h"
 #include "browse/frmUpdate.h"
 #include "browse/qt/TreeImages.h"
-#include "model/Cp1252.h"
+#include "model/ItemDetails.h"
+#include "model/StatusRules.h"
+#include "widgets/ScreenHelpers.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -23,25 +22,14 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+using namespace kbz::widgets;
+
 using kbz::platform::MsgIcon;
 
 namespace {
 
 constexpr int kBlinkInterval = 500; // ms
 const QSize kTreeImageSize(32, 32);
-
-QString FromFile(const std::string &bytes)
-{
-    return QString::fromStdString(kbz::Cp1252ToUtf8(bytes));
-}
-
-QLabel *MakeLabel(QWidget *parent, const QString &name, const QString &text = {})
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 // Gives a label room for exactly two lines of its font, so the panel does not
 // jump when a long description or remark wraps.
@@ -110,9 +98,7 @@ frmBrowse::frmBrowse(kbz::Session &session, const kbz::platform::Platform &platf
     MakeTwoLines(Dtls[19]);
     Dtls[16]->setFont(bold);
     // The blinking status hides and shows its label; the row keeps its place.
-    QSizePolicy keep = Dtls[16]->sizePolicy();
-    keep.setRetainSizeWhenHidden(true);
-    Dtls[16]->setSizePolicy(keep);
+    KeepPlaceWhenHidden(Dtls[16]);
     Line1 = new QFrame(Frame1);
     Line1->setObjectName(QStringLiteral("Line1"));
     Line1->setFrameShape(QFrame::HLine);
@@ -239,7 +225,7 @@ void frmBrowse::keyPressEvent(QKeyEvent *event)
 void frmBrowse::FillTree()
 {
     buildPending_ = false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor hourglass;
     treeReady_ = false;
     for (QPushButton *b : {Command1, Command2, Command3, Command4, Command5, Command6, Command7})
         b->setVisible(false);
@@ -272,7 +258,7 @@ void frmBrowse::FillTree()
         b->setVisible(true);
     Command2->setEnabled(false);
     Label1->setText(QStringLiteral("Maintenance list"));
-    QApplication::restoreOverrideCursor();
+    hourglass.restore();
     treeReady_ = true;
 }
 
@@ -418,7 +404,7 @@ void frmBrowse::Command3Click()
         find_.WholeWord = dialog.WholeWord();
     }
 
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor hourglass;
     SetBrowseBusy(true);
     treeReady_ = false;
     const int hit = kbz::FindFrom(nodes_, 1, find_);
@@ -426,14 +412,14 @@ void frmBrowse::Command3Click()
         selectFoundNode(hit);
         find_.FindActive = true;
         TreeView1->setFocus();
-        QApplication::restoreOverrideCursor();
+        hourglass.restore();
         find_.FindNextStart = hit + 1;
         treeReady_ = true;
         SetBrowseBusy(false);
         ShowSelectedNode();
         return;
     }
-    QApplication::restoreOverrideCursor();
+    hourglass.restore();
     SetBrowseBusy(false);
     allowUpdateOnlyForItem();
     treeReady_ = true;
@@ -445,7 +431,7 @@ void frmBrowse::Command3Click()
 
 void frmBrowse::Command4Click()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor hourglass;
     SetBrowseBusy(true);
     treeReady_ = false;
     const int hit = kbz::FindFrom(nodes_, find_.FindNextStart, find_);
@@ -458,10 +444,10 @@ void frmBrowse::Command4Click()
         treeReady_ = true;
         SetBrowseBusy(false);
         ShowSelectedNode();
-        QApplication::restoreOverrideCursor();
+        hourglass.restore();
         return;
     }
-    QApplication::restoreOverrideCursor();
+    hourglass.restore();
     SetBrowseBusy(false);
     allowUpdateOnlyForItem();
     Command4->setEnabled(false);
@@ -480,7 +466,7 @@ void frmBrowse::Command5Click()
 
 void frmBrowse::Command6Click()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor hourglass;
     SetBrowseBusy(true);
     platform_.events->pump();
     treeReady_ = false;
@@ -494,7 +480,7 @@ void frmBrowse::Command6Click()
     }
     treeReady_ = true;
     SetBrowseBusy(false);
-    QApplication::restoreOverrideCursor();
+    hourglass.restore();
     ShowSelectedNode();
     if (!find_.FindActive)
         Command4->setEnabled(false);
@@ -502,7 +488,7 @@ void frmBrowse::Command6Click()
 
 void frmBrowse::Command7Click()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor hourglass;
     treeReady_ = false;
     SetBrowseBusy(true);
     platform_.events->pump();
@@ -516,7 +502,7 @@ void frmBrowse::Command7Click()
     }
     treeReady_ = true;
     SetBrowseBusy(false);
-    QApplication::restoreOverrideCursor();
+    hourglass.restore();
     ShowSelectedNode();
     if (!find_.FindActive)
         Command4->setEnabled(false);

@@ -1,9 +1,8 @@
 #include "browse/frmFind.h"
 
-#include "app/qt/ScreenHelpers.h"
-#include "app/qt/StorableText.h"
-#include "model/Cp1252.h"
 #include "model/FixedText.h"
+#include "widgets/ScreenHelpers.h"
+#include "widgets/StorableText.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -13,6 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace kbz::widgets;
+
 using kbz::platform::MsgIcon;
 
 frmFind::frmFind(kbz::Session &, const kbz::platform::Platform &platform, QWidget *parent)
@@ -21,8 +22,7 @@ frmFind::frmFind(kbz::Session &, const kbz::platform::Platform &platform, QWidge
     setObjectName(QStringLiteral("frmFind"));
     setWindowTitle(QStringLiteral("Find item"));
 
-    Label1 = new QLabel(QStringLiteral("Find what :"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1 = MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("Find what :"));
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setMaxLength(60);
@@ -75,9 +75,9 @@ frmFind::frmFind(kbz::Session &, const kbz::platform::Platform &platform, QWidge
 
 void frmFind::Command1Click()
 {
-    const std::string typed = kbz::Utf8ToCp1252(Text1->text().toStdString());
+    const std::string typed = ToFile(Text1->text());
     const std::string trimmed(kbz::TrimSpaces(typed));
-    Text1->setText(QString::fromStdString(kbz::Cp1252ToUtf8(trimmed)));
+    Text1->setText(FromFile(trimmed));
     if (trimmed.empty()) {
         platform_.messages->show(this, MsgIcon::Warning, QStringLiteral("Search Error"),
                                  QStringLiteral("No search string specified"));

@@ -1,14 +1,16 @@
 #include "browse/frmLegend.h"
 
-#include "app/qt/ScreenHelpers.h"
-#include "browse/StatusRules.h"
 #include "browse/qt/TreeImages.h"
+#include "model/StatusRules.h"
+#include "widgets/ScreenHelpers.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+using namespace kbz::widgets;
 
 namespace {
 
@@ -23,9 +25,7 @@ void AddRow(QGridLayout *grid, QWidget *parent, int row, int column, int image, 
     picture->setPixmap(TreeImagePixmap(image, kPictureSize));
     picture->setFixedSize(kPictureSize, kPictureSize);
     picture->setAccessibleName(caption);
-    auto *text = new QLabel(caption, parent);
-    text->setObjectName(QStringLiteral("Caption%1").arg(image));
-    text->setTextFormat(Qt::PlainText);
+    QLabel *text = MakeLabel(parent, QStringLiteral("Caption%1").arg(image), caption);
     grid->addWidget(picture, row, column * 3);
     grid->addWidget(text, row, column * 3 + 1);
 }

@@ -1,10 +1,10 @@
 #include "browse/frmUpdate.h"
 
-#include "app/qt/ScreenHelpers.h"
-#include "app/qt/StorableText.h"
 #include "browse/BrowseTree.h"
-#include "model/Cp1252.h"
 #include "model/Dates.h"
+#include "model/NumberText.h"
+#include "widgets/ScreenHelpers.h"
+#include "widgets/StorableText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,21 +19,14 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+using namespace kbz::widgets;
+
 using kbz::UpdateType;
 using kbz::platform::MsgAnswer;
 using kbz::platform::MsgButtons;
 using kbz::platform::MsgIcon;
 
 namespace {
-
-QString FromFile(const std::string &bytes)
-{
-    return QString::fromStdString(kbz::Cp1252ToUtf8(bytes));
-}
-std::string ToFile(const QString &text)
-{
-    return kbz::Utf8ToCp1252(text.toStdString());
-}
 
 // The spinner's value for a year, and back (see spinnerYear()).
 int SpinnerValue(int year)
@@ -45,23 +38,6 @@ int SpinnerYear(int value)
     return -value;
 }
 
-QLineEdit *MakeBox(QWidget *parent, const char *name, int maxLength, const QString &accessibleName)
-{
-    auto *box = new QLineEdit(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setMaxLength(maxLength);
-    box->setAccessibleName(accessibleName);
-    SelectAllOnFocus(box);
-    return box;
-}
-
-QLabel *MakeLabel(QWidget *parent, const QString &name, const QString &text)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    return label;
-}
-
 } // namespace
 
 frmUpdate::frmUpdate(kbz::Session &session, const kbz::platform::Platform &platform, QWidget *parent)
@@ -71,8 +47,7 @@ frmUpdate::frmUpdate(kbz::Session &session, const kbz::platform::Platform &platf
     setObjectName(QStringLiteral("frmUpdate"));
     setWindowTitle(QStringLiteral("Update Survey / Maintenance"));
 
-    Label1 = MakeLabel(this, QStringLiteral("Label1"), {});
-    Label1->setTextFormat(Qt::PlainText);
+    Label1 = MakeLabel(this, QStringLiteral("Label1"));
     QFont bold = Label1->font();
     bold.setBold(true);
     Label1->setFont(bold);
@@ -244,10 +219,7 @@ kbz::UpdateType frmUpdate::selectedType() const
 
 void frmUpdate::setDateBoxesEnabled(bool enabled)
 {
-    for (QWidget *w :
-         {static_cast<QWidget *>(Text1), static_cast<QWidget *>(Combo1), static_cast<QWidget *>(Text2),
-          static_cast<QWidget *>(Label2[0]), static_cast<QWidget *>(Label2[1]), static_cast<QWidget *>(Label2[2])})
-        w->setEnabled(enabled);
+    SetEnabled({Text1, Combo1, Text2, Label2[0], Label2[1], Label2[2]}, enabled);
 }
 
 void frmUpdate::Option1Click()
@@ -258,9 +230,7 @@ void frmUpdate::Option1Click()
     const bool postpone = type == UpdateType::Postpone;
     Frame2->setEnabled(dateType);
     setDateBoxesEnabled(dateType && !Check1->isChecked());
-    for (QWidget *w : {static_cast<QWidget *>(Frame3), static_cast<QWidget *>(Text3), static_cast<QWidget *>(Label3),
-                       static_cast<QWidget *>(Label4)})
-        w->setEnabled(postpone);
+    SetEnabled({Frame3, Text3, Label3, Label4}, postpone);
 }
 
 void frmUpdate::Check1Click()

@@ -4,13 +4,14 @@
 #include "cli/Commands.h"
 #include "cli/JsonWriter.h"
 
-#include "app/StatusCounts.h"
+#include "model/StatusCounts.h"
 
 #include <string>
 
 namespace kbz::cli {
 
-int RunStatus(const Invocation &call) {
+int RunStatus(const Invocation &call)
+{
     const auto db = LoadDatabase(call.file);
     if (!db)
         return ExitFile;

@@ -4,13 +4,14 @@
 #include "cli/Commands.h"
 #include "cli/JsonWriter.h"
 
-#include "browse/StatusRules.h"
+#include "model/StatusRules.h"
 
 namespace kbz::cli {
 
 namespace {
 
-void WriteItem(JsonWriter &json, const MaintenanceItem &item, Date now) {
+void WriteItem(JsonWriter &json, const MaintenanceItem &item, Date now)
+{
     const bool surveyable = IsTrue(item.Surveyable);
     const int code = ItemStatusCode(item, now);
 
@@ -57,7 +58,8 @@ void WriteItem(JsonWriter &json, const MaintenanceItem &item, Date now) {
 
 } // namespace
 
-int RunTree(const Invocation &call) {
+int RunTree(const Invocation &call)
+{
     const auto db = LoadDatabase(call.file);
     if (!db)
         return ExitFile;

@@ -4,8 +4,8 @@
 #include "cli/JsonWriter.h"
 
 #include "model/Cp1252.h"
+#include "model/Printer.h"
 #include "platform/QtPrinters.h"
-#include "print/Printer.h"
 
 #include <string>
 
@@ -13,7 +13,8 @@ namespace kbz::cli {
 
 namespace {
 
-std::optional<int> PositiveNumber(const QString &text) {
+std::optional<int> PositiveNumber(const QString &text)
+{
     bool ok = false;
     const int n = text.trimmed().toInt(&ok);
     if (!ok || n < 1)
@@ -22,7 +23,8 @@ std::optional<int> PositiveNumber(const QString &text) {
 }
 
 // The message box's carriage returns as a terminal's line breaks.
-QString TerminalText(const std::string &text) {
+QString TerminalText(const std::string &text)
+{
     QString out = QString::fromStdString(Cp1252ToUtf8(text));
     out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return out;
@@ -30,7 +32,8 @@ QString TerminalText(const std::string &text) {
 
 } // namespace
 
-std::optional<UsageError> ReadQueryGroup(const Invocation &call, QueryGroup &group) {
+std::optional<UsageError> ReadQueryGroup(const Invocation &call, QueryGroup &group)
+{
     group = QueryGroup{};
     if (call.subGroup && !call.mainGroup)
         return UsageError{QStringLiteral("--sub needs --main: a sub group is numbered within its main group")};
@@ -52,7 +55,8 @@ std::optional<UsageError> ReadQueryGroup(const Invocation &call, QueryGroup &gro
 }
 
 std::optional<UsageError> ReadWordList(const QString &option, const QString &text, const QStringList &known,
-                                       bool *ticked) {
+                                       bool *ticked)
+{
     for (qsizetype i = 0; i < known.size(); ++i)
         ticked[i] = false;
     for (const QString &word : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
@@ -65,15 +69,16 @@ std::optional<UsageError> ReadWordList(const QString &option, const QString &tex
     return std::nullopt;
 }
 
-int RefuseSearch(const QueryMessage &message) {
-    Complain(QString::fromStdString(message.Title) + QStringLiteral(": ") + TerminalText(message.Text));
+int RefuseSearch(const Message &message)
+{
+    Complain(QString::fromStdString(message.title) + QStringLiteral(": ") + TerminalText(message.text));
     return ExitUsage;
 }
 
-int ReportResult(const Invocation &call, const VesselDatabase &db, const QueryState &state,
-                 const char *documentName,
+int ReportResult(const Invocation &call, const VesselDatabase &db, const QueryState &state, const char *documentName,
                  std::optional<std::string> (*printout)(Printer &, const QueryState &, std::string_view, Date,
-                                                        const PrintProgress &)) {
+                                                        const PrintProgress &))
+{
     if (call.json) {
         JsonWriter json;
         json.beginObject();
@@ -110,8 +115,8 @@ int ReportResult(const Invocation &call, const VesselDatabase &db, const QuerySt
     if (call.pdf) {
         auto printer = platform::MakePdfPrinter(*call.pdf, QString::fromLatin1(documentName));
         if (auto error = printout(*printer, state, db.ProjectName.raw(), call.now, {})) {
-            const QueryMessage message = PrintErrorMessage(*error);
-            Complain(QString::fromStdString(message.Title) + QStringLiteral(": ") + TerminalText(message.Text));
+            const Message message = PrintErrorMessage(*error);
+            Complain(QString::fromStdString(message.title) + QStringLiteral(": ") + TerminalText(message.text));
             return ExitFile;
         }
     }

@@ -5,9 +5,9 @@
 
 #include "cli/Commands.h"
 
+#include "model/QueryState.h"
 #include "model/VesselDatabase.h"
 #include "query/QueryCommon.h"
-#include "query/QueryState.h"
 #include "query/ResultPrintout.h"
 
 #include <QString>
@@ -32,13 +32,12 @@ std::optional<UsageError> ReadWordList(const QString &option, const QString &tex
                                        bool *ticked);
 
 // The screen's message for a refused search, on stderr; returns ExitUsage.
-int RefuseSearch(const QueryMessage &message);
+int RefuseSearch(const Message &message);
 
 // The result: plain rows (description, a tab, status) and the count line,
 // or JSON with each text exactly as the result lists hold it; then, with
 // --pdf, the printout written to that file. Returns the exit code.
-int ReportResult(const Invocation &call, const VesselDatabase &db, const QueryState &state,
-                 const char *documentName,
+int ReportResult(const Invocation &call, const VesselDatabase &db, const QueryState &state, const char *documentName,
                  std::optional<std::string> (*printout)(Printer &, const QueryState &, std::string_view, Date,
                                                         const PrintProgress &));
 

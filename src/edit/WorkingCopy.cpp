@@ -1,6 +1,7 @@
 #include "edit/WorkingCopy.h"
 
 #include "model/MCode.h"
+#include "model/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,18 +15,27 @@ namespace {
 
 // Counts are bytes; every change sets them from the arrays so the two can
 // never drift apart.
-void SyncCount(WorkingCopy &wc) { wc.MainGroupCount = static_cast<std::uint8_t>(wc.MainGroups.size()); }
-void SyncCount(MainGroup &mg) { mg.SubGroupCount = static_cast<std::uint8_t>(mg.SubGroups.size()); }
-void SyncCount(SubGroup &sg) { sg.ItemCount = static_cast<std::uint8_t>(sg.Items.size()); }
+void SyncCount(WorkingCopy &wc)
+{
+    wc.MainGroupCount = static_cast<std::uint8_t>(wc.MainGroups.size());
+}
+void SyncCount(MainGroup &mg)
+{
+    mg.SubGroupCount = static_cast<std::uint8_t>(mg.SubGroups.size());
+}
+void SyncCount(SubGroup &sg)
+{
+    sg.ItemCount = static_cast<std::uint8_t>(sg.Items.size());
+}
 
 // TotalItems is carried as loaded, so a damaged file may already hold it at
 // an end of its range; stepping past the end must not wrap it to the other
 // sign (the save recounts it anyway).
 void StepTotalItems(WorkingCopy &wc, int step)
 {
-    const int next = std::clamp(static_cast<int>(wc.TotalItems) + step,
-                                static_cast<int>(std::numeric_limits<std::int16_t>::min()),
-                                static_cast<int>(std::numeric_limits<std::int16_t>::max()));
+    const int next =
+        std::clamp(static_cast<int>(wc.TotalItems) + step, static_cast<int>(std::numeric_limits<std::int16_t>::min()),
+                   static_cast<int>(std::numeric_limits<std::int16_t>::max()));
     wc.TotalItems = static_cast<std::int16_t>(next);
 }
 
@@ -68,48 +78,6 @@ SubGroup NewSubGroup()
     return sg;
 }
 
-// The number at the start of text, sign kept, not yet rounded. Blanks before
-// it are skipped; anything after it is ignored.
-double LeadingNumber(std::string_view text)
-{
-    std::size_t p = 0;
-    while (p < text.size() && (text[p] == ' ' || text[p] == '\t'))
-        ++p;
-    bool negative = false;
-    if (p < text.size() && (text[p] == '+' || text[p] == '-'))
-        negative = text[p++] == '-';
-    std::string digits;
-    bool point = false;
-    bool any = false;
-    for (; p < text.size(); ++p) {
-        const char c = text[p];
-        if (c >= '0' && c <= '9') {
-            digits += c;
-            any = true;
-        } else if (c == '.' && !point) {
-            digits += c;
-            point = true;
-        } else {
-            break;
-        }
-    }
-    if (!any)
-        return 0.0;
-    const double v = std::strtod(digits.c_str(), nullptr); // digits and one point: always parses
-    return negative ? -v : v;
-}
-
-double RoundHalfEven(double v)
-{
-    const double down = std::floor(v);
-    const double diff = v - down;
-    if (diff < 0.5)
-        return down;
-    if (diff > 0.5)
-        return down + 1.0;
-    return std::fmod(down, 2.0) == 0.0 ? down : down + 1.0;
-}
-
 } // namespace
 
 WorkingCopy MakeWorkingCopy(const VesselDatabase &db)
@@ -139,7 +107,10 @@ void RegenerateCodes(WorkingCopy &wc)
         RegenerateMain(mg, ++i);
 }
 
-void RegenerateCodes(WorkingCopy &wc, int mainGroup) { RegenerateMain(wc.mainGroup(mainGroup), mainGroup); }
+void RegenerateCodes(WorkingCopy &wc, int mainGroup)
+{
+    RegenerateMain(wc.mainGroup(mainGroup), mainGroup);
+}
 
 void RegenerateCodes(WorkingCopy &wc, int mainGroup, int subGroup)
 {
@@ -155,65 +126,73 @@ int CountItems(const WorkingCopy &wc)
     return total;
 }
 
-bool CanAddItem(const WorkingCopy &wc) { return CountItems(wc) < kMaxTotalItems; }
+bool CanAddItem(const WorkingCopy &wc)
+{
+    return CountItems(wc) < kMaxTotalItems;
+}
 
-EditMessage RefusalMessage(EditOutcome outcome)
+Message RefusalMessage(EditOutcome outcome)
 {
     switch (outcome) {
     case EditOutcome::Done:
         return {};
     case EditOutcome::TooManyMainGroups:
-        return {"Number of Main-groups cannot exceed 26", "Limit error", EditIcon::Information};
+        return {"Number of Main-groups cannot exceed 26", "Limit error", MessageIcon::Information};
     case EditOutcome::OnlyMainGroup:
-        return {"Database must have at least one main-group", "Delete Error", EditIcon::Warning};
+        return {"Database must have at least one main-group", "Delete Error", MessageIcon::Warning};
     case EditOutcome::MainGroupHasItems:
         return {"One or more items were found in sub-group(s).\r\r"
                 "A main group can be deleted only if all the sub-groups are empty",
-                "Delete Error", EditIcon::Warning};
+                "Delete Error", MessageIcon::Warning};
     case EditOutcome::TooManySubGroups:
-        return {"Number of Sub-groups in a main group cannot exceed 99", "Limit error", EditIcon::Information};
+        return {"Number of Sub-groups in a main group cannot exceed 99", "Limit error", MessageIcon::Information};
     case EditOutcome::SubGroupNotEmpty:
         return {"Sub-group not empty !\r\rTo delete a sub-group, you must remove all items from it.", "Delete Error",
-                EditIcon::Warning};
+                MessageIcon::Warning};
     case EditOutcome::OnlySubGroup:
         return {"A main-group must have at least one sub-group.\r\rCannot remove this sub-group.", "Delete Error",
-                EditIcon::Warning};
+                MessageIcon::Warning};
     case EditOutcome::TooManyItemsInSubGroup:
-        return {"Number of items in a subgroup cannot exceed 250", "Error", EditIcon::Warning};
+        return {"Number of items in a subgroup cannot exceed 250", "Error", MessageIcon::Warning};
     case EditOutcome::DatabaseFull:
-        return {"Number of items in the database cannot exceed 32767", "Limit error", EditIcon::Information};
+        return {"Number of items in the database cannot exceed 32767", "Limit error", MessageIcon::Information};
     case EditOutcome::DescriptionMissing:
-        return {"Item name / description not supplied", "Error", EditIcon::Warning};
+        return {"Item name / description not supplied", "Error", MessageIcon::Warning};
     case EditOutcome::MaintIntervalOutOfRange:
-        return {"Maintenance interval must be from 1 to 255 months", "Error", EditIcon::Warning};
+        return {"Maintenance interval must be from 1 to 255 months", "Error", MessageIcon::Warning};
     case EditOutcome::SurveyIntervalOutOfRange:
-        return {"Survey interval must be from 1 to 255 months", "Error", EditIcon::Warning};
+        return {"Survey interval must be from 1 to 255 months", "Error", MessageIcon::Warning};
     }
     return {};
 }
 
-EditMessage DeleteMainGroupQuestion(const WorkingCopy &wc, int mainGroup)
+Message DeleteMainGroupQuestion(const WorkingCopy &wc, int mainGroup)
 {
-    return {"Are you absolutely sure you want to delete main group '" + wc.mainGroup(mainGroup).Name.trimmed() +
-                "' ?",
-            "Confirm Delete", EditIcon::Question};
+    return {"Are you absolutely sure you want to delete main group '" + wc.mainGroup(mainGroup).Name.trimmed() + "' ?",
+            "Confirm Delete", MessageIcon::Question};
 }
 
-EditMessage DeleteSubGroupQuestion(const WorkingCopy &wc, int mainGroup, int subGroup)
+Message DeleteSubGroupQuestion(const WorkingCopy &wc, int mainGroup, int subGroup)
 {
     return {"Are you sure you want to delete '" + wc.mainGroup(mainGroup).subGroup(subGroup).Name.trimmed() + "' ?",
-            "Confirm Delete", EditIcon::Question};
+            "Confirm Delete", MessageIcon::Question};
 }
 
-EditMessage RemoveItemQuestion() { return {"Are you sure you want to remove this item?", "Confirm", EditIcon::Question}; }
+Message RemoveItemQuestion()
+{
+    return {"Are you sure you want to remove this item?", "Confirm", MessageIcon::Question};
+}
 
-EditMessage UpdateDatabaseQuestion()
+Message UpdateDatabaseQuestion()
 {
     return {"Warning : Changes updated cannot be undone.\rUpdate database with all changes made ?", "Confirm",
-            EditIcon::Question};
+            MessageIcon::Question};
 }
 
-EditMessage DiscardChangesQuestion() { return {"Loose all changes made ?", "Confirm cancel", EditIcon::Question}; }
+Message DiscardChangesQuestion()
+{
+    return {"Loose all changes made ?", "Confirm cancel", MessageIcon::Question};
+}
 
 // ---- Main groups ----
 
@@ -356,9 +335,8 @@ EditResult AddItem(WorkingCopy &wc, int mainGroup, int subGroup, int currentItem
     if (const auto refused = CheckAddItemEntry(entry); refused != EditOutcome::Done)
         return {refused, 0};
     auto &sg = wc.mainGroup(mainGroup).subGroup(subGroup);
-    const int position = (currentItem != 0 && placement == ItemPlacement::Insert)
-                             ? currentItem
-                             : static_cast<int>(sg.Items.size()) + 1;
+    const int position =
+        (currentItem != 0 && placement == ItemPlacement::Insert) ? currentItem : static_cast<int>(sg.Items.size()) + 1;
     const auto at = InsertIndex(sg.Items, position);
     sg.Items.insert(sg.Items.begin() + static_cast<std::ptrdiff_t>(at), MakeNewItem(entry));
     SyncCount(sg);
@@ -391,11 +369,20 @@ void SetDepartment(WorkingCopy &wc, int mainGroup, int subGroup, int item, bool 
 
 // ---- Entry rules ----
 
-std::string DefaultMainGroupName(int mainGroup) { return std::string("Main group ") + MainGroupLetter(mainGroup); }
+std::string DefaultMainGroupName(int mainGroup)
+{
+    return std::string("Main group ") + MainGroupLetter(mainGroup);
+}
 
-std::string DefaultSubGroupName(int subGroup) { return "Sub group " + std::to_string(subGroup); }
+std::string DefaultSubGroupName(int subGroup)
+{
+    return "Sub group " + std::to_string(subGroup);
+}
 
-std::string DefaultItemDescription(int item) { return "Item No. " + std::to_string(item); }
+std::string DefaultItemDescription(int item)
+{
+    return "Item No. " + std::to_string(item);
+}
 
 long long LeadingRoundedNumber(std::string_view text)
 {

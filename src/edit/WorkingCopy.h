@@ -14,6 +14,7 @@
 // them at its edge.
 
 #include "model/FixedText.h"
+#include "model/Message.h"
 #include "model/VesselDatabase.h"
 
 #include <cstdint>
@@ -73,23 +74,15 @@ enum class EditOutcome {
     SurveyIntervalOutOfRange, // Add dialog: survey interval not 1 to 255
 };
 
-enum class EditIcon { Information, Warning, Question };
-
-struct EditMessage {
-    std::string text; // lines separated by "\r"
-    std::string title;
-    EditIcon icon = EditIcon::Information;
-};
-
 // The message box for a refusal; empty text for Done.
-EditMessage RefusalMessage(EditOutcome outcome);
+Message RefusalMessage(EditOutcome outcome);
 
 // The Yes/No questions of the edit screen.
-EditMessage DeleteMainGroupQuestion(const WorkingCopy &wc, int mainGroup);
-EditMessage DeleteSubGroupQuestion(const WorkingCopy &wc, int mainGroup, int subGroup);
-EditMessage RemoveItemQuestion();
-EditMessage UpdateDatabaseQuestion();
-EditMessage DiscardChangesQuestion();
+Message DeleteMainGroupQuestion(const WorkingCopy &wc, int mainGroup);
+Message DeleteSubGroupQuestion(const WorkingCopy &wc, int mainGroup, int subGroup);
+Message RemoveItemQuestion();
+Message UpdateDatabaseQuestion();
+Message DiscardChangesQuestion();
 
 // What a change did: Done with the position to select afterwards (the main
 // group, sub-group or item, by the level changed; 0 for an emptied

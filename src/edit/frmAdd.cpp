@@ -1,8 +1,8 @@
 #include "edit/frmAdd.h"
 
-#include "app/qt/ScreenHelpers.h"
-#include "app/qt/StorableText.h"
 #include "edit/qt/EditHelpers.h"
+#include "widgets/ScreenHelpers.h"
+#include "widgets/StorableText.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -17,32 +17,13 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-using kbz::edit::ShowEditMessage;
-using kbz::edit::ToFile;
+using namespace kbz::widgets;
 
 namespace {
 
 constexpr int kDescriptionLength = 60;
 constexpr int kIntervalLength = 3;
 constexpr int kSurveyCodeLength = 6;
-
-QLabel *MakeLabel(const QString &caption, const char *name, QWidget *parent)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(QLatin1String(name));
-    return label;
-}
-
-QLineEdit *MakeBox(const char *name, int maxLength, QLabel *caption, QWidget *parent)
-{
-    auto *box = new QLineEdit(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setMaxLength(maxLength);
-    box->setAccessibleName(caption->text());
-    caption->setBuddy(box);
-    SelectAllOnFocus(box);
-    return box;
-}
 
 } // namespace
 
@@ -54,29 +35,29 @@ frmAdd::frmAdd(kbz::Session &, const kbz::platform::Platform &platform, QWidget 
     setObjectName(QStringLiteral("frmAdd"));
     setWindowTitle(QStringLiteral("Add Item"));
 
-    Label2 = MakeLabel(QStringLiteral("Name / Description of item"), "Label2", this);
-    Text1 = MakeBox("Text1", kDescriptionLength, Label2, this);
+    Label2 = MakeLabel(this, "Label2", QStringLiteral("Name / Description of item"));
+    Text1 = MakeBox(this, "Text1", kDescriptionLength, Label2);
 
     Frame1 = new QGroupBox(QStringLiteral("Details"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
 
-    Label9 = MakeLabel(QStringLiteral("Maintenance interval"), "Label9", Frame1);
-    Text5 = MakeBox("Text5", kIntervalLength, Label9, Frame1);
-    Label10_1 = MakeLabel(QStringLiteral("months"), "Label10(1)", Frame1);
+    Label9 = MakeLabel(Frame1, "Label9", QStringLiteral("Maintenance interval"));
+    Text5 = MakeBox(Frame1, "Text5", kIntervalLength, Label9);
+    Label10_1 = MakeLabel(Frame1, "Label10(1)", QStringLiteral("months"));
     Check1 = new QCheckBox(QStringLiteral("Surveyable item"), Frame1);
     Check1->setObjectName(QStringLiteral("Check1"));
-    Label8 = MakeLabel(QStringLiteral("Survey interval"), "Label8", Frame1);
-    Text4 = MakeBox("Text4", kIntervalLength, Label8, Frame1);
-    Label10_0 = MakeLabel(QStringLiteral("months"), "Label10(0)", Frame1);
-    Label7 = MakeLabel(QStringLiteral("Department"), "Label7", Frame1);
+    Label8 = MakeLabel(Frame1, "Label8", QStringLiteral("Survey interval"));
+    Text4 = MakeBox(Frame1, "Text4", kIntervalLength, Label8);
+    Label10_0 = MakeLabel(Frame1, "Label10(0)", QStringLiteral("months"));
+    Label7 = MakeLabel(Frame1, "Label7", QStringLiteral("Department"));
     Option1 = new QRadioButton(QStringLiteral("Deck"), Frame1);
     Option1->setObjectName(QStringLiteral("Option1"));
     Option2 = new QRadioButton(QStringLiteral("Engine"), Frame1);
     Option2->setObjectName(QStringLiteral("Option2"));
-    Label3 = MakeLabel(QStringLiteral("Survey code"), "Label3", Frame1);
-    Text2 = MakeBox("Text2", kSurveyCodeLength, Label3, Frame1);
+    Label3 = MakeLabel(Frame1, "Label3", QStringLiteral("Survey code"));
+    Text2 = MakeBox(Frame1, "Text2", kSurveyCodeLength, Label3);
 
-    Label1 = MakeLabel(QStringLiteral("How do you want to add this new item ?"), "Label1", this);
+    Label1 = MakeLabel(this, "Label1", QStringLiteral("How do you want to add this new item ?"));
     Option3 = new QRadioButton(QStringLiteral("Insert at current position"), this);
     Option3->setObjectName(QStringLiteral("Option3"));
     Option4 = new QRadioButton(QStringLiteral("Append at the end"), this);
@@ -210,16 +191,14 @@ void frmAdd::Check1Click()
 {
     const bool surveyable = Check1->isChecked();
     Text4->setText(surveyable ? QStringLiteral("60") : QStringLiteral("0"));
-    for (QWidget *w : {static_cast<QWidget *>(Text4), static_cast<QWidget *>(Label8), static_cast<QWidget *>(Label10_0),
-                       static_cast<QWidget *>(Label3), static_cast<QWidget *>(Text2)})
-        w->setEnabled(surveyable);
+    SetEnabled({Text4, Label8, Label10_0, Label3, Text2}, surveyable);
 }
 
 void frmAdd::Command1Click()
 {
     const auto outcome = kbz::CheckAddItemEntry(entry());
     if (outcome != kbz::EditOutcome::Done) {
-        ShowEditMessage(platform_, this, kbz::RefusalMessage(outcome));
+        ShowMessage(platform_, this, kbz::RefusalMessage(outcome));
         // The dialog stays with everything typed; the focus goes where the
         // entry needs correcting.
         QLineEdit *box = outcome == kbz::EditOutcome::MaintIntervalOutOfRange    ? Text5

@@ -1,11 +1,11 @@
 #include "edit/frmEdit.h"
 
-#include "app/frmVName.h"
-#include "app/qt/ScreenHelpers.h"
-#include "app/qt/StorableText.h"
 #include "edit/frmAdd.h"
 #include "edit/frmGroup.h"
+#include "edit/frmVName.h"
 #include "edit/qt/EditHelpers.h"
+#include "widgets/ScreenHelpers.h"
+#include "widgets/StorableText.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,10 +25,9 @@
 
 #include <algorithm>
 
+using namespace kbz::widgets;
+
 using kbz::EditOutcome;
-using kbz::edit::FromFile;
-using kbz::edit::ShowEditMessage;
-using kbz::edit::ToFile;
 using kbz::platform::MsgAnswer;
 
 namespace {
@@ -37,32 +36,6 @@ constexpr int kNameLength = 60;
 constexpr int kTypedIntervalLength = 2; // an edited interval is 1 to 99 months
 constexpr int kShownIntervalLength = 3; // a stored one may be up to 255
 constexpr int kSurveyCodeLength = 6;
-
-// The hourglass for the structural changes; restored however they end.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
-
-QLabel *MakeLabel(const QString &caption, const char *name, QWidget *parent)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(QLatin1String(name));
-    return label;
-}
-
-QLineEdit *MakeBox(const char *name, QLabel *caption, QWidget *parent)
-{
-    auto *box = new QLineEdit(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setAccessibleName(caption->text());
-    caption->setBuddy(box);
-    SelectAllOnFocus(box);
-    return box;
-}
 
 QPushButton *MakeButton(const QString &caption, const char *name, const QString &accessibleName, QWidget *parent)
 {
@@ -136,7 +109,7 @@ frmEdit::frmEdit(kbz::Session &session, const kbz::platform::Platform &platform,
 
 void frmEdit::buildControls()
 {
-    Label12 = MakeLabel(QStringLiteral("KBZ - Database Edit"), "Label12", this);
+    Label12 = MakeLabel(this, "Label12", QStringLiteral("KBZ - Database Edit"));
     QFont title = Label12->font();
     title.setBold(true);
     title.setPointSizeF(12);
@@ -145,26 +118,26 @@ void frmEdit::buildControls()
 
     Command9 = MakeButton(QStringLiteral("Project name"), "Command9", QStringLiteral("Project name"), this);
 
-    Label1 = MakeLabel(QStringLiteral("Select main group"), "Label1", this);
+    Label1 = MakeLabel(this, "Label1", QStringLiteral("Select main group"));
     Combo1 = new QComboBox(this);
     Combo1->setObjectName(QStringLiteral("Combo1"));
     Combo1->setAccessibleName(Label1->text());
     Label1->setBuddy(Combo1);
     Command5 = MakeButton(QStringLiteral("New"), "Command5", QStringLiteral("New main group"), this);
     Command6 = MakeButton(QStringLiteral("Delete"), "Command6", QStringLiteral("Delete main group"), this);
-    Label2 = MakeLabel(QStringLiteral("Edit main group name"), "Label2", this);
-    Text1 = MakeBox("Text1", Label2, this);
+    Label2 = MakeLabel(this, "Label2", QStringLiteral("Edit main group name"));
+    Text1 = MakeBox(this, "Text1", 0, Label2);
     Text1->setMaxLength(kNameLength);
 
-    Label3 = MakeLabel(QStringLiteral("Select sub group"), "Label3", this);
+    Label3 = MakeLabel(this, "Label3", QStringLiteral("Select sub group"));
     Combo2 = new QComboBox(this);
     Combo2->setObjectName(QStringLiteral("Combo2"));
     Combo2->setAccessibleName(Label3->text());
     Label3->setBuddy(Combo2);
     Command7 = MakeButton(QStringLiteral("New"), "Command7", QStringLiteral("New sub group"), this);
     Command8 = MakeButton(QStringLiteral("Delete"), "Command8", QStringLiteral("Delete sub group"), this);
-    Label4 = MakeLabel(QStringLiteral("Edit sub group name"), "Label4", this);
-    Text2 = MakeBox("Text2", Label4, this);
+    Label4 = MakeLabel(this, "Label4", QStringLiteral("Edit sub group name"));
+    Text2 = MakeBox(this, "Text2", 0, Label4);
     Text2->setMaxLength(kNameLength);
 
     for (QComboBox *combo : {Combo1, Combo2}) {
@@ -173,42 +146,41 @@ void frmEdit::buildControls()
         combo->setMaxVisibleItems(20);
     }
 
-    Label5 = MakeLabel(QStringLiteral("Select item to edit"), "Label5", this);
+    Label5 = MakeLabel(this, "Label5", QStringLiteral("Select item to edit"));
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
     List1->setAccessibleName(Label5->text());
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
     Label5->setBuddy(List1);
 
-    Label6 = MakeLabel(QStringLiteral("Edit item name / description"), "Label6", this);
-    Text3 = MakeBox("Text3", Label6, this);
+    Label6 = MakeLabel(this, "Label6", QStringLiteral("Edit item name / description"));
+    Text3 = MakeBox(this, "Text3", 0, Label6);
     Text3->setMaxLength(kNameLength);
 
     Frame1 = new QGroupBox(QStringLiteral("Edit details"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    Label14 = MakeLabel(QStringLiteral("M-Code :"), "Label14", Frame1);
-    Label14->setTextFormat(Qt::PlainText);
+    Label14 = MakeLabel(Frame1, "Label14", QStringLiteral("M-Code :"));
     Check1 = new QCheckBox(QStringLiteral("Surveyable item"), Frame1);
     Check1->setObjectName(QStringLiteral("Check1"));
-    Label9 = MakeLabel(QStringLiteral("Maintenance interval"), "Label9", Frame1);
-    Text5 = MakeBox("Text5", Label9, Frame1);
-    Label10_1 = MakeLabel(QStringLiteral("months"), "Label10(1)", Frame1);
-    Label8 = MakeLabel(QStringLiteral("Survey interval"), "Label8", Frame1);
-    Text4 = MakeBox("Text4", Label8, Frame1);
-    Label10_0 = MakeLabel(QStringLiteral("months"), "Label10(0)", Frame1);
+    Label9 = MakeLabel(Frame1, "Label9", QStringLiteral("Maintenance interval"));
+    Text5 = MakeBox(Frame1, "Text5", 0, Label9);
+    Label10_1 = MakeLabel(Frame1, "Label10(1)", QStringLiteral("months"));
+    Label8 = MakeLabel(Frame1, "Label8", QStringLiteral("Survey interval"));
+    Text4 = MakeBox(Frame1, "Text4", 0, Label8);
+    Label10_0 = MakeLabel(Frame1, "Label10(0)", QStringLiteral("months"));
     Text4Limit = new kbz::edit::TypedLengthValidator(Text4, kTypedIntervalLength);
     Text5Limit = new kbz::edit::TypedLengthValidator(Text5, kTypedIntervalLength);
     for (QLineEdit *interval : {Text4, Text5})
         interval->setMaxLength(kShownIntervalLength);
     Text4->setValidator(Text4Limit);
     Text5->setValidator(Text5Limit);
-    Label7 = MakeLabel(QStringLiteral("Department"), "Label7", Frame1);
+    Label7 = MakeLabel(Frame1, "Label7", QStringLiteral("Department"));
     Option1 = new QRadioButton(QStringLiteral("Deck"), Frame1);
     Option1->setObjectName(QStringLiteral("Option1"));
     Option2 = new QRadioButton(QStringLiteral("Engine"), Frame1);
     Option2->setObjectName(QStringLiteral("Option2"));
-    Label11 = MakeLabel(QStringLiteral("Survey code"), "Label11", Frame1);
-    Text6 = MakeBox("Text6", Label11, Frame1);
+    Label11 = MakeLabel(Frame1, "Label11", QStringLiteral("Survey code"));
+    Text6 = MakeBox(Frame1, "Text6", 0, Label11);
     Text6->setMaxLength(kSurveyCodeLength);
 
     Command3 = MakeButton(QStringLiteral("Add"), "Command3", QStringLiteral("Add item"), this);
@@ -436,9 +408,7 @@ void frmEdit::setItemPanelEnabled(bool enabled)
 {
     // The controls inside Frame1 follow it; the survey controls are also
     // switched on their own by "Surveyable item".
-    for (QWidget *w : {static_cast<QWidget *>(Command4), static_cast<QWidget *>(Frame1), static_cast<QWidget *>(Text3),
-                       static_cast<QWidget *>(Label6)})
-        w->setEnabled(enabled);
+    SetEnabled({Command4, Frame1, Text3, Label6}, enabled);
     if (enabled)
         return;
     // The empty state: nothing selected, nothing shown.
@@ -457,9 +427,7 @@ void frmEdit::setItemPanelEnabled(bool enabled)
 
 void frmEdit::setSurveyControlsEnabled(bool enabled)
 {
-    for (QWidget *w : {static_cast<QWidget *>(Label8), static_cast<QWidget *>(Text4), static_cast<QWidget *>(Label10_0),
-                       static_cast<QWidget *>(Label11), static_cast<QWidget *>(Text6)})
-        w->setEnabled(enabled);
+    SetEnabled({Label8, Text4, Label10_0, Label11, Text6}, enabled);
 }
 
 void frmEdit::showInterval(QLineEdit *interval, const QString &text)
@@ -718,7 +686,7 @@ void frmEdit::keyPressEvent(QKeyEvent *event)
 void frmEdit::Command1Click()
 {
     finishPendingEdits();
-    if (ShowEditMessage(platform_, this, kbz::UpdateDatabaseQuestion()) != MsgAnswer::Yes)
+    if (ShowMessage(platform_, this, kbz::UpdateDatabaseQuestion()) != MsgAnswer::Yes)
         return;
     kbz::CommitWorkingCopy(wc_, session_.db);
     // Marked for saving even when nothing was changed.
@@ -735,7 +703,7 @@ void frmEdit::Command2Click()
 
 void frmEdit::reject()
 {
-    if (ConfirmDiscard && ShowEditMessage(platform_, this, kbz::DiscardChangesQuestion()) != MsgAnswer::Yes)
+    if (ConfirmDiscard && ShowMessage(platform_, this, kbz::DiscardChangesQuestion()) != MsgAnswer::Yes)
         return;
     QDialog::reject();
 }
@@ -747,7 +715,7 @@ void frmEdit::Command3Click()
     const int s = session_.CurSubGroup;
     // The limits refuse before the dialog opens.
     if (const auto refused = kbz::CheckAddItem(wc_, m, s); refused != EditOutcome::Done) {
-        ShowEditMessage(platform_, this, kbz::RefusalMessage(refused));
+        ShowMessage(platform_, this, kbz::RefusalMessage(refused));
         return;
     }
     frmAdd dialog(session_, platform_, this);
@@ -756,7 +724,7 @@ void frmEdit::Command3Click()
         return;
     const auto result = kbz::AddItem(wc_, m, s, session_.CurItem, dialog.placement(), dialog.entry());
     if (result.outcome != EditOutcome::Done) {
-        ShowEditMessage(platform_, this, kbz::RefusalMessage(result.outcome));
+        ShowMessage(platform_, this, kbz::RefusalMessage(result.outcome));
         return;
     }
     UpdateList();
@@ -768,7 +736,7 @@ void frmEdit::Command4Click()
     finishPendingEdits();
     if (!currentItem())
         return;
-    if (ShowEditMessage(platform_, this, kbz::RemoveItemQuestion()) != MsgAnswer::Yes)
+    if (ShowMessage(platform_, this, kbz::RemoveItemQuestion()) != MsgAnswer::Yes)
         return;
     kbz::RemoveItem(wc_, session_.CurMainGroup, session_.CurSubGroup, session_.CurItem);
     UpdateList();
@@ -778,7 +746,7 @@ void frmEdit::Command5Click()
 {
     finishPendingEdits();
     if (const auto refused = kbz::CheckNewMainGroup(wc_); refused != EditOutcome::Done) {
-        ShowEditMessage(platform_, this, kbz::RefusalMessage(refused));
+        ShowMessage(platform_, this, kbz::RefusalMessage(refused));
         return;
     }
     {
@@ -803,10 +771,10 @@ void frmEdit::Command6Click()
     finishPendingEdits();
     const int m = session_.CurMainGroup;
     if (const auto refused = kbz::CheckDeleteMainGroup(wc_, m); refused != EditOutcome::Done) {
-        ShowEditMessage(platform_, this, kbz::RefusalMessage(refused));
+        ShowMessage(platform_, this, kbz::RefusalMessage(refused));
         return;
     }
-    if (ShowEditMessage(platform_, this, kbz::DeleteMainGroupQuestion(wc_, m)) != MsgAnswer::Yes)
+    if (ShowMessage(platform_, this, kbz::DeleteMainGroupQuestion(wc_, m)) != MsgAnswer::Yes)
         return;
     const auto result = kbz::DeleteMainGroup(wc_, m);
     if (result.outcome != EditOutcome::Done)
@@ -820,7 +788,7 @@ void frmEdit::Command7Click()
     finishPendingEdits();
     const int m = session_.CurMainGroup;
     if (const auto refused = kbz::CheckNewSubGroup(wc_, m); refused != EditOutcome::Done) {
-        ShowEditMessage(platform_, this, kbz::RefusalMessage(refused));
+        ShowMessage(platform_, this, kbz::RefusalMessage(refused));
         return;
     }
     {
@@ -846,10 +814,10 @@ void frmEdit::Command8Click()
     const int m = session_.CurMainGroup;
     const int s = session_.CurSubGroup;
     if (const auto refused = kbz::CheckDeleteSubGroup(wc_, m, s); refused != EditOutcome::Done) {
-        ShowEditMessage(platform_, this, kbz::RefusalMessage(refused));
+        ShowMessage(platform_, this, kbz::RefusalMessage(refused));
         return;
     }
-    if (ShowEditMessage(platform_, this, kbz::DeleteSubGroupQuestion(wc_, m, s)) != MsgAnswer::Yes)
+    if (ShowMessage(platform_, this, kbz::DeleteSubGroupQuestion(wc_, m, s)) != MsgAnswer::Yes)
         return;
     const auto result = kbz::DeleteSubGroup(wc_, m, s);
     if (result.outcome != EditOutcome::Done)

@@ -1,6 +1,6 @@
 #include "edit/frmGroup.h"
 
-#include "app/qt/ScreenHelpers.h"
+#include "widgets/ScreenHelpers.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+using namespace kbz::widgets;
 
 frmGroup::frmGroup(kbz::Session &session, const kbz::platform::Platform &, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), session_(session)
@@ -19,8 +21,7 @@ frmGroup::frmGroup(kbz::Session &session, const kbz::platform::Platform &, QWidg
     // must never be read as this one's.
     session_.DialogResult = kCancelled;
 
-    Label1 = new QLabel(QStringLiteral("How do you want to add the new group ?"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1 = MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("How do you want to add the new group ?"));
 
     Option1 = new QRadioButton(QStringLiteral("Insert at current position"), this);
     Option1->setObjectName(QStringLiteral("Option1"));

@@ -29,6 +29,10 @@ struct TimeOfDay {
 constexpr Date kMinDate = -657434.0; // 1 January 100
 constexpr Date kMaxDate = 2958465.0; // 31 December 9999
 
+// The years the screens' year boxes and their spinners give.
+constexpr int kFirstYear = 1990;
+constexpr int kLastYear = 2999;
+
 bool IsLeapYear(int year);
 int DaysInMonth(int year, int month);
 bool IsValidCivilDate(int year, int month, int day);

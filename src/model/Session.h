@@ -4,8 +4,8 @@
 // One Session lives for the whole run; screens receive it by reference.
 
 #include "model/DatabaseFile.h"
+#include "model/QueryState.h"
 #include "model/VesselDatabase.h"
-#include "query/QueryState.h"
 
 #include <cstdint>
 #include <string>
@@ -14,17 +14,17 @@ namespace kbz {
 
 struct Session {
     VesselDatabase db;
-    DatabaseFile file;              // open and locked from log-in to the end of the run
-    std::string DatabaseFileName;   // file name without directory, as the listing gave it
+    DatabaseFile file;            // open and locked from log-in to the end of the run
+    std::string DatabaseFileName; // file name without directory, as the listing gave it
     bool FullAccess = false;
     bool DatabaseClean = true;
     bool RestoreDone = false;
-    std::uint8_t CurMainGroup = 0;  // 1-based hand-over positions
+    std::uint8_t CurMainGroup = 0; // 1-based hand-over positions
     std::uint8_t CurSubGroup = 0;
     std::uint8_t CurItem = 0;
-    std::int16_t DialogResult = 0;  // 0 cancelled, 100 insert or name changed, 200 append
-    std::string NewProjectName;     // file bytes, at most 50
-    QueryState query;               // the last search, read by the result screens
+    std::int16_t DialogResult = 0; // 0 cancelled, 100 insert or name changed, 200 append
+    std::string NewProjectName;    // file bytes, at most 50
+    QueryState query;              // the last search, read by the result screens
 };
 
 } // namespace kbz

@@ -5,6 +5,7 @@
 // (QtPlatform.h) and a test double (TestPlatform.h).
 
 #include "model/Dates.h"
+#include "model/Message.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,7 +20,7 @@ class QWidget;
 
 namespace kbz::platform {
 
-enum class MsgIcon { None, Error, Warning, Information, Question };
+using MsgIcon = kbz::MessageIcon;
 enum class MsgButtons { Ok, YesNo };
 enum class MsgAnswer { Ok, Yes, No };
 

@@ -1,10 +1,11 @@
 #include "platform/QtPlatform.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -18,11 +19,21 @@ MsgAnswer QtMessageBoxes::show(QWidget *parent, MsgIcon icon, const QString &tit
 {
     QMessageBox box(parent);
     switch (icon) {
-    case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case MsgIcon::Error: box.setIcon(QMessageBox::Critical); break;
-    case MsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
-    case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+    case MsgIcon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    case MsgIcon::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MsgIcon::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MsgIcon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case MsgIcon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
     }
     box.setWindowTitle(title);
     box.setTextFormat(Qt::PlainText);
@@ -30,6 +41,15 @@ MsgAnswer QtMessageBoxes::show(QWidget *parent, MsgIcon icon, const QString &tit
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     box.setText(shown);
+    // A box shown while the hourglass is up gets the normal pointer: the
+    // user has to aim at its buttons. The hourglass returns with the box gone.
+    const bool busy = QApplication::overrideCursor() != nullptr;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const auto restore = qScopeGuard([busy] {
+        if (busy)
+            QApplication::restoreOverrideCursor();
+    });
     if (buttons == MsgButtons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);
@@ -62,9 +82,14 @@ QtDrives::QtDrives(QString driveA, QString driveB) : a_(std::move(driveA)), b_(s
 QString QtDrives::path(char letter) const
 {
     switch (letter) {
-    case 'A': case 'a': return a_;
-    case 'B': case 'b': return b_;
-    default: return {};
+    case 'A':
+    case 'a':
+        return a_;
+    case 'B':
+    case 'b':
+        return b_;
+    default:
+        return {};
     }
 }
 

@@ -1,7 +1,7 @@
 #include "platform/QtPrinters.h"
 
 #include "model/Cp1252.h"
-#include "print/PagedPrinter.h"
+#include "model/PagedPrinter.h"
 
 #include <QDir>
 #include <QFileInfo>

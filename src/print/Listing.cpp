@@ -1,7 +1,7 @@
 #include "print/Listing.h"
 
-#include "browse/TextCase.h"
 #include "model/FixedText.h"
+#include "model/TextCase.h"
 
 #include <cmath>
 

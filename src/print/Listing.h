@@ -8,8 +8,8 @@
 // PDF writer and the recording double receive the same pages.
 
 #include "model/Dates.h"
+#include "model/Printer.h"
 #include "model/VesselDatabase.h"
-#include "print/Printer.h"
 
 #include <functional>
 #include <optional>

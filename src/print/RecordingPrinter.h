@@ -5,7 +5,7 @@
 // character equally wide, in proportion to the font size), so a layout's
 // positions can be worked out by hand and compared exactly.
 
-#include "print/PagedPrinter.h"
+#include "model/PagedPrinter.h"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,7 @@
 #include "print/frmPrint.h"
 
-#include "app/qt/ScreenHelpers.h"
-#include "model/Cp1252.h"
 #include "print/frmPrn.h"
+#include "widgets/ScreenHelpers.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,26 +14,14 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+using namespace kbz::widgets;
+
 using kbz::platform::MsgIcon;
 
 namespace {
 
 const QColor kCountColour(0, 0, 0);
 const QColor kNothingColour(128, 0, 0);
-
-// The combo boxes show the names as stored, trailing blanks included.
-QString StoredName(std::string_view bytes)
-{
-    return QString::fromUtf8(kbz::Cp1252ToUtf8(bytes));
-}
-
-QLabel *MakeLabel(QWidget *parent, const char *name, const QString &text)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 } // namespace
 
@@ -136,13 +123,11 @@ frmPrint::frmPrint(kbz::Session &session, const kbz::platform::Platform &platfor
     layout->addSpacing(6);
     layout->addLayout(buttons);
 
-    for (QWidget *w : {static_cast<QWidget *>(Label1), static_cast<QWidget *>(Combo1), static_cast<QWidget *>(Label2),
-                       static_cast<QWidget *>(Combo2)})
-        w->setEnabled(false);
+    SetEnabled({Label1, Combo1, Label2, Combo2}, false);
 
     filling_ = true;
     for (const auto &mg : session_.db.MainGroups)
-        Combo1->addItem(StoredName(mg.Name.raw()));
+        Combo1->addItem(FromFile(mg.Name.raw())); // as stored, trailing blanks included
     Combo1->setCurrentIndex(Combo1->count() > 0 ? 0 : -1);
     fillSubGroups();
     filling_ = false;
@@ -190,7 +175,7 @@ void frmPrint::fillSubGroups()
     const int i = Combo1->currentIndex() + 1;
     if (i >= 1 && i <= static_cast<int>(session_.db.MainGroups.size()))
         for (const auto &sg : session_.db.mainGroup(i).SubGroups)
-            Combo2->addItem(StoredName(sg.Name.raw()));
+            Combo2->addItem(FromFile(sg.Name.raw()));
     Combo2->setCurrentIndex(Combo2->count() > 0 ? 0 : -1);
 }
 
@@ -209,9 +194,7 @@ void frmPrint::CountItemsToPrint()
 void frmPrint::Option3Click()
 {
     Label3->setEnabled(true);
-    for (QWidget *w : {static_cast<QWidget *>(Label1), static_cast<QWidget *>(Combo1), static_cast<QWidget *>(Label2),
-                       static_cast<QWidget *>(Combo2)})
-        w->setEnabled(false);
+    SetEnabled({Label1, Combo1, Label2, Combo2}, false);
     CountItemsToPrint();
 }
 
@@ -228,9 +211,7 @@ void frmPrint::Option2Click()
 void frmPrint::Option1Click()
 {
     Label3->setEnabled(false);
-    for (QWidget *w : {static_cast<QWidget *>(Label1), static_cast<QWidget *>(Combo1), static_cast<QWidget *>(Label2),
-                       static_cast<QWidget *>(Combo2)})
-        w->setEnabled(true);
+    SetEnabled({Label1, Combo1, Label2, Combo2}, true);
     CountItemsToPrint();
 }
 

@@ -1,10 +1,8 @@
 #include "print/frmPrn.h"
 
-#include "app/qt/ScreenHelpers.h"
-#include "model/Cp1252.h"
-#include "print/Printer.h"
+#include "model/Printer.h"
+#include "widgets/ScreenHelpers.h"
 
-#include <QApplication>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,28 +13,13 @@
 
 #include <algorithm>
 
+using namespace kbz::widgets;
+
 using kbz::platform::MsgIcon;
 
 namespace {
 
 constexpr int kStartDelay = 500; // ms: the window is painted before printing starts
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { restore(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-    void restore()
-    {
-        if (active_)
-            QApplication::restoreOverrideCursor();
-        active_ = false;
-    }
-
-private:
-    bool active_ = true;
-};
 
 } // namespace
 
@@ -47,14 +30,9 @@ frmPrn::frmPrn(kbz::Session &session, const kbz::platform::Platform &platform, Q
     setObjectName(QStringLiteral("frmPrn"));
     setWindowTitle(QStringLiteral("Print Progress"));
 
-    Label1 = new QLabel(QStringLiteral("Printing list on"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setTextFormat(Qt::PlainText);
-    Label3 = new QLabel(QStringLiteral("Please wait . . ."), this);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    Label3->setTextFormat(Qt::PlainText);
-    Label2 = new QLabel(QStringLiteral("Progress"), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
+    Label1 = MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("Printing list on"));
+    Label3 = MakeLabel(this, QStringLiteral("Label3"), QStringLiteral("Please wait . . ."));
+    Label2 = MakeLabel(this, QStringLiteral("Label2"), QStringLiteral("Progress"));
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setAccessibleName(QStringLiteral("Progress"));
@@ -131,7 +109,7 @@ void frmPrn::PrintListing()
     const QFontMetricsF metrics(font());
     const double twipsPerPixel = 1440.0 / logicalDpiX();
     const auto screenWidth = [&](std::string_view text) {
-        return metrics.horizontalAdvance(QString::fromUtf8(kbz::Cp1252ToUtf8(text))) * twipsPerPixel;
+        return metrics.horizontalAdvance(FromFile(text)) * twipsPerPixel;
     };
     const auto progress = [&](int visited, int) {
         ProgressBar1->setValue(std::clamp(visited, 0, ProgressBar1->maximum()));

@@ -1,8 +1,8 @@
 #include "query/ItemExport.h"
 
-#include "browse/ItemDetails.h"
-#include "browse/StatusRules.h"
 #include "model/Cp1252.h"
+#include "model/ItemDetails.h"
+#include "model/StatusRules.h"
 
 namespace kbz {
 

@@ -1,6 +1,6 @@
 #include "query/QueryA.h"
 
-#include "browse/StatusRules.h"
+#include "model/StatusRules.h"
 #include "query/ScopeWalk.h"
 
 #include <algorithm>
@@ -15,9 +15,9 @@ constexpr int kMo = 10;
 constexpr int kSo = 20;
 constexpr int kPp = 40;
 
-QueryMessage Warning(std::string text, std::string title)
+Message Warning(std::string text, std::string title)
 {
-    return {std::move(text), std::move(title), QueryMessageIcon::Warning};
+    return {std::move(text), std::move(title), MessageIcon::Warning};
 }
 
 // The due dates an item's code was decided on, kept for its status text so
@@ -128,7 +128,7 @@ const char *PeriodUnitCode(PeriodUnit unit)
     return "m";
 }
 
-std::optional<QueryMessage> ValidateQueryA(const QueryAParams &p)
+std::optional<Message> ValidateQueryA(const QueryAParams &p)
 {
     if (!p.MaintenanceDue && !p.SurveyDue && !p.MaintenanceOverdue && !p.SurveyOverdue && !p.MaintenancePostponed)
         return Warning("No Query type selected", "Search error");
@@ -140,7 +140,7 @@ std::optional<QueryMessage> ValidateQueryA(const QueryAParams &p)
     return std::nullopt;
 }
 
-std::optional<QueryMessage> ValidateQueryACommandLine(const VesselDatabase &db, const QueryAParams &p)
+std::optional<Message> ValidateQueryACommandLine(const VesselDatabase &db, const QueryAParams &p)
 {
     if (auto message = ValidateQueryA(p))
         return message;

@@ -4,9 +4,9 @@
 // database, changes nothing in it, and writes the query state: the flags of
 // the search, the period, the counts and the result rows.
 
+#include "model/QueryState.h"
 #include "model/VesselDatabase.h"
 #include "query/QueryCommon.h"
-#include "query/QueryState.h"
 
 #include <optional>
 #include <string>
@@ -34,14 +34,14 @@ struct QueryAParams {
 };
 
 // The screen's checks, in the screen's order; the first failure only.
-std::optional<QueryMessage> ValidateQueryA(const QueryAParams &params);
+std::optional<Message> ValidateQueryA(const QueryAParams &params);
 
 // The command-line companion's checks: the screen's, then what the screen's
 // boxes make impossible but typed options do not. The screen clears and
 // disables "Maintenance due" and "Maintenance overdue" while "Maintenance
 // postponed" is ticked, so the status texts cover no mixture of them; the
 // period box holds two digits; the groups come from lists.
-std::optional<QueryMessage> ValidateQueryACommandLine(const VesselDatabase &db, const QueryAParams &params);
+std::optional<Message> ValidateQueryACommandLine(const VesselDatabase &db, const QueryAParams &params);
 
 // The maintenance due date of query A: a postponed item's maintenance falls
 // due PostponeMonths later, the months added in one step before the day is

@@ -1,6 +1,6 @@
 #include "query/QueryB.h"
 
-#include "browse/ItemUpdate.h"
+#include "model/NumberText.h"
 #include "query/ScopeWalk.h"
 
 namespace kbz {
@@ -10,9 +10,9 @@ namespace {
 constexpr int kLm = 1;
 constexpr int kLs = 2;
 
-QueryMessage Warning(std::string text, std::string title)
+Message Warning(std::string text, std::string title)
 {
-    return {std::move(text), std::move(title), QueryMessageIcon::Warning};
+    return {std::move(text), std::move(title), MessageIcon::Warning};
 }
 
 std::string_view TrimBlanks(std::string_view s)
@@ -73,7 +73,7 @@ QueryPeriodDates DefaultQueryBPeriod(Date now)
     return {AddMonths(today, -1), today};
 }
 
-Result<QueryBParams, QueryMessage> ValidateQueryB(const QueryBEntry &e)
+Result<QueryBParams, Message> ValidateQueryB(const QueryBEntry &e)
 {
     if (!e.MaintenanceDone && !e.SurveysDone)
         return Warning("No Query type selected", "Search error");
@@ -98,7 +98,7 @@ Result<QueryBParams, QueryMessage> ValidateQueryB(const QueryBEntry &e)
     return QueryBParams{e.MaintenanceDone, e.SurveysDone, e.Deck, e.Engine, *from, *to, e.Group};
 }
 
-Result<QueryBParams, QueryMessage> ValidateQueryBCommandLine(const VesselDatabase &db, const QueryBEntry &entry)
+Result<QueryBParams, Message> ValidateQueryBCommandLine(const VesselDatabase &db, const QueryBEntry &entry)
 {
     auto result = ValidateQueryB(entry);
     if (!result)

@@ -3,10 +3,10 @@
 // dates, both included. Group choice, headings and counts work as in
 // query A; the test of an item and its status text are query B's own.
 
+#include "model/QueryState.h"
 #include "model/Result.h"
 #include "model/VesselDatabase.h"
 #include "query/QueryCommon.h"
-#include "query/QueryState.h"
 
 #include <optional>
 #include <string>
@@ -60,11 +60,11 @@ QueryPeriodDates DefaultQueryBPeriod(Date now);
 
 // The screen's checks in the screen's order (type, department, years,
 // 'From', 'To', order of the dates); the first failure only.
-Result<QueryBParams, QueryMessage> ValidateQueryB(const QueryBEntry &entry);
+Result<QueryBParams, Message> ValidateQueryB(const QueryBEntry &entry);
 
 // The command-line companion's checks: the screen's, then the typed group
 // positions.
-Result<QueryBParams, QueryMessage> ValidateQueryBCommandLine(const VesselDatabase &db, const QueryBEntry &entry);
+Result<QueryBParams, Message> ValidateQueryBCommandLine(const VesselDatabase &db, const QueryBEntry &entry);
 
 // The weighted code of an item (0: not listed): 1 Lm, 2 Ls, made 0 when the
 // item's department is not asked for.

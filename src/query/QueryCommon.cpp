@@ -1,6 +1,6 @@
 #include "query/QueryCommon.h"
 
-#include "browse/ItemUpdate.h"
+#include "model/NumberText.h"
 
 #include <cmath>
 #include <limits>
@@ -44,20 +44,20 @@ int CountScopeItems(const VesselDatabase &db, const QueryGroup &group)
     return 0;
 }
 
-std::optional<QueryMessage> ValidateQueryGroup(const VesselDatabase &db, const QueryGroup &group)
+std::optional<Message> ValidateQueryGroup(const VesselDatabase &db, const QueryGroup &group)
 {
     if (group.Scope == QueryScope::AllItems)
         return std::nullopt;
     if (!ValidMain(db, group.MainGroup))
-        return QueryMessage{"Main group " + std::to_string(group.MainGroup) + " does not exist. The database has " +
-                                std::to_string(db.MainGroups.size()) + " main group(s).",
-                            "Query Error", QueryMessageIcon::Warning};
+        return Message{"Main group " + std::to_string(group.MainGroup) + " does not exist. The database has " +
+                           std::to_string(db.MainGroups.size()) + " main group(s).",
+                       "Query Error", MessageIcon::Warning};
     const auto &mg = db.mainGroup(group.MainGroup);
     if (group.Scope == QueryScope::SubGroup && !ValidSub(mg, group.SubGroup))
-        return QueryMessage{"Sub group " + std::to_string(group.SubGroup) + " does not exist. Main group " +
-                                std::to_string(group.MainGroup) + " has " + std::to_string(mg.SubGroups.size()) +
-                                " sub group(s).",
-                            "Query Error", QueryMessageIcon::Warning};
+        return Message{"Sub group " + std::to_string(group.SubGroup) + " does not exist. Main group " +
+                           std::to_string(group.MainGroup) + " has " + std::to_string(mg.SubGroups.size()) +
+                           " sub group(s).",
+                       "Query Error", MessageIcon::Warning};
     return std::nullopt;
 }
 
@@ -97,7 +97,7 @@ int PeriodFromText(std::string_view text)
 {
     // The box holds two characters; the cap only keeps a long text from
     // overflowing the conversion.
-    const double rounded = std::nearbyint(std::fabs(LeadingNumber(text)));
+    const double rounded = RoundHalfEven(std::fabs(LeadingNumber(text)));
     return rounded > 1e6 ? 1000000 : static_cast<int>(rounded);
 }
 

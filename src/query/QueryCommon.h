@@ -3,8 +3,9 @@
 // checks, the progress and count captions, and the reading of the numbers
 // typed into their boxes.
 
+#include "model/Message.h"
+#include "model/QueryState.h"
 #include "model/VesselDatabase.h"
-#include "query/QueryState.h"
 
 #include <functional>
 #include <optional>
@@ -25,18 +26,6 @@ struct QueryGroup {
     int SubGroup = 1;
 };
 
-enum class QueryMessageIcon { Warning, Error };
-
-// A message box as the screens show it; the command-line companion prints
-// the same text and title.
-struct QueryMessage {
-    std::string Text; // lines separated by "\r"
-    std::string Title;
-    QueryMessageIcon Icon = QueryMessageIcon::Warning;
-
-    friend bool operator==(const QueryMessage &, const QueryMessage &) = default;
-};
-
 // Called after every visited item with the count so far and the base of the
 // percentage (see CountScopeItems).
 using QueryProgress = std::function<void(int visited, int base)>;
@@ -49,7 +38,7 @@ int CountScopeItems(const VesselDatabase &db, const QueryGroup &group);
 
 // For the command-line companion, whose positions are typed rather than
 // picked from a list: a main group or sub-group that does not exist.
-std::optional<QueryMessage> ValidateQueryGroup(const VesselDatabase &db, const QueryGroup &group);
+std::optional<Message> ValidateQueryGroup(const VesselDatabase &db, const QueryGroup &group);
 
 // A number written "with a sign space": " 12", "-3".
 std::string WithSignSpace(int n);
@@ -66,7 +55,7 @@ std::string ProgressText(int visited, int base);
 long long ProgressPercent(int visited, int base);
 
 // The period box's rule on losing the focus: the absolute value of the
-// leading number (LeadingNumber of the update screen's boxes), rounded to a
+// leading number (see model/NumberText.h), rounded to a
 // whole number with halves to the even neighbour.
 int PeriodFromText(std::string_view text);
 

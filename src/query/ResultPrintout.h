@@ -6,9 +6,9 @@
 // receive the same layout.
 
 #include "model/Dates.h"
-#include "print/Printer.h"
+#include "model/Printer.h"
+#include "model/QueryState.h"
 #include "query/QueryCommon.h"
-#include "query/QueryState.h"
 
 #include <functional>
 #include <optional>
@@ -33,7 +33,7 @@ std::optional<std::string> PrintQueryBResults(Printer &printer, const QueryState
 
 // The message a failed printout shows: "An error occurred while printing",
 // two line breaks and the failure's own description.
-QueryMessage PrintErrorMessage(std::string_view description);
+Message PrintErrorMessage(std::string_view description);
 
 // The period phrase of the heading: " within 3 months", " within 1 day".
 std::string PeriodPhrase(int period, std::string_view unitCode);

@@ -4,7 +4,7 @@
 // due before it and then its row. Only the test of an item and its status
 // text differ between the two queries.
 
-#include "browse/TextCase.h"
+#include "model/TextCase.h"
 #include "query/QueryCommon.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "query/frmQType.h"
 
-#include "app/qt/ScreenHelpers.h"
 #include "query/frmQuery1.h"
 #include "query/frmQuery2.h"
+#include "widgets/ScreenHelpers.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -12,6 +12,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+using namespace kbz::widgets;
+
 frmQType::frmQType(kbz::Session &session, const kbz::platform::Platform &platform, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), session_(session),
       platform_(platform)
@@ -19,8 +21,7 @@ frmQType::frmQType(kbz::Session &session, const kbz::platform::Platform &platfor
     setObjectName(QStringLiteral("frmQType"));
     setWindowTitle(QStringLiteral("Query Type"));
 
-    Label1 = new QLabel(QStringLiteral("Select type of query"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1 = MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("Select type of query"));
     QFont bold = Label1->font();
     bold.setBold(true);
     Label1->setFont(bold);
@@ -28,13 +29,13 @@ frmQType::frmQType(kbz::Session &session, const kbz::platform::Platform &platfor
     Option1 = new QRadioButton(QStringLiteral("A"), this);
     Option1->setObjectName(QStringLiteral("Option1"));
     Option1->setAccessibleName(QStringLiteral("Query A"));
-    Label2 = new QLabel(QStringLiteral("Query for maintenance or survey due, overdue or postponed."), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2 = MakeLabel(this, QStringLiteral("Label2"),
+                       QStringLiteral("Query for maintenance or survey due, overdue or postponed."));
     Option2 = new QRadioButton(QStringLiteral("B"), this);
     Option2->setObjectName(QStringLiteral("Option2"));
     Option2->setAccessibleName(QStringLiteral("Query B"));
-    Label3 = new QLabel(QStringLiteral("Query for maintenance or survey done in a period of time."), this);
-    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3 = MakeLabel(this, QStringLiteral("Label3"),
+                       QStringLiteral("Query for maintenance or survey done in a period of time."));
     Option1->setAccessibleDescription(Label2->text());
     Option2->setAccessibleDescription(Label3->text());
     // A click on the text beside an option chooses that option.

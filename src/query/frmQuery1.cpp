@@ -1,15 +1,14 @@
 #include "query/frmQuery1.h"
 
-#include "app/qt/ScreenHelpers.h"
-#include "model/Cp1252.h"
 #include "query/frmResult1.h"
 #include "query/qt/QuerySupport.h"
+#include "widgets/ScreenHelpers.h"
 
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,8 +16,9 @@
 
 #include <algorithm>
 
+using namespace kbz::widgets;
+
 using kbz::query::MakeCheck;
-using kbz::query::MakeLabel;
 
 frmQuery1::frmQuery1(kbz::Session &session, const kbz::platform::Platform &platform, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), session_(session),
@@ -27,8 +27,7 @@ frmQuery1::frmQuery1(kbz::Session &session, const kbz::platform::Platform &platf
     setObjectName(QStringLiteral("frmQuery1"));
     setWindowTitle(QString());
 
-    Label7 = kbz::query::MakeHeading(this, QStringLiteral("Label7"),
-                                     QStringLiteral("KBZ - Survey / Maintenance Queries (A)"));
+    Label7 = MakeHeading(this, QStringLiteral("Label7"), QStringLiteral("KBZ - Survey / Maintenance Queries (A)"));
 
     // Query group.
     const kbz::query::GroupControls group =
@@ -126,7 +125,7 @@ kbz::QueryAParams frmQuery1::params() const
     p.Engine = Check7->isChecked();
     // Read as leaving the box reads it, so a search started with Enter while
     // the box still has the focus sees the same number.
-    p.Period = kbz::PeriodFromText(kbz::Utf8ToCp1252(Text1->text().toStdString()));
+    p.Period = kbz::PeriodFromText(ToFile(Text1->text()));
     static constexpr kbz::PeriodUnit kUnits[] = {kbz::PeriodUnit::Days, kbz::PeriodUnit::Months,
                                                  kbz::PeriodUnit::Years};
     p.Unit = kUnits[std::clamp(Combo3->currentIndex(), 0, 2)];
@@ -152,9 +151,7 @@ void frmQuery1::keyPressEvent(QKeyEvent *event)
 
 void frmQuery1::setPeriodEnabled(bool enabled)
 {
-    for (QWidget *w : {static_cast<QWidget *>(Frame3), static_cast<QWidget *>(Label4), static_cast<QWidget *>(Text1),
-                       static_cast<QWidget *>(Combo3)})
-        w->setEnabled(enabled);
+    SetEnabled({Frame3, Label4, Text1, Combo3}, enabled);
     PeriodEnabled = enabled;
 }
 
@@ -188,7 +185,7 @@ void frmQuery1::Check5Click()
 
 void frmQuery1::Text1LostFocus()
 {
-    Text1->setText(QString::number(kbz::PeriodFromText(kbz::Utf8ToCp1252(Text1->text().toStdString()))));
+    Text1->setText(QString::number(kbz::PeriodFromText(ToFile(Text1->text()))));
 }
 
 bool frmQuery1::eventFilter(QObject *watched, QEvent *event)
@@ -204,12 +201,12 @@ void frmQuery1::Command1Click()
         return;
     const kbz::QueryAParams p = params();
     kbz::QueryFlagTable &flags = session_.query.QueryFlags;
-    const bool ticked[] = {p.MaintenanceDue, p.SurveyDue, p.MaintenanceOverdue, p.SurveyOverdue,
-                           p.MaintenancePostponed, p.Deck, p.Engine};
+    const bool ticked[] = {p.MaintenanceDue, p.SurveyDue, p.MaintenanceOverdue, p.SurveyOverdue, p.MaintenancePostponed,
+                           p.Deck,           p.Engine};
     for (int n = 1; n <= 7; ++n)
         flags[n] = ticked[n - 1];
     if (const auto message = kbz::ValidateQueryA(p)) {
-        kbz::query::ShowQueryMessage(platform_, this, *message);
+        ShowMessage(platform_, this, *message);
         return;
     }
 

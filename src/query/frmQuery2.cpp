@@ -1,10 +1,10 @@
 #include "query/frmQuery2.h"
 
-#include "app/qt/ScreenHelpers.h"
-#include "browse/ItemUpdate.h"
-#include "model/Cp1252.h"
+#include "model/Dates.h"
+#include "model/NumberText.h"
 #include "query/frmResult2.h"
 #include "query/qt/QuerySupport.h"
+#include "widgets/ScreenHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,23 +17,24 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+using namespace kbz::widgets;
+
 namespace {
 
-using kbz::query::MakeLabel;
-
-int SpinnerValue(int year) { return -year; }
-int SpinnerYear(int value) { return -value; }
-
-std::string ToFile(const QString &text) { return kbz::Utf8ToCp1252(text.toStdString()); }
-
-QLineEdit *MakeBox(QWidget *parent, const QString &name, int maxLength, const QString &accessibleName)
+int SpinnerValue(int year)
 {
-    auto *box = new QLineEdit(parent);
-    box->setObjectName(name);
-    box->setMaxLength(maxLength);
-    box->setAccessibleName(accessibleName);
+    return -year;
+}
+int SpinnerYear(int value)
+{
+    return -value;
+}
+
+// A box as wide as the digits it takes.
+QLineEdit *MakeNumberBox(QWidget *parent, const QString &name, int maxLength, const QString &accessibleName)
+{
+    QLineEdit *box = MakeBox(parent, name, maxLength, accessibleName);
     box->setFixedWidth(box->fontMetrics().horizontalAdvance(QString(maxLength + 1, QLatin1Char('0'))) + 12);
-    SelectAllOnFocus(box);
     return box;
 }
 
@@ -46,8 +47,7 @@ frmQuery2::frmQuery2(kbz::Session &session, const kbz::platform::Platform &platf
     setObjectName(QStringLiteral("frmQuery2"));
     setWindowTitle(QString());
 
-    heading = kbz::query::MakeHeading(this, QStringLiteral("heading"),
-                                      QStringLiteral("KBZ - Survey / Maintenance Queries (B)"));
+    heading = MakeHeading(this, QStringLiteral("heading"), QStringLiteral("KBZ - Survey / Maintenance Queries (B)"));
 
     // Query group; Label1, Label2 and Label3 have the roles of query A's
     // Label3, Label1 and Label2.
@@ -80,13 +80,13 @@ frmQuery2::frmQuery2(kbz::Session &session, const kbz::platform::Platform &platf
     for (int i = 0; i < 2; ++i) {
         const QString index = QStringLiteral("(%1)").arg(i);
         Label4[i] = MakeLabel(Frame3, QStringLiteral("Label4") + index, rowNames[i]);
-        lblD[i] = MakeBox(Frame3, QStringLiteral("lblD") + index, 2, rowNames[i] + QStringLiteral(" day"));
+        lblD[i] = MakeNumberBox(Frame3, QStringLiteral("lblD") + index, 2, rowNames[i] + QStringLiteral(" day"));
         Mnth[i] = new QComboBox(Frame3);
         Mnth[i]->setObjectName(QStringLiteral("Mnth") + index);
         Mnth[i]->setAccessibleName(rowNames[i] + QStringLiteral(" month"));
         for (int m = 1; m <= 12; ++m)
             Mnth[i]->addItem(QString::fromLatin1(kbz::MonthName(m)));
-        lblY[i] = MakeBox(Frame3, QStringLiteral("lblY") + index, 4, rowNames[i] + QStringLiteral(" year"));
+        lblY[i] = MakeNumberBox(Frame3, QStringLiteral("lblY") + index, 4, rowNames[i] + QStringLiteral(" year"));
         lblY[i]->installEventFilter(this);
         Label4[i]->setBuddy(lblD[i]);
         VScroll1[i] = new QScrollBar(Qt::Vertical, Frame3);
@@ -149,7 +149,10 @@ frmQuery2::frmQuery2(kbz::Session &session, const kbz::platform::Platform &platf
     Command1->setFocus();
 }
 
-int frmQuery2::spinnerYear(int i) const { return SpinnerYear(VScroll1[i]->value()); }
+int frmQuery2::spinnerYear(int i) const
+{
+    return SpinnerYear(VScroll1[i]->value());
+}
 
 void frmQuery2::showDate(int i, kbz::Date date)
 {
@@ -221,7 +224,7 @@ void frmQuery2::Command1Click()
     flags[4] = e.Engine;
     const auto checked = kbz::ValidateQueryB(e);
     if (!checked) {
-        kbz::query::ShowQueryMessage(platform_, this, checked.error());
+        ShowMessage(platform_, this, checked.error());
         return;
     }
 

@@ -1,8 +1,8 @@
 // Runs the real kbz-cli binary in a temporary directory.
 
 #include "cli/ProcessRun.h"
-#include "browse/StatusRules.h"
 #include "model/DatabaseFile.h"
+#include "model/StatusRules.h"
 #include "support/Builders.h"
 
 #include <QByteArray>
@@ -26,7 +26,8 @@ namespace {
 using Outcome = kbz::test::ProcessOutput;
 using kbz::test::RunCli;
 
-std::string Text(const QByteArray &bytes) {
+std::string Text(const QByteArray &bytes)
+{
     return bytes.toStdString();
 }
 
@@ -36,19 +37,22 @@ protected:
 
     QString path(const QString &name) const { return dir_.filePath(name); }
 
-    void writeBytes(const QString &name, const std::string &bytes) const {
+    void writeBytes(const QString &name, const std::string &bytes) const
+    {
         QFile f(path(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         ASSERT_EQ(f.write(bytes.data(), static_cast<qint64>(bytes.size())), static_cast<qint64>(bytes.size()));
     }
 
-    std::string readBytes(const QString &name) const {
+    std::string readBytes(const QString &name) const
+    {
         QFile f(path(name));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         return f.readAll().toStdString();
     }
 
-    QJsonObject json(const Outcome &o) const {
+    QJsonObject json(const Outcome &o) const
+    {
         QJsonParseError error{};
         const QJsonDocument doc = QJsonDocument::fromJson(o.out, &error);
         EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
@@ -60,7 +64,8 @@ protected:
 
 // --- new and check ------------------------------------------------------------
 
-TEST_F(Cli, NewThenCheckRoundTrip) {
+TEST_F(Cli, NewThenCheckRoundTrip)
+{
     const Outcome made = RunCli({"new", path("a.kbz"), "--name", "  MV Schöne Grüße  ", "--password", "s3cret"});
     ASSERT_EQ(made.exit, 0) << Text(made.err);
     EXPECT_TRUE(made.out.isEmpty());
@@ -95,7 +100,8 @@ TEST_F(Cli, NewThenCheckRoundTrip) {
     }
 }
 
-TEST_F(Cli, NewWithoutPasswordStoresTenSpaces) {
+TEST_F(Cli, NewWithoutPasswordStoresTenSpaces)
+{
     const Outcome made = RunCli({"new", path("b.kbz"), "--name", "MV €URO"});
     ASSERT_EQ(made.exit, 0) << Text(made.err);
     const auto db = ParseDatabase(readBytes("b.kbz"));
@@ -104,7 +110,8 @@ TEST_F(Cli, NewWithoutPasswordStoresTenSpaces) {
     EXPECT_EQ(db->ProjectName.trimmed(), "MV \x80URO");
 }
 
-TEST_F(Cli, NewTakesTheLongestNameAndPassword) {
+TEST_F(Cli, NewTakesTheLongestNameAndPassword)
+{
     const QString name(50, QLatin1Char('N'));
     const Outcome made = RunCli({"new", path("c.kbz"), "--name", name, "--password", "0123456789"});
     ASSERT_EQ(made.exit, 0) << Text(made.err);
@@ -120,7 +127,8 @@ struct Refusal {
     const char *message;
 };
 
-TEST_F(Cli, NewRefusesBadNamesAndPasswords) {
+TEST_F(Cli, NewRefusesBadNamesAndPasswords)
+{
     const Refusal cases[] = {
         {"name of spaces", {"--name", "   "}, "project name is empty"},
         {"name too long", {"--name", QString(51, QLatin1Char('N'))}, "51 characters long"},
@@ -144,7 +152,8 @@ TEST_F(Cli, NewRefusesBadNamesAndPasswords) {
         << "no file left behind";
 }
 
-TEST_F(Cli, NewAndDemoNeverReplaceAFile) {
+TEST_F(Cli, NewAndDemoNeverReplaceAFile)
+{
     writeBytes("taken.kbz", "keep me");
     for (const QStringList &args :
          {QStringList{"new", path("taken.kbz"), "--name", "MV X"}, QStringList{"demo", path("taken.kbz")}}) {
@@ -164,7 +173,8 @@ TEST_F(Cli, NewAndDemoNeverReplaceAFile) {
 
 // --- demo and tree ------------------------------------------------------------
 
-TEST_F(Cli, DemoTreeShowsEveryStatus) {
+TEST_F(Cli, DemoTreeShowsEveryStatus)
+{
     const Outcome made = RunCli({"demo", path("demo.kbz"), "--now", "2024-03-15"});
     ASSERT_EQ(made.exit, 0) << Text(made.err);
 
@@ -240,7 +250,8 @@ TEST_F(Cli, DemoTreeShowsEveryStatus) {
     }
 }
 
-TEST_F(Cli, TreeEscapesTextAndConvertsItToUtf8) {
+TEST_F(Cli, TreeEscapesTextAndConvertsItToUtf8)
+{
     auto item = test::MakeItem("VALVE \"A\" \\ caf\xE9");
     item.Remarks = std::string("line\x01"
                                "end");
@@ -263,7 +274,8 @@ TEST_F(Cli, TreeEscapesTextAndConvertsItToUtf8) {
 // Two main groups, three sub-groups (one empty), four items whose status
 // screen figures are known day by day; TotalItems is stored as 7 to show it
 // is reported as stored.
-std::string StatusFixture() {
+std::string StatusFixture()
+{
     auto plain = test::MakeItem("PLAIN", false, 6, DateSerial(1998, 1, 15)); // due 14 Jul 1998
     auto postponed = test::MakeItem("POSTPONED", false, 6, DateSerial(1998, 1, 15));
     postponed.StatusFlag = 4;
@@ -287,7 +299,8 @@ std::string StatusFixture() {
     return bytes;
 }
 
-TEST_F(Cli, StatusReportsTheStatusScreenFigures) {
+TEST_F(Cli, StatusReportsTheStatusScreenFigures)
+{
     writeBytes("s.kbz", StatusFixture());
     const struct {
         const char *now;
@@ -327,7 +340,8 @@ TEST_F(Cli, StatusReportsTheStatusScreenFigures) {
 
 // --- files the loader refuses, and bad usage ----------------------------------
 
-TEST_F(Cli, CheckRefusesWhatTheLoaderRefuses) {
+TEST_F(Cli, CheckRefusesWhatTheLoaderRefuses)
+{
     auto one = test::MakeDb("MV X", {test::MakeMain("M", {test::MakeSub("S", {test::MakeItem("A")})})});
     const std::string good = SerializeDatabase(one);
 
@@ -367,7 +381,8 @@ TEST_F(Cli, CheckRefusesWhatTheLoaderRefuses) {
     EXPECT_TRUE(missing.err.contains("cannot open")) << Text(missing.err);
 }
 
-TEST_F(Cli, AFileHeldByTheProgramIsRefused) {
+TEST_F(Cli, AFileHeldByTheProgramIsRefused)
+{
     auto db = test::MakeDb("MV X", {test::MakeMain("M", {test::MakeSub("S")})});
     writeBytes("held.kbz", SerializeDatabase(db));
     auto held = DatabaseFile::Open(path("held.kbz").toStdString());
@@ -382,7 +397,8 @@ TEST_F(Cli, AFileHeldByTheProgramIsRefused) {
     EXPECT_EQ(RunCli({"check", path("held.kbz")}).exit, 0);
 }
 
-TEST_F(Cli, BadUsageExitsWithTwo) {
+TEST_F(Cli, BadUsageExitsWithTwo)
+{
     auto db = test::MakeDb("MV X", {test::MakeMain("M", {test::MakeSub("S")})});
     writeBytes("u.kbz", SerializeDatabase(db));
     const QString file = path("u.kbz");
@@ -414,7 +430,8 @@ TEST_F(Cli, BadUsageExitsWithTwo) {
     }
 }
 
-TEST_F(Cli, HelpListsEveryCommandAndOption) {
+TEST_F(Cli, HelpListsEveryCommandAndOption)
+{
     const Outcome o = RunCli({"--help"});
     EXPECT_EQ(o.exit, 0);
     for (const char *word : {"new FILE", "demo FILE", "check FILE", "tree FILE", "status FILE", "--name", "--password",

@@ -1,9 +1,10 @@
 #include "browse/BrowseTree.h"
 #include "browse/Find.h"
-#include "browse/ItemDetails.h"
 #include "browse/ItemUpdate.h"
-#include "browse/StatusRules.h"
-#include "browse/TextCase.h"
+#include "model/ItemDetails.h"
+#include "model/NumberText.h"
+#include "model/StatusRules.h"
+#include "model/TextCase.h"
 #include "support/Builders.h"
 
 #include <gtest/gtest.h>
@@ -315,10 +316,6 @@ TEST(ItemUpdate, NumberReading)
     EXPECT_EQ(ReadPostponeMonths("2.5"), 2);
     EXPECT_EQ(ReadPostponeMonths("3.5"), 4);
     EXPECT_EQ(ReadPostponeMonths("99999999999999999999"), 1000);
-    EXPECT_EQ(WholeNumber(" 12 "), std::optional<double>(12));
-    EXPECT_EQ(WholeNumber("12a"), std::nullopt);
-    EXPECT_EQ(WholeNumber("-"), std::nullopt);
-    EXPECT_EQ(LeadingNumber("  -7.25kg"), -7.25);
 }
 
 struct ApplyCase {

@@ -1,7 +1,7 @@
-#include "browse/StatusRules.h"
 #include "model/DatabaseFile.h"
 #include "model/DemoVessel.h"
 #include "model/MCode.h"
+#include "model/StatusRules.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,13 @@ using namespace kbz;
 
 namespace {
 
-Date Today() {
+Date Today()
+{
     return DateSerial(2024, 3, 15);
 }
 
-TEST(DemoVessel, IsConsistent) {
+TEST(DemoVessel, IsConsistent)
+{
     const VesselDatabase db = MakeDemoVessel(Today());
 
     EXPECT_TRUE(CountsMatchArrays(db));
@@ -40,7 +42,8 @@ TEST(DemoVessel, IsConsistent) {
     EXPECT_EQ(MakeDemoVessel(Today()), db) << "the same day gives the same vessel";
 }
 
-TEST(DemoVessel, RespectsTheLimitsAndLooksLikeAShip) {
+TEST(DemoVessel, RespectsTheLimitsAndLooksLikeAShip)
+{
     const Date today = Today();
     const VesselDatabase db = MakeDemoVessel(today);
 
@@ -113,7 +116,8 @@ TEST(DemoVessel, RespectsTheLimitsAndLooksLikeAShip) {
 // on: month ends, a leap day, a time of day late in the evening.
 class DemoVesselStatuses : public testing::TestWithParam<Date> {};
 
-TEST_P(DemoVesselStatuses, EveryStatusArisesOnItsDay) {
+TEST_P(DemoVesselStatuses, EveryStatusArisesOnItsDay)
+{
     const Date today = GetParam();
     const VesselDatabase db = MakeDemoVessel(today);
 
@@ -143,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(Days, DemoVesselStatuses,
                          testing::Values(DateSerial(2024, 3, 15), DateSerial(2024, 2, 29), DateSerial(2023, 1, 31),
                                          DateSerial(1998, 7, 17), DateTimeSerial(2025, 12, 31, 23, 59, 59)));
 
-TEST(EmptyVessel, IsTheSmallestDatabaseTheLoaderAccepts) {
+TEST(EmptyVessel, IsTheSmallestDatabaseTheLoaderAccepts)
+{
     VesselDatabase db = MakeEmptyVessel("MV TEST", "");
     EXPECT_TRUE(CountsMatchArrays(db));
     EXPECT_FALSE(ModelFault(db).has_value());

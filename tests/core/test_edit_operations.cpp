@@ -164,8 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](auto &wc) { return AddItem(wc, 1, 2, 1, ItemPlacement::Insert, Entry()); },
                   EditOutcome::TooManyItemsInSubGroup},
         LimitCase{"items249", [] { return Shape(1, 2, 249); }, [](auto &wc) { return CheckAddItem(wc, 1, 2); },
-                  [](auto &wc) { return AddItem(wc, 1, 2, 0, ItemPlacement::Append, Entry()); },
-                  EditOutcome::Done},
+                  [](auto &wc) { return AddItem(wc, 1, 2, 0, ItemPlacement::Append, Entry()); }, EditOutcome::Done},
         LimitCase{"database32767", [] { return Full(); }, [](auto &wc) { return CheckAddItem(wc, 2, 33); },
                   [](auto &wc) { return AddItem(wc, 2, 33, 1, ItemPlacement::Insert, Entry()); },
                   EditOutcome::DatabaseFull},
@@ -175,8 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                   EditOutcome::TooManyItemsInSubGroup},
         LimitCase{"database32766", [] { return MakeWorkingCopy(MakeLargeDb(kMaxTotalItems - 1)); },
                   [](auto &wc) { return CheckAddItem(wc, 2, 33); },
-                  [](auto &wc) { return AddItem(wc, 2, 33, 0, ItemPlacement::Append, Entry()); },
-                  EditOutcome::Done},
+                  [](auto &wc) { return AddItem(wc, 2, 33, 0, ItemPlacement::Append, Entry()); }, EditOutcome::Done},
         // The entry is checked again when the item is stored.
         LimitCase{"emptyDescription", [] { return Shape(1, 1, 0); },
                   [](auto &) { return CheckAddItemEntry(Entry("")); },
@@ -215,8 +213,8 @@ TEST_P(DeleteRefusalTable, RefusesInOrder)
     const auto &c = GetParam();
     auto wc = c.make();
     const auto before = wc;
-    const auto check = c.subGroup == 0 ? CheckDeleteMainGroup(wc, c.mainGroup)
-                                       : CheckDeleteSubGroup(wc, c.mainGroup, c.subGroup);
+    const auto check =
+        c.subGroup == 0 ? CheckDeleteMainGroup(wc, c.mainGroup) : CheckDeleteSubGroup(wc, c.mainGroup, c.subGroup);
     EXPECT_EQ(check, c.expected);
     const auto r = c.subGroup == 0 ? DeleteMainGroup(wc, c.mainGroup) : DeleteSubGroup(wc, c.mainGroup, c.subGroup);
     EXPECT_EQ(r.outcome, c.expected);
@@ -238,8 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Sub-groups: not empty is refused before only one.
         DeleteCase{"onlySubWithItems", [] { return Shape(2, 1, 3); }, 1, 1, EditOutcome::SubGroupNotEmpty},
         DeleteCase{"onlySubEmpty", [] { return Shape(2, 1, 0); }, 2, 1, EditOutcome::OnlySubGroup},
-        DeleteCase{"subWithItems", [] { return MakeWorkingCopy(ThreeGroups()); }, 1, 2,
-                   EditOutcome::SubGroupNotEmpty},
+        DeleteCase{"subWithItems", [] { return MakeWorkingCopy(ThreeGroups()); }, 1, 2, EditOutcome::SubGroupNotEmpty},
         DeleteCase{"emptySubAmongOthers", [] { return MakeWorkingCopy(ThreeGroups()); }, 1, 1, EditOutcome::Done}),
     [](const auto &tp) { return std::string(tp.param.name); });
 
@@ -370,14 +367,13 @@ TEST_P(AddItemTable, PlacesTheItemWithItsDefaults)
     ExpectConsistent(wc);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Examples, AddItemTable,
-    testing::Values(AddCase{"insertAt3of5", 5, 3, ItemPlacement::Insert, 3},
-                    AddCase{"appendTo5", 5, 3, ItemPlacement::Append, 6},
-                    AddCase{"insertAtFirst", 5, 1, ItemPlacement::Insert, 1},
-                    AddCase{"emptyInsert", 0, 0, ItemPlacement::Insert, 1},
-                    AddCase{"emptyAppend", 0, 0, ItemPlacement::Append, 1}),
-    [](const auto &tp) { return std::string(tp.param.name); });
+INSTANTIATE_TEST_SUITE_P(Examples, AddItemTable,
+                         testing::Values(AddCase{"insertAt3of5", 5, 3, ItemPlacement::Insert, 3},
+                                         AddCase{"appendTo5", 5, 3, ItemPlacement::Append, 6},
+                                         AddCase{"insertAtFirst", 5, 1, ItemPlacement::Insert, 1},
+                                         AddCase{"emptyInsert", 0, 0, ItemPlacement::Insert, 1},
+                                         AddCase{"emptyAppend", 0, 0, ItemPlacement::Append, 1}),
+                         [](const auto &tp) { return std::string(tp.param.name); });
 
 TEST(AddItem, InsertAt3Of5RewritesTheCodesOfTheMovedItems)
 {
@@ -479,9 +475,10 @@ TEST(WorkingCopy, TheLoadedDatabaseIsUntouchedUntilCommit)
 
 TEST(WorkingCopy, CommitShrinksTheGroupsAndLeavesThePassword)
 {
-    auto db = MakeDb("V", {MakeMain("A", {MakeSub("S")}), MakeMain("B", {MakeSub("S")}),
-                           MakeMain("C", {MakeSub("S", Items("X", 2))})},
-                     "secret");
+    auto db = MakeDb(
+        "V",
+        {MakeMain("A", {MakeSub("S")}), MakeMain("B", {MakeSub("S")}), MakeMain("C", {MakeSub("S", Items("X", 2))})},
+        "secret");
     auto wc = MakeWorkingCopy(db);
     ASSERT_EQ(DeleteMainGroup(wc, 1).outcome, EditOutcome::Done);
     ASSERT_EQ(DeleteMainGroup(wc, 1).outcome, EditOutcome::Done);
@@ -498,7 +495,7 @@ struct MessageCase {
     EditOutcome outcome;
     const char *text;
     const char *title;
-    EditIcon icon;
+    MessageIcon icon;
 };
 
 class RefusalMessageTable : public testing::TestWithParam<MessageCase> {};
@@ -514,34 +511,34 @@ TEST_P(RefusalMessageTable, ExactTexts)
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, RefusalMessageTable,
-    testing::Values(
-        MessageCase{EditOutcome::TooManyMainGroups, "Number of Main-groups cannot exceed 26", "Limit error",
-                    EditIcon::Information},
-        MessageCase{EditOutcome::TooManySubGroups, "Number of Sub-groups in a main group cannot exceed 99",
-                    "Limit error", EditIcon::Information},
-        MessageCase{EditOutcome::OnlyMainGroup, "Database must have at least one main-group", "Delete Error",
-                    EditIcon::Warning},
-        MessageCase{EditOutcome::MainGroupHasItems,
-                    "One or more items were found in sub-group(s).\r\rA main group can be deleted only if all the "
-                    "sub-groups are empty",
-                    "Delete Error", EditIcon::Warning},
-        MessageCase{EditOutcome::SubGroupNotEmpty,
-                    "Sub-group not empty !\r\rTo delete a sub-group, you must remove all items from it.",
-                    "Delete Error", EditIcon::Warning},
-        MessageCase{EditOutcome::OnlySubGroup,
-                    "A main-group must have at least one sub-group.\r\rCannot remove this sub-group.", "Delete Error",
-                    EditIcon::Warning},
-        MessageCase{EditOutcome::TooManyItemsInSubGroup, "Number of items in a subgroup cannot exceed 250", "Error",
-                    EditIcon::Warning},
-        MessageCase{EditOutcome::DatabaseFull, "Number of items in the database cannot exceed 32767", "Limit error",
-                    EditIcon::Information},
-        MessageCase{EditOutcome::DescriptionMissing, "Item name / description not supplied", "Error",
-                    EditIcon::Warning},
-        MessageCase{EditOutcome::MaintIntervalOutOfRange, "Maintenance interval must be from 1 to 255 months",
-                    "Error", EditIcon::Warning},
-        MessageCase{EditOutcome::SurveyIntervalOutOfRange, "Survey interval must be from 1 to 255 months", "Error",
-                    EditIcon::Warning},
-        MessageCase{EditOutcome::Done, "", "", EditIcon::Information}));
+    testing::Values(MessageCase{EditOutcome::TooManyMainGroups, "Number of Main-groups cannot exceed 26", "Limit error",
+                                MessageIcon::Information},
+                    MessageCase{EditOutcome::TooManySubGroups, "Number of Sub-groups in a main group cannot exceed 99",
+                                "Limit error", MessageIcon::Information},
+                    MessageCase{EditOutcome::OnlyMainGroup, "Database must have at least one main-group",
+                                "Delete Error", MessageIcon::Warning},
+                    MessageCase{
+                        EditOutcome::MainGroupHasItems,
+                        "One or more items were found in sub-group(s).\r\rA main group can be deleted only if all the "
+                        "sub-groups are empty",
+                        "Delete Error", MessageIcon::Warning},
+                    MessageCase{EditOutcome::SubGroupNotEmpty,
+                                "Sub-group not empty !\r\rTo delete a sub-group, you must remove all items from it.",
+                                "Delete Error", MessageIcon::Warning},
+                    MessageCase{EditOutcome::OnlySubGroup,
+                                "A main-group must have at least one sub-group.\r\rCannot remove this sub-group.",
+                                "Delete Error", MessageIcon::Warning},
+                    MessageCase{EditOutcome::TooManyItemsInSubGroup, "Number of items in a subgroup cannot exceed 250",
+                                "Error", MessageIcon::Warning},
+                    MessageCase{EditOutcome::DatabaseFull, "Number of items in the database cannot exceed 32767",
+                                "Limit error", MessageIcon::Information},
+                    MessageCase{EditOutcome::DescriptionMissing, "Item name / description not supplied", "Error",
+                                MessageIcon::Warning},
+                    MessageCase{EditOutcome::MaintIntervalOutOfRange,
+                                "Maintenance interval must be from 1 to 255 months", "Error", MessageIcon::Warning},
+                    MessageCase{EditOutcome::SurveyIntervalOutOfRange, "Survey interval must be from 1 to 255 months",
+                                "Error", MessageIcon::Warning},
+                    MessageCase{EditOutcome::Done, "", "", MessageIcon::Information}));
 
 TEST(EditQuestions, NameTheGroupTrimmed)
 {
@@ -551,7 +548,7 @@ TEST(EditQuestions, NameTheGroupTrimmed)
     auto q = DeleteMainGroupQuestion(wc, 2);
     EXPECT_EQ(q.text, "Are you absolutely sure you want to delete main group 'BRAVO DECK' ?");
     EXPECT_EQ(q.title, "Confirm Delete");
-    EXPECT_EQ(q.icon, EditIcon::Question);
+    EXPECT_EQ(q.icon, MessageIcon::Question);
     q = DeleteSubGroupQuestion(wc, 2, 2);
     EXPECT_EQ(q.text, "Are you sure you want to delete 'PUMPS' ?");
     EXPECT_EQ(q.title, "Confirm Delete");
@@ -580,9 +577,9 @@ TEST(DefaultNames, LetterDigitsAndItemNumber)
 
 struct IntervalCase {
     const char *text;
-    int months;         // after the focus-out rule
+    int months; // after the focus-out rule
     const char *shown;
-    int atOk;           // read at the Add dialog's OK; 0: refused
+    int atOk; // read at the Add dialog's OK; 0: refused
 };
 
 class IntervalTable : public testing::TestWithParam<IntervalCase> {};
@@ -619,14 +616,14 @@ TEST(AddItemEntry, ChecksTheNameThenTheIntervals)
         bool surveyable;
         EditOutcome expected;
     };
-    for (const auto &c : {Case{"", "0", "999", true, EditOutcome::DescriptionMissing},
-                          Case{"   ", "12", "0", false, EditOutcome::Done}, // blanks are a name as typed
-                          Case{"PUMP", "256", "999", true, EditOutcome::MaintIntervalOutOfRange},
-                          Case{"PUMP", "-7", "60", true, EditOutcome::MaintIntervalOutOfRange},
-                          Case{"PUMP", "12", "0", true, EditOutcome::SurveyIntervalOutOfRange},
-                          Case{"PUMP", "12", "300", true, EditOutcome::SurveyIntervalOutOfRange},
-                          Case{"PUMP", "12", "0", false, EditOutcome::Done},
-                          Case{"PUMP", "255", "60", true, EditOutcome::Done}}) {
+    for (const auto &c :
+         {Case{"", "0", "999", true, EditOutcome::DescriptionMissing},
+          Case{"   ", "12", "0", false, EditOutcome::Done}, // blanks are a name as typed
+          Case{"PUMP", "256", "999", true, EditOutcome::MaintIntervalOutOfRange},
+          Case{"PUMP", "-7", "60", true, EditOutcome::MaintIntervalOutOfRange},
+          Case{"PUMP", "12", "0", true, EditOutcome::SurveyIntervalOutOfRange},
+          Case{"PUMP", "12", "300", true, EditOutcome::SurveyIntervalOutOfRange},
+          Case{"PUMP", "12", "0", false, EditOutcome::Done}, Case{"PUMP", "255", "60", true, EditOutcome::Done}}) {
         SCOPED_TRACE(std::string(c.description) + "/" + c.maint + "/" + c.survey);
         AddItemEntry e;
         e.Description = c.description;

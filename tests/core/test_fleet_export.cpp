@@ -1,7 +1,7 @@
 // The fleet report's figures and the CSV export, on a small database with a
 // fixed now.
 
-#include "browse/StatusRules.h"
+#include "model/StatusRules.h"
 #include "query/FleetSummary.h"
 #include "query/ItemExport.h"
 #include "query/QueryA.h"
@@ -174,7 +174,6 @@ TEST(ItemExport, ShowingTheStatusStoresNothing)
 }
 
 // --- CSV -----------------------------------------------------------------------
-
 
 TEST(Csv, FieldsAreQuotedOnlyWhenTheyMustBe)
 {

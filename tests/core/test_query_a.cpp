@@ -1,4 +1,4 @@
-#include "browse/TextCase.h"
+#include "model/TextCase.h"
 #include "query/QueryA.h"
 #include "support/Builders.h"
 
@@ -333,7 +333,7 @@ TEST(QueryA, ScopeCountsAndCaptions)
 struct ValidationCase {
     const char *name;
     QueryAParams params;
-    std::optional<QueryMessage> expected;
+    std::optional<Message> expected;
 };
 
 QueryAParams With(void (*change)(QueryAParams &))
@@ -343,9 +343,9 @@ QueryAParams With(void (*change)(QueryAParams &))
     return p;
 }
 
-const QueryMessage kNoType{"No Query type selected", "Search error", QueryMessageIcon::Warning};
-const QueryMessage kNoDept{"No Query department selected", "Search error", QueryMessageIcon::Warning};
-const QueryMessage kNoPeriod{"Query period must be greater that zero", "Query Error", QueryMessageIcon::Warning};
+const Message kNoType{"No Query type selected", "Search error", MessageIcon::Warning};
+const Message kNoDept{"No Query department selected", "Search error", MessageIcon::Warning};
+const Message kNoPeriod{"Query period must be greater that zero", "Query Error", MessageIcon::Warning};
 
 TEST(QueryA, ValidationReportsTheFirstFailureInTheScreensOrder)
 {
@@ -388,8 +388,8 @@ TEST(QueryA, CommandLineRefusesWhatTheScreenCannotAskFor)
 
     const auto ppWithMd = check([](QueryAParams &p) { p.MaintenancePostponed = true; });
     ASSERT_TRUE(ppWithMd);
-    EXPECT_EQ(ppWithMd->Title, "Search error");
-    EXPECT_NE(ppWithMd->Text.find("(pp)"), std::string::npos);
+    EXPECT_EQ(ppWithMd->title, "Search error");
+    EXPECT_NE(ppWithMd->text.find("(pp)"), std::string::npos);
     EXPECT_TRUE(check([](QueryAParams &p) {
         p.MaintenanceDue = false;
         p.MaintenanceOverdue = p.MaintenancePostponed = true;

@@ -161,12 +161,12 @@ TEST(QueryB, OpeningShowsTheMonthUpToToday)
 struct EntryCase {
     const char *name;
     void (*change)(QueryBEntry &);
-    std::optional<QueryMessage> expected;
+    std::optional<Message> expected;
 };
 
-QueryMessage Warn(const char *text, const char *title)
+Message Warn(const char *text, const char *title)
 {
-    return {text, title, QueryMessageIcon::Warning};
+    return {text, title, MessageIcon::Warning};
 }
 
 TEST(QueryB, ValidationReportsTheFirstFailureInTheScreensOrder)
@@ -286,11 +286,11 @@ TEST(QueryB, CommandLineAlsoChecksTheTypedGroup)
     entry.Group = {QueryScope::MainGroup, 2, 1};
     const auto result = ValidateQueryBCommandLine(db, entry);
     ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().Title, "Query Error");
+    EXPECT_EQ(result.error().title, "Query Error");
     entry.Group = {QueryScope::SubGroup, 1, 1};
     EXPECT_TRUE(ValidateQueryBCommandLine(db, entry).ok());
     entry.Deck = entry.Engine = false;
-    EXPECT_EQ(ValidateQueryBCommandLine(db, entry).error().Text, "No Query department selected");
+    EXPECT_EQ(ValidateQueryBCommandLine(db, entry).error().text, "No Query department selected");
 }
 
 } // namespace

@@ -295,8 +295,8 @@ TEST(ResultPrintout, NoPrinterEndsInThePrintErrorMessage)
     EXPECT_EQ(*error, "No printer is installed.");
     EXPECT_TRUE(printer.events().empty());
     EXPECT_EQ(rows, 0);
-    EXPECT_EQ(PrintErrorMessage(*error), (QueryMessage{"An error occurred while printing\r\rNo printer is installed.",
-                                                       "Print error", QueryMessageIcon::Error}));
+    EXPECT_EQ(PrintErrorMessage(*error), (Message{"An error occurred while printing\r\rNo printer is installed.",
+                                                  "Print error", MessageIcon::Error}));
 }
 
 TEST(ResultPrintout, FailureMidDocumentStopsAndKeepsWhatWasSent)

@@ -1,8 +1,8 @@
-#include <limits>
-#include "app/StatusCounts.h"
-#include "browse/StatusRules.h"
 #include "model/MCode.h"
+#include "model/StatusCounts.h"
+#include "model/StatusRules.h"
 #include "support/Builders.h"
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,10 @@ using namespace kbz;
 
 namespace {
 
-Date D(int y, int m, int d) { return DateSerial(y, m, d); }
+Date D(int y, int m, int d)
+{
+    return DateSerial(y, m, d);
+}
 
 struct AddMonthsCase {
     CivilDate from;
@@ -26,15 +29,12 @@ TEST_P(AddMonthsTable, ClampsToMonthEnd)
     EXPECT_EQ(ToCivil(AddMonths(DateSerial(c.from), c.months)), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, AddMonthsTable,
-                         testing::Values(AddMonthsCase{{1998, 1, 31}, 1, {1998, 2, 28}},
-                                         AddMonthsCase{{2000, 1, 31}, 1, {2000, 2, 29}},
-                                         AddMonthsCase{{1900, 1, 31}, 1, {1900, 2, 28}},
-                                         AddMonthsCase{{1998, 11, 30}, 3, {1999, 2, 28}},
-                                         AddMonthsCase{{1998, 3, 15}, 0, {1998, 3, 15}},
-                                         AddMonthsCase{{1998, 12, 15}, 1, {1999, 1, 15}},
-                                         AddMonthsCase{{1998, 1, 15}, 255, {2019, 4, 15}},
-                                         AddMonthsCase{{1998, 3, 31}, -1, {1998, 2, 28}}));
+INSTANTIATE_TEST_SUITE_P(
+    Examples, AddMonthsTable,
+    testing::Values(AddMonthsCase{{1998, 1, 31}, 1, {1998, 2, 28}}, AddMonthsCase{{2000, 1, 31}, 1, {2000, 2, 29}},
+                    AddMonthsCase{{1900, 1, 31}, 1, {1900, 2, 28}}, AddMonthsCase{{1998, 11, 30}, 3, {1999, 2, 28}},
+                    AddMonthsCase{{1998, 3, 15}, 0, {1998, 3, 15}}, AddMonthsCase{{1998, 12, 15}, 1, {1999, 1, 15}},
+                    AddMonthsCase{{1998, 1, 15}, 255, {2019, 4, 15}}, AddMonthsCase{{1998, 3, 31}, -1, {1998, 2, 28}}));
 
 TEST(Dates, SerialMatchesTheFile)
 {
@@ -108,21 +108,18 @@ TEST_P(StatusTable, CodeTextAndIcons)
 // now is 17 July 1998; maintenance 6 months; survey 12 months.
 INSTANTIATE_TEST_SUITE_P(
     Examples, StatusTable,
-    testing::Values(StatusCase{"ok", true, D(1998, 1, 1), D(1998, 5, 1), 0, 0, "OK", 1, 1},
-                    StatusCase{"maint", false, D(1990, 1, 1), D(1997, 5, 1), 0, 1, "Maintenance overdue", 2, 2},
-                    StatusCase{"notSurveyableOldSurvey", false, D(1990, 1, 1), D(1998, 5, 1), 0, 0, "OK", 1, 1},
-                    StatusCase{"survey", true, D(1997, 1, 1), D(1998, 5, 1), 0, 2, "Survey overdue", 3, 3},
-                    StatusCase{"both", true, D(1997, 1, 1), D(1997, 5, 1), 0, 3, "Survey & maintanence overdue", 3,
-                               3},
-                    StatusCase{"postponed", false, D(1990, 1, 1), D(1997, 5, 1), 4, 4, "Maintenance postponed", 4,
-                               4},
-                    StatusCase{"postponedSurvey", true, D(1997, 1, 1), D(1997, 5, 1), 4, 6,
-                               "Survey overdue and maintenance postponed", 3, 3},
-                    StatusCase{"storedPostponedNotDue", false, D(1990, 1, 1), D(1998, 5, 1), 4, 0, "OK", 1, 4},
-                    StatusCase{"storedThreeNotPostponed", false, D(1990, 1, 1), D(1997, 5, 1), 3, 1,
-                               "Maintenance overdue", 2, 2},
-                    StatusCase{"storedSixPostponed", false, D(1990, 1, 1), D(1997, 5, 1), 6, 4,
-                               "Maintenance postponed", 4, 4}),
+    testing::Values(
+        StatusCase{"ok", true, D(1998, 1, 1), D(1998, 5, 1), 0, 0, "OK", 1, 1},
+        StatusCase{"maint", false, D(1990, 1, 1), D(1997, 5, 1), 0, 1, "Maintenance overdue", 2, 2},
+        StatusCase{"notSurveyableOldSurvey", false, D(1990, 1, 1), D(1998, 5, 1), 0, 0, "OK", 1, 1},
+        StatusCase{"survey", true, D(1997, 1, 1), D(1998, 5, 1), 0, 2, "Survey overdue", 3, 3},
+        StatusCase{"both", true, D(1997, 1, 1), D(1997, 5, 1), 0, 3, "Survey & maintanence overdue", 3, 3},
+        StatusCase{"postponed", false, D(1990, 1, 1), D(1997, 5, 1), 4, 4, "Maintenance postponed", 4, 4},
+        StatusCase{"postponedSurvey", true, D(1997, 1, 1), D(1997, 5, 1), 4, 6,
+                   "Survey overdue and maintenance postponed", 3, 3},
+        StatusCase{"storedPostponedNotDue", false, D(1990, 1, 1), D(1998, 5, 1), 4, 0, "OK", 1, 4},
+        StatusCase{"storedThreeNotPostponed", false, D(1990, 1, 1), D(1997, 5, 1), 3, 1, "Maintenance overdue", 2, 2},
+        StatusCase{"storedSixPostponed", false, D(1990, 1, 1), D(1997, 5, 1), 6, 4, "Maintenance postponed", 4, 4}),
     [](const auto &tp) { return std::string(tp.param.name); });
 
 TEST(StatusCounts, PostponementAndSurveyRulesOfTheStatusScreen)

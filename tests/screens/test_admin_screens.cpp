@@ -6,7 +6,7 @@
 #include "app/frmAbout.h"
 #include "app/frmPass.h"
 #include "app/frmStatus.h"
-#include "app/frmVName.h"
+#include "edit/frmVName.h"
 #include "model/Cp1252.h"
 #include "platform/TestPlatform.h"
 #include "support/Builders.h"

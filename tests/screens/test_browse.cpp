@@ -4,10 +4,10 @@
 
 #include "ScreenTestSupport.h"
 
-#include "browse/StatusRules.h"
 #include "browse/frmBrowse.h"
 #include "browse/frmLegend.h"
 #include "browse/frmUpdate.h"
+#include "model/StatusRules.h"
 #include "platform/TestPlatform.h"
 #include "support/Builders.h"
 

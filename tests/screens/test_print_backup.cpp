@@ -6,9 +6,9 @@
 #include "app/frmMain.h"
 #include "app/qt/Module1.h"
 #include "backup/frmFloppy.h"
+#include "model/Printer.h"
 #include "platform/QtPrinters.h"
 #include "platform/TestPlatform.h"
-#include "print/Printer.h"
 #include "print/frmPrint.h"
 
 #include <QCheckBox>

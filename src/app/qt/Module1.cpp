@@ -6,9 +6,11 @@
 #include "app/frmSplash.h"
 #include "app/frmVss.h"
 #include "app/qt/ProgressPicture.h"
-#include "app/qt/ScreenHelpers.h"
+#include "widgets/ScreenHelpers.h"
 
 #include <QApplication>
+
+using namespace kbz::widgets;
 
 using kbz::platform::MsgIcon;
 

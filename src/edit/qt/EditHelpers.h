@@ -1,7 +1,5 @@
 #pragma once
-// What the three editing screens share at their Qt edge: the conversion of
-// the file's bytes to and from the screen, the message boxes of the edit
-// operations, and the entry limit of the interval boxes.
+// The entry limit of the edit screens' interval boxes.
 
 #include "edit/WorkingCopy.h"
 #include "platform/Platform.h"
@@ -15,16 +13,6 @@ class QLineEdit;
 class QWidget;
 
 namespace kbz::edit {
-
-// File bytes (Windows-1252) to screen text and back. Embedded NULs survive.
-QString FromFile(const std::string &bytes);
-std::string ToFile(const QString &text);
-
-platform::MsgIcon ToMsgIcon(EditIcon icon);
-
-// Shows a refusal or a question of the edit operations; a question gets Yes
-// and No, anything else OK.
-platform::MsgAnswer ShowEditMessage(const platform::Platform &platform, QWidget *parent, const EditMessage &message);
 
 // The typing limit of a box whose program-set text may be longer than what
 // the user may type: an interval of the item panel shows up to 255 months in

@@ -1,6 +1,6 @@
 #include "query/qt/QuerySupport.h"
 
-#include "model/Cp1252.h"
+#include "widgets/ScreenHelpers.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -17,30 +17,9 @@
 
 namespace kbz::query {
 
-QLabel *MakeLabel(QWidget *parent, const QString &name, const QString &caption)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    return label;
-}
-
-void KeepPlaceWhenHidden(QWidget *w)
-{
-    QSizePolicy policy = w->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    w->setSizePolicy(policy);
-}
-
-QLabel *MakeHeading(QWidget *parent, const QString &name, const QString &caption)
-{
-    QLabel *heading = MakeLabel(parent, name, caption);
-    QFont font = heading->font();
-    font.setPointSize(12);
-    font.setBold(true);
-    heading->setFont(font);
-    heading->setAlignment(Qt::AlignCenter);
-    return heading;
-}
+using widgets::FromFile;
+using widgets::KeepPlaceWhenHidden;
+using widgets::MakeLabel;
 
 QCheckBox *MakeCheck(QWidget *parent, const char *name, const QString &caption, bool ticked)
 {
@@ -152,18 +131,6 @@ SearchControls MakeSearchControls(QDialog *screen, const QString &captionName, c
     return c;
 }
 
-QString FromFile(std::string_view bytes)
-{
-    return QString::fromStdString(kbz::Cp1252ToUtf8(bytes));
-}
-
-void ShowQueryMessage(const kbz::platform::Platform &platform, QWidget *parent, const kbz::QueryMessage &message)
-{
-    const auto icon =
-        message.Icon == kbz::QueryMessageIcon::Error ? kbz::platform::MsgIcon::Error : kbz::platform::MsgIcon::Warning;
-    platform.messages->show(parent, icon, QString::fromStdString(message.Title), FromFile(message.Text));
-}
-
 // --- group choice ------------------------------------------------------------
 
 QueryGroupChoice::QueryGroupChoice(kbz::Session &session, const GroupControls &controls, QObject *parent)
@@ -194,9 +161,7 @@ void QueryGroupChoice::Load()
     setScopeCount(total);
     c_.totalLabel->setText(QString::fromStdString(kbz::TotalItemsCaption(total)));
     c_.totalLabel->setEnabled(true);
-    for (QWidget *w : {static_cast<QWidget *>(c_.mainList), static_cast<QWidget *>(c_.mainLabel),
-                       static_cast<QWidget *>(c_.subList), static_cast<QWidget *>(c_.subLabel)})
-        w->setEnabled(false);
+    widgets::SetEnabled({c_.mainList, c_.mainLabel, c_.subList, c_.subLabel}, false);
 }
 
 kbz::QueryGroup QueryGroupChoice::group() const
@@ -275,8 +240,6 @@ SearchProgress::SearchProgress(const kbz::platform::Platform &platform, QLabel *
                                QWidget *search, QWidget *back)
     : platform_(platform), caption_(caption), percent_(percent), search_(search), back_(back)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    cursorSet_ = true;
     percent_->setText(QStringLiteral("0 % done"));
     caption_->setVisible(true);
     percent_->setVisible(true);
@@ -311,10 +274,7 @@ void SearchProgress::step(int visited, int base)
 
 void SearchProgress::searchDone()
 {
-    if (cursorSet_) {
-        QApplication::restoreOverrideCursor();
-        cursorSet_ = false;
-    }
+    hourglass_.restore();
 }
 
 } // namespace kbz::query

@@ -8,6 +8,7 @@
 #include "model/Session.h"
 #include "platform/Platform.h"
 #include "query/QueryCommon.h"
+#include "widgets/ScreenHelpers.h"
 
 #include <QObject>
 #include <QString>
@@ -27,15 +28,6 @@ class QWidget;
 
 namespace kbz::query {
 
-// Database bytes (Windows-1252) as a QString.
-QString FromFile(std::string_view bytes);
-
-// A label with its control name.
-QLabel *MakeLabel(QWidget *parent, const QString &name, const QString &caption);
-// Hidden controls keep their place, so nothing moves while a search runs.
-void KeepPlaceWhenHidden(QWidget *w);
-// The screen's title line above the frames.
-QLabel *MakeHeading(QWidget *parent, const QString &name, const QString &caption);
 // A check box with its control name.
 QCheckBox *MakeCheck(QWidget *parent, const char *name, const QString &caption, bool ticked);
 
@@ -43,9 +35,6 @@ QCheckBox *MakeCheck(QWidget *parent, const char *name, const QString &caption, 
 // same screen: only that counts as leaving the box; a message box or another
 // window taking the focus does not.
 bool FocusMovedWithinScreen(const QEvent *event);
-
-// One of the core's messages (a check that failed, a print error) in a box.
-void ShowQueryMessage(const kbz::platform::Platform &platform, QWidget *parent, const kbz::QueryMessage &message);
 
 // The controls of the "Query group" frame. The two screens name them
 // differently (query A's Label3, Label1, Label2 are query B's Label1, Label2,
@@ -146,7 +135,7 @@ private:
     QWidget *search_;
     QWidget *back_;
     long long shownPercent_ = 0;
-    bool cursorSet_ = false;
+    widgets::WaitCursor hourglass_;
 };
 
 } // namespace kbz::query

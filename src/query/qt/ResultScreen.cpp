@@ -1,16 +1,16 @@
 #include "query/qt/ResultScreen.h"
 
-#include "app/qt/ScreenHelpers.h"
 #include "query/QueryCommon.h"
 #include "query/qt/QuerySupport.h"
+#include "widgets/ScreenHelpers.h"
 
+#include <QAbstractListModel>
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
-#include <QAbstractListModel>
-#include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -19,6 +19,8 @@
 #include <QVBoxLayout>
 
 #include <memory>
+
+using namespace kbz::widgets;
 
 namespace kbz::query {
 
@@ -60,7 +62,6 @@ private:
 };
 
 namespace {
-
 
 // A list of one column. A table view rather than a list view: a list view
 // lays out every row when it is shown, which for a result of 33,000 rows
@@ -144,7 +145,6 @@ ResultScreen::ResultScreen(kbz::Session &session, const kbz::platform::Platform 
     bold.setBold(true);
     Label4->setFont(bold);
     Label5 = MakeLabel(this, QStringLiteral("Label5"), QStringLiteral("Printing list on . . ."));
-    Label5->setTextFormat(Qt::PlainText);
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setTextVisible(false);
@@ -156,9 +156,9 @@ ResultScreen::ResultScreen(kbz::Session &session, const kbz::platform::Platform 
     Command2->setAutoDefault(false);
     connect(Command1, &QPushButton::clicked, this, &QDialog::accept);
     connect(Command2, &QPushButton::clicked, this, &ResultScreen::Command2Click);
-    for (QWidget *w : {static_cast<QWidget *>(Label4), static_cast<QWidget *>(Label5),
-                       static_cast<QWidget *>(ProgressBar1), static_cast<QWidget *>(Command1),
-                       static_cast<QWidget *>(Command2)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(Label4), static_cast<QWidget *>(Label5), static_cast<QWidget *>(ProgressBar1),
+          static_cast<QWidget *>(Command1), static_cast<QWidget *>(Command2)})
         KeepPlaceWhenHidden(w);
 
     auto *lists = new QGridLayout;
@@ -246,7 +246,7 @@ void ResultScreen::Command2Click()
     if (printing_)
         return;
     printing_ = true;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor hourglass;
     ProgressBar1->setMaximum(static_cast<int>(session_.query.Rows.size()));
     ProgressBar1->setValue(0);
     ProgressBar1->setVisible(true);
@@ -271,11 +271,9 @@ void ResultScreen::Command2Click()
                                    });
         printer.reset();
     }
-    if (error) {
-        QApplication::restoreOverrideCursor();
-        ShowQueryMessage(platform_, this, kbz::PrintErrorMessage(*error));
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
+    if (error)
+        ShowMessage(platform_, this, kbz::PrintErrorMessage(*error));
+    hourglass.restore();
     endPrinting();
 }
 
@@ -288,7 +286,6 @@ void ResultScreen::endPrinting()
     Label4->setVisible(true);
     for (QLabel *label : Label6)
         label->setVisible(true);
-    QApplication::restoreOverrideCursor();
     printing_ = false;
     Command1->setFocus();
 }

@@ -4,9 +4,9 @@
 // and frmResult2 differ only in their captions, their legend and the
 // printout they call.
 
+#include "model/Printer.h"
 #include "model/Session.h"
 #include "platform/Platform.h"
-#include "print/Printer.h"
 #include "query/ResultPrintout.h"
 
 #include <QDialog>
@@ -32,16 +32,15 @@ public:
                                                     kbz::Date, const kbz::PrintProgress &);
 
     struct Captions {
-        const char *objectName;  // "frmResult1"
-        QString heading;         // Label1
-        QString statusHeading;   // Label3
-        QStringList legend;      // Label6(0), Label6(1), ...
-        QString documentName;    // the printer document
+        const char *objectName; // "frmResult1"
+        QString heading;        // Label1
+        QString statusHeading;  // Label3
+        QStringList legend;     // Label6(0), Label6(1), ...
+        QString documentName;   // the printer document
         Printout printout;
     };
 
-    ResultScreen(kbz::Session &session, const kbz::platform::Platform &platform, Captions captions,
-                 QWidget *parent);
+    ResultScreen(kbz::Session &session, const kbz::platform::Platform &platform, Captions captions, QWidget *parent);
 
     // Fills List1 and List2 with the rows of the last search (the session's
     // query state, which stays as it is while the screen is open), row i of

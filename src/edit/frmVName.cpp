@@ -1,9 +1,8 @@
-#include "app/frmVName.h"
+#include "edit/frmVName.h"
 
-#include "app/qt/ScreenHelpers.h"
-#include "app/qt/StorableText.h"
-#include "model/Cp1252.h"
 #include "model/FixedText.h"
+#include "widgets/ScreenHelpers.h"
+#include "widgets/StorableText.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -11,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+using namespace kbz::widgets;
 
 using kbz::platform::MsgIcon;
 
@@ -39,16 +40,12 @@ frmVName::frmVName(kbz::Session &session, const kbz::platform::Platform &platfor
     setObjectName(QStringLiteral("frmVName"));
     setWindowTitle(QStringLiteral("Project Name"));
 
-    Label1_0 = new QLabel(QStringLiteral("Current project name"), this);
-    Label1_0->setObjectName(QStringLiteral("Label1(0)"));
-    Label1_1 = new QLabel(this);
-    Label1_1->setObjectName(QStringLiteral("Label1(1)"));
-    Label1_1->setTextFormat(Qt::PlainText);
+    Label1_0 = MakeLabel(this, QStringLiteral("Label1(0)"), QStringLiteral("Current project name"));
+    Label1_1 = MakeLabel(this, QStringLiteral("Label1(1)"));
     QFont bold = Label1_1->font();
     bold.setBold(true);
     Label1_1->setFont(bold);
-    Label1_2 = new QLabel(QStringLiteral("Enter project's new name"), this);
-    Label1_2->setObjectName(QStringLiteral("Label1(2)"));
+    Label1_2 = MakeLabel(this, QStringLiteral("Label1(2)"), QStringLiteral("Enter project's new name"));
 
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
@@ -117,7 +114,7 @@ void frmVName::Command1Click()
         Text1->setFocus(Qt::OtherFocusReason);
         return;
     }
-    std::string bytes = kbz::Utf8ToCp1252(name.toStdString());
+    std::string bytes = ToFile(name);
     if (bytes.size() > static_cast<std::size_t>(kProjectNameLength))
         bytes.resize(kProjectNameLength);
     session_.NewProjectName = std::string(kbz::TrimSpaces(bytes));

@@ -9,7 +9,7 @@
 // HighResolution makes that 1200 dpi for PDF. drawText() receives the top of
 // the line, so a device that positions the baseline adds the font's ascent.
 
-#include "print/Printer.h"
+#include "model/Printer.h"
 
 #include <string>
 #include <string_view>

@@ -11,7 +11,11 @@ namespace kbz::platform {
 struct Platform;
 }
 
+namespace kbz::widgets {
+
 // `what` begins the message: "Item name", "Remarks", ... The message box
 // belongs to `parent`. Text the program puts into the box is never refused.
 void RefuseUnstorableText(QLineEdit *box, const QString &what, const kbz::platform::Platform &platform,
                           QWidget *parent);
+
+} // namespace kbz::widgets

@@ -1,19 +1,31 @@
-#include "browse/StatusRules.h"
+#include "model/StatusRules.h"
 
 namespace kbz {
 
-Date MaintenanceDue(const MaintenanceItem &item) { return AddMonths(item.LastMaintenance, item.MaintInterval) - 1.0; }
+Date MaintenanceDue(const MaintenanceItem &item)
+{
+    return AddMonths(item.LastMaintenance, item.MaintInterval) - 1.0;
+}
 
-Date SurveyDue(const MaintenanceItem &item) { return AddMonths(item.LastSurvey, item.SurveyInterval) - 1.0; }
+Date SurveyDue(const MaintenanceItem &item)
+{
+    return AddMonths(item.LastSurvey, item.SurveyInterval) - 1.0;
+}
 
-bool MaintenanceOverdue(const MaintenanceItem &item, Date now) { return MaintenanceDue(item) <= now; }
+bool MaintenanceOverdue(const MaintenanceItem &item, Date now)
+{
+    return MaintenanceDue(item) <= now;
+}
 
 bool SurveyOverdue(const MaintenanceItem &item, Date now)
 {
     return IsTrue(item.Surveyable) && SurveyDue(item) <= now;
 }
 
-bool IsPostponed(const MaintenanceItem &item) { return item.StatusFlag > 3; }
+bool IsPostponed(const MaintenanceItem &item)
+{
+    return item.StatusFlag > 3;
+}
 
 int ItemStatusCode(const MaintenanceItem &item, Date now)
 {

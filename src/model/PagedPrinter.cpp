@@ -1,4 +1,4 @@
-#include "print/PagedPrinter.h"
+#include "model/PagedPrinter.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "browse/TextCase.h"
+#include "model/TextCase.h"
 
 namespace kbz {
 

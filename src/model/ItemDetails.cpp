@@ -1,6 +1,6 @@
-#include "browse/ItemDetails.h"
+#include "model/ItemDetails.h"
 
-#include "browse/StatusRules.h"
+#include "model/StatusRules.h"
 
 namespace kbz {
 

@@ -1,6 +1,6 @@
-#include "app/StatusCounts.h"
+#include "model/StatusCounts.h"
 
-#include "browse/StatusRules.h"
+#include "model/StatusRules.h"
 
 namespace kbz {
 

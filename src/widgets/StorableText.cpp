@@ -1,4 +1,4 @@
-#include "app/qt/StorableText.h"
+#include "widgets/StorableText.h"
 
 #include "model/TextEntry.h"
 #include "platform/Platform.h"
@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <memory>
+
+namespace kbz::widgets {
 
 void RefuseUnstorableText(QLineEdit *box, const QString &what, const kbz::platform::Platform &platform, QWidget *parent)
 {
@@ -33,3 +35,5 @@ void RefuseUnstorableText(QLineEdit *box, const QString &what, const kbz::platfo
                                         QString::fromStdString(kbz::UnstorableCharacterMessage(subject, *bad)));
                      });
 }
+
+} // namespace kbz::widgets

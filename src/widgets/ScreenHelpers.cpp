@@ -1,0 +1,167 @@
+#include "widgets/ScreenHelpers.h"
+
+#include "model/Cp1252.h"
+#include "model/DatabaseFile.h"
+#include "platform/Platform.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+class SelectAllFilter final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn) {
+            auto *box = static_cast<QLineEdit *>(watched);
+            // A mouse click places the cursor after the focus event, so select
+            // once the click has been handled as well.
+            box->selectAll();
+            QTimer::singleShot(0, box, [box] { box->selectAll(); });
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+namespace kbz::widgets {
+
+void SelectAllOnFocus(QLineEdit *box)
+{
+    box->installEventFilter(new SelectAllFilter(box));
+}
+
+void CentreOnScreen(QWidget *widget)
+{
+    widget->adjustSize();
+    if (widget->minimumSize() != widget->maximumSize())
+        widget->setFixedSize(widget->size());
+    QScreen *screen = widget->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect frame = widget->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    widget->move(frame.topLeft());
+}
+
+platform::MsgAnswer ShowMessage(const platform::Platform &platform, QWidget *parent, const Message &message)
+{
+    const auto buttons = message.icon == MessageIcon::Question ? platform::MsgButtons::YesNo : platform::MsgButtons::Ok;
+    return platform.messages->show(parent, message.icon, FromFile(message.title), FromFile(message.text), buttons);
+}
+
+void ShowAccessDenied(const platform::Platform &platform, QWidget *parent)
+{
+    platform.messages->show(parent, platform::MsgIcon::Warning, QStringLiteral("Access denied"),
+                            QStringLiteral("This function is available to authorized users only."));
+}
+
+QString FileErrorText(const FileError &error)
+{
+    if (!error.detail.empty())
+        return QString::fromStdString(error.detail);
+    switch (error.kind) {
+    case FileErrorKind::NotFound:
+        return QStringLiteral("File not found");
+    case FileErrorKind::Locked:
+        return QStringLiteral("The file is in use by another program.");
+    case FileErrorKind::WriteFailed:
+        return QStringLiteral("Write failed");
+    default:
+        return QStringLiteral("Read failed");
+    }
+}
+
+QString FromFile(std::string_view bytes)
+{
+    return QString::fromStdString(Cp1252ToUtf8(bytes));
+}
+
+std::string ToFile(const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return Utf8ToCp1252(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+}
+
+QLabel *MakeLabel(QWidget *parent, const QString &name, const QString &text)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    return label;
+}
+
+QLabel *MakeHeading(QWidget *parent, const QString &name, const QString &text)
+{
+    QLabel *heading = MakeLabel(parent, name, text);
+    QFont font = heading->font();
+    font.setPointSize(12);
+    font.setBold(true);
+    heading->setFont(font);
+    heading->setAlignment(Qt::AlignCenter);
+    return heading;
+}
+
+QLineEdit *MakeBox(QWidget *parent, const QString &name, int maxLength, const QString &accessibleName)
+{
+    auto *box = new QLineEdit(parent);
+    box->setObjectName(name);
+    if (maxLength > 0)
+        box->setMaxLength(maxLength);
+    box->setAccessibleName(accessibleName);
+    SelectAllOnFocus(box);
+    return box;
+}
+
+QLineEdit *MakeBox(QWidget *parent, const QString &name, int maxLength, QLabel *caption)
+{
+    QLineEdit *box = MakeBox(parent, name, maxLength, caption->text());
+    caption->setBuddy(box);
+    return box;
+}
+
+void KeepPlaceWhenHidden(QWidget *widget)
+{
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
+}
+
+void SetEnabled(std::initializer_list<QWidget *> widgets, bool enabled)
+{
+    for (QWidget *w : widgets)
+        w->setEnabled(enabled);
+}
+
+WaitCursor::WaitCursor()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+WaitCursor::~WaitCursor()
+{
+    restore();
+}
+
+void WaitCursor::restore()
+{
+    if (active_)
+        QApplication::restoreOverrideCursor();
+    active_ = false;
+}
+
+} // namespace kbz::widgets
