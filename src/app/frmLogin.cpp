@@ -14,11 +14,14 @@
 
 using namespace kbz::widgets;
 
+using kbz::platform::MsgAnswer;
+using kbz::platform::MsgButtons;
 using kbz::platform::MsgIcon;
 
-frmLogin::frmLogin(kbz::Session &session, const kbz::platform::Platform &platform, QWidget *parent)
+frmLogin::frmLogin(kbz::Session &session, const kbz::platform::Platform &platform, QWidget *parent,
+                   const kbz::IoHooks *hooks)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), session_(session),
-      platform_(platform)
+      platform_(platform), hooks_(hooks)
 {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("KBZ - Access Control"));
@@ -99,14 +102,50 @@ void frmLogin::cmdOKClick()
     const bool match =
         kbz::IsRepresentableInCp1252(typedUtf8) && kbz::Utf8ToCp1252(typedUtf8) == session_.db.Password.trimmed();
     if (match) {
-        ok_ = true;
-        accept();
+        grantFullAccess();
         return;
     }
     platform_.messages->show(this, MsgIcon::Warning, QStringLiteral("Error"),
                              QStringLiteral("Invalid Password, try again!"));
     txtPassword->setFocus();
     txtPassword->selectAll();
+}
+
+void frmLogin::grantFullAccess()
+{
+    // Full access is worth what the save at exit can keep of it, so what
+    // would stop that save is said now, before the work, not at the end.
+    const kbz::SaveCheck check = session_.file.checkSave(hooks_);
+    if (check.ok()) {
+        ok_ = true;
+        accept();
+        return;
+    }
+    const QString cause =
+        QFile::decodeName(QByteArray::fromStdString(kbz::SaveCheckText(check, session_.DatabaseFileName)));
+    if (!check.blocking() && platform_.messages->show(this, MsgIcon::Warning, QStringLiteral("Save Warning"),
+                                                      cause + QStringLiteral("\r\rContinue with full access?"),
+                                                      MsgButtons::YesNo) == MsgAnswer::Yes) {
+        ok_ = true;
+        accept();
+        return;
+    }
+    const QString question =
+        QStringLiteral("Continue with read-only access?\r\rChoose No to go back to the vessel list.");
+    const bool readOnly =
+        check.blocking()
+            ? platform_.messages->show(this, MsgIcon::Warning, QStringLiteral("Save Warning"),
+                                       cause + QStringLiteral("\r\rChanges could not be saved. ") + question,
+                                       MsgButtons::YesNo) == MsgAnswer::Yes
+            : platform_.messages->show(this, MsgIcon::Question, QStringLiteral("Save Warning"), question,
+                                       MsgButtons::YesNo) == MsgAnswer::Yes;
+    ok_ = false;
+    if (readOnly) {
+        accept();
+        return;
+    }
+    backToList_ = true;
+    reject();
 }
 
 void frmLogin::cmdCancelClick()

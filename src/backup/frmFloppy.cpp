@@ -181,7 +181,8 @@ void frmFloppy::Command1Click()
         if (platform_.messages->show(this, MsgIcon::Question, QStringLiteral("Confirm Backup"),
                                      QStringLiteral("Are you sure you want to backup the database to drive ") +
                                          driveName + QStringLiteral(" ?"),
-                                     MsgButtons::YesNo) == MsgAnswer::Yes) {
+                                     MsgButtons::YesNo) == MsgAnswer::Yes &&
+            backupCanStart()) {
             WaitCursor hourglass;
             enterBusy(QStringLiteral("Backing ") + databaseFileName() + QStringLiteral(" to drive ") + driveName);
             platform_.events->pump();
@@ -216,6 +217,21 @@ void frmFloppy::Command1Click()
     leaveBusy();
     if (session_.RestoreDone)
         accept();
+}
+
+bool frmFloppy::backupCanStart()
+{
+    // A disk that is missing, write-protected or too full is found before
+    // the progress starts, not part-way through it.
+    const kbz::SaveCheck check = kbz::CheckNewFile(backupPath(), kbz::SerializedSize(session_.db), hooks_);
+    if (!check.blocking())
+        return true;
+    const std::string cause =
+        check.risk == kbz::SaveRisk::CannotWrite ? check.detail : kbz::SaveCheckText(check, session_.DatabaseFileName);
+    platform_.messages->show(this, MsgIcon::Warning, QStringLiteral("Backup Error"),
+                             QStringLiteral("Unable to backup database.\r\r") +
+                                 QFile::decodeName(QByteArray::fromStdString(cause)));
+    return false;
 }
 
 void frmFloppy::SaveToFloppy()

@@ -34,6 +34,9 @@ public:
 
 private:
     void Command1Click();
+    // Whether the drive takes the backup: the folder accepts a new file and
+    // has room for it. Says why not, as a backup error.
+    bool backupCanStart();
     void chooseOption();
     void enterBusy(const QString &caption);
     void leaveBusy();

@@ -510,6 +510,19 @@ SaveCheck DatabaseFile::checkSave(const IoHooks *hooks) const
     return CheckSave(fd_, path_, hooks);
 }
 
+std::optional<FileError> SaveDatabaseAs(VesselDatabase &db, const std::string &path, const Progress &progress,
+                                        const IoHooks *hooks)
+{
+    if (auto fault = ModelFault(db))
+        return FileError{FileErrorKind::WriteFailed, "The database in memory is inconsistent (" + *fault + ")."};
+    // Held locked while it is replaced, so that no other program has it open
+    // meanwhile; a missing or unreadable file is simply made anew.
+    auto existing = DatabaseFile::Open(path);
+    if (!existing && existing.error().kind == FileErrorKind::Locked)
+        return existing.error();
+    return WriteFileAtomically(path, SerializeDatabase(db, progress), hooks);
+}
+
 void DatabaseFile::close()
 {
     if (fd_ >= 0)

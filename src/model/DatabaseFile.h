@@ -111,4 +111,11 @@ private:
     std::string path_;
 };
 
+// The whole database (TotalItems recounted, as the save does) written
+// atomically to another file: the way out when the database file's own
+// folder refuses the save. A file there that another program holds open,
+// such as another vessel's database in use, is refused with Locked.
+std::optional<FileError> SaveDatabaseAs(VesselDatabase &db, const std::string &path, const Progress &progress = {},
+                                        const IoHooks *hooks = nullptr);
+
 } // namespace kbz

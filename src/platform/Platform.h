@@ -21,13 +21,15 @@ class QWidget;
 namespace kbz::platform {
 
 using MsgIcon = kbz::MessageIcon;
-enum class MsgButtons { Ok, YesNo };
+// YesNoDefaultNo is for a question whose Yes gives something up for good
+// ("end without saving?"): Enter and Esc then both answer No.
+enum class MsgButtons { Ok, YesNo, YesNoDefaultNo };
 enum class MsgAnswer { Ok, Yes, No };
 
 // Modal message boxes. Lines in text are separated by a bare carriage return
 // ("\r"), two for an empty line, as the system's texts are written; the
 // implementation shows each as a line break. Yes/No boxes have Yes as the
-// default button; Esc or closing the box answers No.
+// default button (No for YesNoDefaultNo); Esc or closing the box answers No.
 class MessageBoxes {
 public:
     virtual ~MessageBoxes() = default;
@@ -89,6 +91,17 @@ public:
     virtual std::unique_ptr<kbz::Printer> open(const QString &documentName) = 0;
 };
 
+// The file chooser: asks where to save a file. saveFileName() offers
+// startPath (a folder and a file name) and the files that match filter
+// ("KBZ database (*.kbz)"), asks before replacing a file, and returns the
+// chosen path, or an empty string when the user cancels.
+class FileChooser {
+public:
+    virtual ~FileChooser() = default;
+    virtual QString saveFileName(QWidget *parent, const QString &title, const QString &startPath,
+                                 const QString &filter) = 0;
+};
+
 // The set a screen receives. Every pointer is set.
 struct Platform {
     MessageBoxes *messages = nullptr;
@@ -98,6 +111,7 @@ struct Platform {
     EventPump *events = nullptr;
     SingleInstance *instance = nullptr;
     Printers *printers = nullptr;
+    FileChooser *files = nullptr;
 };
 
 } // namespace kbz::platform

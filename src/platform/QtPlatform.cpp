@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QScopeGuard>
@@ -50,9 +51,9 @@ MsgAnswer QtMessageBoxes::show(QWidget *parent, MsgIcon icon, const QString &tit
         if (busy)
             QApplication::restoreOverrideCursor();
     });
-    if (buttons == MsgButtons::YesNo) {
+    if (buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoDefaultNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::Yes);
+        box.setDefaultButton(buttons == MsgButtons::YesNo ? QMessageBox::Yes : QMessageBox::No);
         box.setEscapeButton(QMessageBox::No);
         return box.exec() == QMessageBox::Yes ? MsgAnswer::Yes : MsgAnswer::No;
     }
@@ -61,6 +62,20 @@ MsgAnswer QtMessageBoxes::show(QWidget *parent, MsgIcon icon, const QString &tit
     box.setEscapeButton(QMessageBox::Ok);
     box.exec();
     return MsgAnswer::Ok;
+}
+
+// --- file chooser ------------------------------------------------------------
+
+QString QtFileChooser::saveFileName(QWidget *parent, const QString &title, const QString &startPath,
+                                    const QString &filter)
+{
+    QFileDialog dialog(parent, title, startPath, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("kbz"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 // --- clock -------------------------------------------------------------------
@@ -164,6 +179,7 @@ Platform QtPlatform::platform()
     p.instance = &instance;
     printers.setPdfDirectory(printToPdfDirectory);
     p.printers = &printers;
+    p.files = &files;
     return p;
 }
 

@@ -20,6 +20,14 @@ public:
                    MsgButtons buttons = MsgButtons::Ok) override;
 };
 
+// A file dialog that asks before replacing a file and adds ".kbz" to a name
+// typed without an extension.
+class QtFileChooser final : public FileChooser {
+public:
+    QString saveFileName(QWidget *parent, const QString &title, const QString &startPath,
+                         const QString &filter) override;
+};
+
 class QtClock final : public Clock {
 public:
     Date now() override;
@@ -93,6 +101,7 @@ public:
     // of going to a printer.
     QString printToPdfDirectory;
     QtPrinters printers{&clock};
+    QtFileChooser files;
 };
 
 } // namespace kbz::platform

@@ -19,6 +19,16 @@ MsgAnswer TestMessageBoxes::show(QWidget *, MsgIcon icon, const QString &title, 
     return a;
 }
 
+QString TestFileChooser::saveFileName(QWidget *, const QString &title, const QString &startPath, const QString &filter)
+{
+    asked.push_back({title, startPath, filter});
+    if (answers.empty())
+        return {};
+    QString chosen = answers.front();
+    answers.pop_front();
+    return chosen;
+}
+
 QStringList TestProgramDirectory::kbzFiles() const { return ListKbzFiles(path_); }
 
 QString TestDrives::path(char letter) const
@@ -91,6 +101,7 @@ Platform TestPlatform::platform()
     p.events = &events_;
     p.instance = &instance_;
     p.printers = &printers_;
+    p.files = &files_;
     return p;
 }
 

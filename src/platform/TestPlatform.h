@@ -87,6 +87,21 @@ public:
     std::optional<std::string> beginError;
 };
 
+// Answers from a queue of paths; with none queued the user cancels. Every
+// question is recorded.
+class TestFileChooser final : public FileChooser {
+public:
+    struct Asked {
+        QString title;
+        QString startPath;
+        QString filter;
+    };
+    QString saveFileName(QWidget *parent, const QString &title, const QString &startPath,
+                         const QString &filter) override;
+    std::deque<QString> answers;
+    std::vector<Asked> asked;
+};
+
 class TestPlatform {
 public:
     TestPlatform();
@@ -113,6 +128,9 @@ public:
     const std::vector<std::shared_ptr<kbz::RecordingPrinter>> &printersOpened() const { return printers_.made; }
     const std::vector<QString> &printedDocuments() const { return printers_.documentNames; }
     void setNoPrinter(std::string reason = "No printer is installed.") { printers_.beginError = std::move(reason); }
+    // The next file chooser picks path (an empty one cancels).
+    void queueFileChoice(QString path) { files_.answers.push_back(std::move(path)); }
+    const std::vector<TestFileChooser::Asked> &fileChoicesAsked() const { return files_.asked; }
 
 private:
     QTemporaryDir dir_;
@@ -125,6 +143,7 @@ private:
     TestEventPump events_;
     TestSingleInstance instance_;
     TestPrinters printers_;
+    TestFileChooser files_;
 };
 
 } // namespace kbz::platform

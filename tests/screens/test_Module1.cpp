@@ -8,12 +8,16 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
+
+#include <fcntl.h>
 
 using namespace kbz;
 using namespace kbz::test;
@@ -190,29 +194,186 @@ TEST_F(StartUp, LoadFailureEndsTheRunWithTheReadError)
     EXPECT_TRUE(fileIsFree());
 }
 
-TEST_F(StartUp, SaveFailureReportsAndKeepsTheOldFile)
+// A save that fails says why and brings the main menu back, the changes
+// still held: the user may mend the cause and exit again.
+TEST_F(StartUp, SaveFailureReportsAndKeepsTheWorkForTheNextExit)
 {
     logIn(QStringLiteral("Secret"));
-    inMenu([this] {
-        session.db.ProjectName = "MV RENAMED";
-        session.DatabaseClean = false;
+    int exits = 0;
+    script.on(QStringLiteral("frmMain"), [this, &exits](QWidget *w) {
+        if (exits++ == 0) {
+            session.db.ProjectName = "MV RENAMED";
+            session.DatabaseClean = false;
+            // Exit, then No to saving elsewhere and No to ending unsaved.
+            tp.queueAnswer(MsgAnswer::Yes);
+            tp.queueAnswer(MsgAnswer::No);
+            tp.queueAnswer(MsgAnswer::No);
+        } else {
+            // Still unsaved, and the file still this run's.
+            EXPECT_FALSE(session.DatabaseClean);
+            EXPECT_FALSE(fileIsFree());
+            EXPECT_EQ(ReadBytes(path), before);
+            tp.queueAnswer(MsgAnswer::Yes);
+        }
+        QTest::mouseClick(w->findChild<QToolButton *>(QStringLiteral("Command4")), Qt::LeftButton);
+        return true;
     });
     IoHooks hooks;
-    hooks.rename = [](const char *, const char *) {
-        errno = EIO;
-        return -1;
+    hooks.rename = [n = 0](const char *from, const char *to) mutable {
+        if (n++ == 0) {
+            errno = EIO;
+            return -1;
+        }
+        return ::rename(from, to);
     };
-    EXPECT_EQ(run(&hooks), 1);
-    ASSERT_EQ(tp.messages().size(), 2u);
+    EXPECT_EQ(run(&hooks), 0);
+    ASSERT_EQ(tp.messages().size(), 5u);
     const auto &m = tp.messages()[1];
     EXPECT_EQ(m.icon, MsgIcon::Error);
     EXPECT_EQ(m.title, QStringLiteral("Write Error"));
-    EXPECT_EQ(m.text, QStringLiteral("Critical Error : Unable to save database. All updates may be lost.\r\r") +
+    EXPECT_EQ(m.text, QStringLiteral("Unable to save database. The changes are not lost: the program keeps them until "
+                                     "they are saved.\r\r") +
                           QString::fromLocal8Bit(std::strerror(EIO)));
-    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(tp.messages()[2].text, QStringLiteral("Save the database under another name or in another folder?"));
+    EXPECT_EQ(tp.messages()[3].buttons, platform::MsgButtons::YesNoDefaultNo);
+    EXPECT_EQ(tp.messages()[3].text,
+              QStringLiteral("End the program without saving? All changes made since log-in will be lost.\r\rChoose "
+                             "No to go back to the main menu, correct the problem and exit again."));
+    EXPECT_EQ(tp.messages()[4].text, QStringLiteral("Exit KBZ program ?"));
+    EXPECT_EQ(std::count(script.seen().begin(), script.seen().end(), QStringLiteral("frmMain")), 2);
+
+    auto saved = ParseDatabase(ReadBytes(path));
+    ASSERT_TRUE(saved.ok());
+    EXPECT_EQ(saved->ProjectName.trimmed(), "MV RENAMED");
+    EXPECT_EQ(ReadBytes(path + QStringLiteral(".bak")), before);
     EXPECT_TRUE(fileIsFree());
-    // No temporary file is left beside it.
-    EXPECT_EQ(QDir(tp.dirPath()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    EXPECT_EQ(QDir(tp.dirPath()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+// The way out when the database's folder keeps refusing the save: the
+// database under a name the user chooses through the file chooser. Whatever
+// the choice, the work is either saved there or the user is asked, with No
+// as the default, whether to end without it.
+TEST_F(StartUp, SaveElsewhereAfterAFailedSave)
+{
+    struct Way {
+        const char *what;
+        QString chosen; // "" cancels; "@" the database's own path
+        bool otherInUse;
+        std::vector<QString> titles;
+        QString fourthText; // the message after the question, when there is one
+        int status;
+    };
+    QTemporaryDir elsewhere;
+    const QString rescued = QDir(elsewhere.path()).filePath(QStringLiteral("rescued.kbz"));
+    const QString absent = QDir(elsewhere.path()).filePath(QStringLiteral("absent/rescued.kbz"));
+    const QString other = QDir(elsewhere.path()).filePath(QStringLiteral("other.kbz"));
+    const QString exit = QStringLiteral("Exit"), writeError = QStringLiteral("Write Error"),
+                  ask = QStringLiteral("Save Database");
+    const std::vector<Way> ways = {
+        {"cancelled", QString(), false, {exit, writeError, ask, exit}, {}, 1},
+        {"a missing folder",
+         absent,
+         false,
+         {exit, writeError, ask, writeError, exit},
+         QStringLiteral("Unable to save database as ") + absent + QStringLiteral(".\r\r") +
+             QString::fromLocal8Bit(std::strerror(ENOENT)),
+         1},
+        {"another vessel in use",
+         other,
+         true,
+         {exit, writeError, ask, writeError, exit},
+         QStringLiteral("Unable to save database as ") + other +
+             QStringLiteral(".\r\rThe file is in use by another program."),
+         1},
+        {"its own name", QStringLiteral("@"), false, {exit, writeError, ask, writeError, exit}, {}, 1},
+        {"another folder",
+         rescued,
+         false,
+         {exit, writeError, ask, QStringLiteral("Database Saved")},
+         QStringLiteral("The database has been saved as ") + rescued +
+             QStringLiteral(".\r\rflow.kbz itself has not been changed."),
+         0},
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.what);
+        tp.clearMessages();
+        WriteBytes(tp.dirPath(), QStringLiteral("flow.kbz"), before);
+        VesselDatabase otherDb = SmallDb("MV OTHER");
+        const std::string otherBytes = SerializeDatabase(otherDb);
+        WriteBytes(elsewhere.path(), QStringLiteral("other.kbz"), otherBytes);
+        auto holder = way.otherInUse ? DatabaseFile::Open(QFile::encodeName(other).toStdString())
+                                     : Result<DatabaseFile, FileError>(FileError{});
+        tp.queueFileChoice(way.chosen == QStringLiteral("@") ? path : way.chosen);
+
+        // The database's folder takes no new file once the work has begun.
+        bool refuse = false;
+        IoHooks hooks;
+        const std::string folder = QFile::encodeName(tp.dirPath()).toStdString();
+        hooks.open = [&refuse, folder](const char *file, int flags, int mode) {
+            if (refuse && std::string(file).starts_with(folder)) {
+                errno = EROFS;
+                return -1;
+            }
+            return ::open(file, flags, mode);
+        };
+        ScreenScript steps;
+        steps.on(QStringLiteral("frmVss"), [](QWidget *w) {
+            QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
+            return true;
+        });
+        steps.on(QStringLiteral("frmLogin"), [](QWidget *w) {
+            w->findChild<QLineEdit *>(QStringLiteral("txtPassword"))->setText(QStringLiteral("Secret"));
+            QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+            return true;
+        });
+        steps.on(QStringLiteral("frmSplash"), [](QWidget *w) {
+            auto *ok = w->findChild<QPushButton *>(QStringLiteral("Command1"));
+            if (ok->isHidden())
+                return false;
+            QTest::mouseClick(ok, Qt::LeftButton);
+            return true;
+        });
+        Session run;
+        steps.on(QStringLiteral("frmMain"), [&](QWidget *w) {
+            run.db.ProjectName = "MV RESCUED";
+            run.DatabaseClean = false;
+            refuse = true;
+            // Exit, save elsewhere, and end without saving if asked.
+            for (int i = 0; i < 3; ++i)
+                tp.queueAnswer(MsgAnswer::Yes);
+            QTest::mouseClick(w->findChild<QToolButton *>(QStringLiteral("Command4")), Qt::LeftButton);
+            return true;
+        });
+        int status = -1;
+        {
+            Watchdog dog(20);
+            steps.start();
+            status = Module1::RunProgram(run, p, &hooks);
+        }
+        EXPECT_EQ(status, way.status);
+        std::vector<QString> titles;
+        for (const auto &m : tp.messages())
+            titles.push_back(m.title);
+        EXPECT_EQ(titles, way.titles);
+        if (!way.fourthText.isEmpty() && tp.messages().size() > 3) {
+            EXPECT_EQ(tp.messages()[3].text, way.fourthText);
+        }
+        if (way.status == 1) {
+            EXPECT_EQ(tp.messages().back().buttons, platform::MsgButtons::YesNoDefaultNo);
+            EXPECT_FALSE(QFileInfo::exists(rescued));
+        } else {
+            auto saved = ParseDatabase(ReadBytes(rescued));
+            ASSERT_TRUE(saved.ok());
+            EXPECT_EQ(saved->ProjectName.trimmed(), "MV RESCUED");
+            QFile::remove(rescued);
+        }
+        // The database file and the other vessel as they were.
+        EXPECT_EQ(ReadBytes(path), before);
+        EXPECT_EQ(ReadBytes(other), otherBytes);
+        EXPECT_EQ(tp.fileChoicesAsked().back().startPath, path);
+        EXPECT_FALSE(run.file.isOpen());
+    }
 }
 
 } // namespace

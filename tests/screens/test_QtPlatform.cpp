@@ -1,15 +1,22 @@
 // The Qt side of the platform that the tests' doubles stand in for: which
-// files count as databases, and the single-copy lock.
+// files count as databases, the single-copy lock, the file chooser and the
+// question whose default answer is No.
 
 #include "StartUpSupport.h"
 #include "platform/QtPlatform.h"
 #include "platform/TestPlatform.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QLockFile>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -88,6 +95,54 @@ TEST(SingleInstanceLock, DefaultLockIsPerUser)
     const QString path = platform::QtSingleInstance::DefaultLockPath();
     EXPECT_TRUE(path.endsWith(QStringLiteral("kbz-single-instance.lock")));
     EXPECT_TRUE(QFileInfo(QFileInfo(path).path()).isDir());
+}
+
+// The chooser offers the database's own folder and name; a name typed
+// without an extension becomes a database file name; Cancel gives nothing.
+TEST(QtFileChooserTest, ChoosesASaveFileNameOrNothing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString start = QDir(dir.path()).filePath(QStringLiteral("ship.kbz"));
+    platform::QtFileChooser chooser;
+    for (bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "chosen");
+        Watchdog dog;
+        QString offered;
+        whenModal([&](QWidget *w) {
+            auto *dialog = qobject_cast<QFileDialog *>(w);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+            offered = dialog->selectedFiles().value(0);
+            if (cancel) {
+                dialog->reject();
+                return;
+            }
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(QStringLiteral("rescued"));
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        const QString chosen = chooser.saveFileName(nullptr, QStringLiteral("Save Database As"), start,
+                                                    QStringLiteral("KBZ database (*.kbz)"));
+        EXPECT_FALSE(dog.fired());
+        EXPECT_EQ(offered, start);
+        EXPECT_EQ(chosen, cancel ? QString() : QDir(dir.path()).filePath(QStringLiteral("rescued.kbz")));
+    }
+}
+
+// Enter on a question that gives something up for good answers No.
+TEST(QtMessageBoxesTest, DefaultNoQuestionAnswersNoOnEnter)
+{
+    platform::QtMessageBoxes boxes;
+    for (auto buttons : {platform::MsgButtons::YesNo, platform::MsgButtons::YesNoDefaultNo}) {
+        Watchdog dog;
+        whenModal([](QWidget *w) { QTest::keyClick(w, Qt::Key_Return); });
+        const auto answer = boxes.show(nullptr, platform::MsgIcon::Warning, QStringLiteral("Exit"),
+                                       QStringLiteral("End the program without saving?"), buttons);
+        EXPECT_FALSE(dog.fired());
+        EXPECT_EQ(answer, buttons == platform::MsgButtons::YesNo ? platform::MsgAnswer::Yes : platform::MsgAnswer::No);
+    }
 }
 
 } // namespace

@@ -8,8 +8,13 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cerrno>
+
+#include <sys/statvfs.h>
+
 using namespace kbz;
 using namespace kbz::test;
+using kbz::platform::MsgAnswer;
 using kbz::platform::MsgIcon;
 
 namespace {
@@ -152,6 +157,123 @@ TEST_F(Login, FileThatCannotBeOpened)
     EXPECT_EQ(tp.messages()[0].title, QStringLiteral("Critical Error"));
     EXPECT_EQ(tp.messages()[0].text,
               QStringLiteral("Unable to open database. Program aborting\r\rThe file is in use by another program."));
+}
+
+// --- the checks before full access ------------------------------------------
+
+// What stands in the way of the save at exit, faked through the checks'
+// hooks: the probe file refused (the folder takes no new files) or the
+// disk's free space.
+enum class Obstacle { None, FolderRefusesNewFiles, DiskFull };
+
+struct CheckCase {
+    const char *what;
+    Obstacle obstacle;
+    std::vector<MsgAnswer> answers;
+    bool fullAccess;
+    bool backToList;
+    std::vector<QString> texts; // the boxes shown, in order
+};
+
+const QString kInPlace = QStringLiteral(
+    "The folder of vessel.kbz does not allow new files, so the changes will be written over the file itself. No "
+    "previous version (vessel.kbz.bak) can be kept there, and a save that is cut short may damage the file.");
+const QString kReadOnlyQuestion =
+    QStringLiteral("Continue with read-only access?\r\rChoose No to go back to the vessel list.");
+
+TEST_F(Login, FullAccessIsGrantedOnlyOnceTheSaveCanHappen)
+{
+    const QString full =
+        QStringLiteral("There is not enough free space on the disk: the file needs 3 KB but only 0 KB is free.");
+    const std::vector<CheckCase> cases = {
+        {"nothing in the way", Obstacle::None, {}, true, false, {}},
+        {"folder refuses, full access anyway",
+         Obstacle::FolderRefusesNewFiles,
+         {MsgAnswer::Yes},
+         true,
+         false,
+         {kInPlace + QStringLiteral("\r\rContinue with full access?")}},
+        {"folder refuses, read-only",
+         Obstacle::FolderRefusesNewFiles,
+         {MsgAnswer::No, MsgAnswer::Yes},
+         false,
+         false,
+         {kInPlace + QStringLiteral("\r\rContinue with full access?"), kReadOnlyQuestion}},
+        {"folder refuses, back to the list",
+         Obstacle::FolderRefusesNewFiles,
+         {MsgAnswer::No, MsgAnswer::No},
+         false,
+         true,
+         {kInPlace + QStringLiteral("\r\rContinue with full access?"), kReadOnlyQuestion}},
+        {"disk full, read-only",
+         Obstacle::DiskFull,
+         {MsgAnswer::Yes},
+         false,
+         false,
+         {full + QStringLiteral("\r\rChanges could not be saved. ") + kReadOnlyQuestion}},
+        {"disk full, back to the list",
+         Obstacle::DiskFull,
+         {MsgAnswer::No},
+         false,
+         true,
+         {full + QStringLiteral("\r\rChanges could not be saved. ") + kReadOnlyQuestion}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        tp.clearMessages();
+        writeVessel("Secret");
+        IoHooks hooks;
+        if (c.obstacle == Obstacle::FolderRefusesNewFiles)
+            hooks.open = [](const char *, int, int) {
+                errno = EACCES;
+                return -1;
+            };
+        if (c.obstacle == Obstacle::DiskFull)
+            hooks.statvfs = [](const char *path, struct statvfs *buf) {
+                const int got = ::statvfs(path, buf);
+                buf->f_bavail = 0;
+                return got;
+            };
+        for (MsgAnswer a : c.answers)
+            tp.queueAnswer(a);
+
+        frmLogin login(session, p, nullptr, &hooks);
+        login.show();
+        login.findChild<QLineEdit *>(QStringLiteral("txtPassword"))->setText(QStringLiteral("Secret"));
+        QTest::mouseClick(login.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+
+        EXPECT_EQ(login.OK(), c.fullAccess);
+        EXPECT_EQ(login.backToList(), c.backToList);
+        EXPECT_FALSE(login.isVisible());
+        ASSERT_EQ(tp.messages().size(), c.texts.size());
+        for (std::size_t i = 0; i < c.texts.size(); ++i) {
+            EXPECT_EQ(tp.messages()[i].title, QStringLiteral("Save Warning"));
+            EXPECT_EQ(tp.messages()[i].text, c.texts[i]);
+            EXPECT_EQ(tp.messages()[i].buttons, platform::MsgButtons::YesNo);
+        }
+        // Nothing of the probe is left behind.
+        EXPECT_EQ(QDir(tp.dirPath()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("vessel.kbz")});
+        session.file.close();
+    }
+}
+
+TEST_F(Login, ReadOnlyChecksNothing)
+{
+    writeVessel("Secret");
+    int probes = 0;
+    IoHooks hooks;
+    hooks.open = [&probes](const char *, int, int) {
+        ++probes;
+        errno = EACCES;
+        return -1;
+    };
+    frmLogin login(session, p, nullptr, &hooks);
+    login.show();
+    QTest::mouseClick(login.findChild<QPushButton *>(QStringLiteral("cmdCancel")), Qt::LeftButton);
+    EXPECT_FALSE(login.OK());
+    EXPECT_FALSE(login.backToList());
+    EXPECT_EQ(probes, 0);
+    EXPECT_TRUE(tp.messages().empty());
 }
 
 } // namespace

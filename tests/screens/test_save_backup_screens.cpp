@@ -59,7 +59,8 @@ TEST_F(SaveAtExitBackup, BakThatCannotBeWrittenIsTheWriteError)
     EXPECT_EQ(tp.messages()[0].icon, MsgIcon::Error);
     EXPECT_EQ(tp.messages()[0].title, QStringLiteral("Write Error"));
     EXPECT_EQ(tp.messages()[0].text,
-              QStringLiteral("Critical Error : Unable to save database. All updates may be lost.\r\r") +
+              QStringLiteral("Unable to save database. The changes are not lost: the program keeps them until "
+                             "they are saved.\r\r") +
                   QString::fromLocal8Bit(std::strerror(ENOSPC)));
     EXPECT_EQ(ReadBytes(path), before);
     EXPECT_EQ(QDir(tp.dirPath()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("ship.kbz")});

@@ -33,6 +33,7 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 using namespace kbz;
@@ -126,7 +127,8 @@ QString SystemText(int err)
     return QString::fromLocal8Bit(std::strerror(err));
 }
 
-const QString kSaveFailed = QStringLiteral("Critical Error : Unable to save database. All updates may be lost.\r\r");
+const QString kSaveFailed = QStringLiteral(
+    "Unable to save database. The changes are not lost: the program keeps them until they are saved.\r\r");
 
 // --- the save at exit --------------------------------------------------------
 
@@ -185,8 +187,9 @@ TEST_P(SaveAtExit, ReportsTheWriteErrorAndKeepsTheOldFile)
     auto kept = ParseDatabase(ReadBytes(path));
     ASSERT_TRUE(kept.ok());
     EXPECT_EQ(*kept, SmallDb("MV BEFORE"));
-    EXPECT_FALSE(session.file.isOpen());
-    EXPECT_TRUE(fileIsFree());
+    // Still this run's, locked, for the next attempt.
+    EXPECT_TRUE(session.file.isOpen());
+    EXPECT_FALSE(fileIsFree());
     // Nothing half-written beside it; a kept copy of the old file is whole.
     for (const QString &name : FilesIn(tp.dirPath())) {
         if (name == QStringLiteral("ship.kbz"))
@@ -328,6 +331,24 @@ TEST_P(BackupFault, ReportsTheBackupErrorAndKeepsThePreviousBackup)
 
 INSTANTIATE_TEST_SUITE_P(Table, BackupFault, testing::ValuesIn(kFaults),
                          [](const auto &param) { return std::string(param.param.name); });
+
+// A disk without room for the backup is found before the progress starts.
+TEST_F(BackupScreen, DriveWithoutRoomIsRefusedBeforeTheProgressStarts)
+{
+    IoHooks hooks;
+    hooks.statvfs = [](const char *dir, struct statvfs *buf) {
+        const int got = ::statvfs(dir, buf);
+        buf->f_bavail = 0;
+        return got;
+    };
+    frmFloppy screen(session, p, nullptr, &hooks);
+    backUp(screen);
+    expectBackupError(screen, QStringLiteral("There is not enough free space on the disk: the file needs 3 KB but "
+                                             "only 0 KB is free."));
+    EXPECT_EQ(tp.pumps(), 0) << "the progress was shown";
+    EXPECT_EQ(ReadBytes(backup), previous);
+    EXPECT_EQ(FilesIn(tp.drivePath('A')), QStringList{QStringLiteral("vessel.kbz")});
+}
 
 // The floppy's directory gone (the disk taken out) by the time of the backup.
 TEST_F(BackupScreen, DriveRemovedIsABackupError)

@@ -9,9 +9,14 @@
 #include "widgets/ScreenHelpers.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 using namespace kbz::widgets;
 
+using kbz::platform::MsgAnswer;
+using kbz::platform::MsgButtons;
 using kbz::platform::MsgIcon;
 
 namespace Module1 {
@@ -19,6 +24,82 @@ namespace Module1 {
 namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;
+
+// Writes through the save screen, its progress drawn after every item.
+std::optional<kbz::FileError>
+WithSaveScreen(kbz::Session &session, const kbz::platform::Platform &platform,
+               const std::function<std::optional<kbz::FileError>(const kbz::Progress &)> &write)
+{
+    frmSave screen(session, platform);
+    screen.show();
+    screen.setCursor(Qt::WaitCursor);
+    platform.events->pump();
+    ProgressPicture *picture = screen.picture();
+    const auto error = write([&](int n, int total) {
+        picture->drawSlice(n, total);
+        platform.events->pumpIfDue();
+    });
+    screen.hide();
+    return error;
+}
+
+QString DatabasePath(const kbz::Session &session)
+{
+    return QFile::decodeName(QByteArray::fromStdString(session.file.path()));
+}
+
+// The way out when the database's own folder keeps refusing the save: the
+// whole database written under a name the user chooses. The database file
+// itself stays as it was. True when the work is now kept there.
+bool SaveElsewhere(kbz::Session &session, const kbz::platform::Platform &platform, const kbz::IoHooks *hooks)
+{
+    const QString current = DatabasePath(session);
+    const QString chosen = platform.files->saveFileName(nullptr, QStringLiteral("Save Database As"), current,
+                                                        QStringLiteral("KBZ database (*.kbz)"));
+    if (chosen.isEmpty())
+        return false;
+    // The database's own name is the save that has just failed, tried again.
+    if (QFileInfo(chosen).absoluteFilePath() == QFileInfo(current).absoluteFilePath())
+        return SaveDatabase(session, platform, hooks);
+
+    const std::string target = QFile::encodeName(chosen).toStdString();
+    const auto error = WithSaveScreen(session, platform, [&](const kbz::Progress &progress) {
+        return kbz::SaveDatabaseAs(session.db, target, progress, hooks);
+    });
+    const QString shown = QDir::toNativeSeparators(chosen);
+    if (error) {
+        platform.messages->show(nullptr, MsgIcon::Error, QStringLiteral("Write Error"),
+                                QStringLiteral("Unable to save database as ") + shown + QStringLiteral(".\r\r") +
+                                    FileErrorText(*error));
+        return false;
+    }
+    platform.messages->show(nullptr, MsgIcon::Information, QStringLiteral("Database Saved"),
+                            QStringLiteral("The database has been saved as ") + shown + QStringLiteral(".\r\r") +
+                                QFileInfo(current).fileName() + QStringLiteral(" itself has not been changed."));
+    return true;
+}
+
+enum class AfterFailedSave { BackToMenu, SavedElsewhere, EndWithoutSaving };
+
+// After the save at exit failed (and said why): the run's work is still all
+// in memory, so the run does not end unless the user says so.
+AfterFailedSave ChooseAfterFailedSave(kbz::Session &session, const kbz::platform::Platform &platform,
+                                      const kbz::IoHooks *hooks)
+{
+    if (platform.messages->show(nullptr, MsgIcon::Question, QStringLiteral("Save Database"),
+                                QStringLiteral("Save the database under another name or in another folder?"),
+                                MsgButtons::YesNo) == MsgAnswer::Yes &&
+        SaveElsewhere(session, platform, hooks))
+        return AfterFailedSave::SavedElsewhere;
+    if (platform.messages->show(nullptr, MsgIcon::Warning, QStringLiteral("Exit"),
+                                QStringLiteral("End the program without saving? All changes made since log-in "
+                                               "will be lost.\r\rChoose No to go back to the main menu, correct the "
+                                               "problem and exit again."),
+                                MsgButtons::YesNoDefaultNo) == MsgAnswer::Yes)
+        return AfterFailedSave::EndWithoutSaving;
+    return AfterFailedSave::BackToMenu;
+}
+
 } // namespace
 
 int RunProgram(kbz::Session &session, const kbz::platform::Platform &platform, const kbz::IoHooks *saveHooks)
@@ -31,21 +112,27 @@ int RunProgram(kbz::Session &session, const kbz::platform::Platform &platform, c
     }
     session.RestoreDone = false;
 
-    {
-        frmVss vss(session, platform);
-        if (vss.exec() != QDialog::Accepted)
-            return kExitOk;
-    }
-
-    {
-        frmLogin login(session, platform);
+    // The log-in may send the user back to the vessel list, when the chosen
+    // vessel's changes could not be saved.
+    for (;;) {
+        {
+            frmVss vss(session, platform);
+            if (vss.exec() != QDialog::Accepted)
+                return kExitOk;
+        }
+        frmLogin login(session, platform, nullptr, saveHooks);
         if (!login.loaded()) {
             session.file.close();
             return kExitFailure;
         }
         login.exec();
+        if (login.backToList()) {
+            session.file.close();
+            continue;
+        }
         session.DatabaseClean = true;
         session.FullAccess = login.OK();
+        break;
     }
 
     {
@@ -57,43 +144,42 @@ int RunProgram(kbz::Session &session, const kbz::platform::Platform &platform, c
         }
     }
 
-    {
-        frmMain menu(session, platform);
-        menu.exec();
-    }
-
-    platform.events->pump();
+    // A save that fails leaves the work in memory and the menu comes back,
+    // so that the user can free space or mend the folder and exit again.
     int status = kExitOk;
-    if (!session.DatabaseClean && !SaveDatabase(session, platform, saveHooks))
-        status = kExitFailure;
+    for (;;) {
+        {
+            frmMain menu(session, platform);
+            menu.exec();
+        }
+        platform.events->pump();
+        if (session.DatabaseClean || SaveDatabase(session, platform, saveHooks))
+            break;
+        const AfterFailedSave next = ChooseAfterFailedSave(session, platform, saveHooks);
+        if (next == AfterFailedSave::SavedElsewhere)
+            break;
+        if (next == AfterFailedSave::EndWithoutSaving) {
+            status = kExitFailure;
+            break;
+        }
+    }
     session.file.close();
     return status;
 }
 
 bool SaveDatabase(kbz::Session &session, const kbz::platform::Platform &platform, const kbz::IoHooks *hooks)
 {
-    frmSave screen(session, platform);
-    screen.show();
-    screen.setCursor(Qt::WaitCursor);
-    platform.events->pump();
-
-    ProgressPicture *picture = screen.picture();
-    const auto error = session.file.save(
-        session.db,
-        [&](int n, int total) {
-            picture->drawSlice(n, total);
-            platform.events->pumpIfDue();
-        },
-        hooks);
-    session.file.close();
-    screen.hide();
+    const auto error = WithSaveScreen(session, platform, [&](const kbz::Progress &progress) {
+        return session.file.save(session.db, progress, hooks);
+    });
     if (error) {
         platform.messages->show(nullptr, MsgIcon::Error, QStringLiteral("Write Error"),
-                                QStringLiteral("Critical Error : Unable to save database. All updates may be lost."
-                                               "\r\r") +
+                                QStringLiteral("Unable to save database. The changes are not lost: the program "
+                                               "keeps them until they are saved.\r\r") +
                                     FileErrorText(*error));
         return false;
     }
+    session.file.close();
     return true;
 }
 
