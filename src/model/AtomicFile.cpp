@@ -144,16 +144,6 @@ bool MayRemoveLinkTo(const struct stat &file, const std::string &dir)
     return me == 0 || file.st_uid == me || folder.st_uid == me;
 }
 
-} // namespace
-
-std::string FolderOf(const std::string &path)
-{
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
-namespace {
-
 // Hidden names beside a file: ".NAME", a kind and six random characters. The
 // name does not end in ".kbz", so a vessel list taken meanwhile, or after a
 // crash, never offers it.
@@ -182,6 +172,12 @@ private:
 };
 
 } // namespace
+
+std::string FolderOf(const std::string &path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
 
 int CreateHiddenFile(const std::string &path, const char *kind, const IoHooks *hooks, std::string &made)
 {
