@@ -1,5 +1,6 @@
 #include "app/frmAbout.h"
 
+#include "app/qt/Accessible.h"
 #include "app/qt/Pictures.h"
 #include "app/qt/ScreenHelpers.h"
 
@@ -30,6 +31,7 @@ frmAbout::frmAbout(kbz::Session &, const kbz::platform::Platform &, QWidget *par
     title.setBold(true);
     title.setPointSizeF(13.5);
     Label1->setFont(title);
+    NameAfterHeading(this, Label1);
 
     auto *Label3 = new QLabel(QStringLiteral("Version 1.5 ( June 1998 )"), this);
     Label3->setObjectName(QStringLiteral("Label3"));

@@ -1,6 +1,7 @@
 #include "app/frmMain.h"
 
 #include "app/frmStatus.h"
+#include "app/qt/Accessible.h"
 #include "app/qt/Pictures.h"
 #include "app/qt/ScreenHelpers.h"
 #include "backup/frmFloppy.h"
@@ -45,6 +46,7 @@ frmMain::frmMain(kbz::Session &session, const kbz::platform::Platform &platform,
     title.setPointSizeF(13.5);
     Label1->setFont(title);
     Label1->setAlignment(Qt::AlignCenter);
+    NameAfterHeading(this, Label1);
 
     Label2 = new QLabel(this);
     Label2->setObjectName(QStringLiteral("Label2"));

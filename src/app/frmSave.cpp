@@ -1,5 +1,6 @@
 #include "app/frmSave.h"
 
+#include "app/qt/Accessible.h"
 #include "app/qt/ProgressPicture.h"
 #include "app/qt/ScreenHelpers.h"
 
@@ -18,6 +19,7 @@ frmSave::frmSave(kbz::Session &, const kbz::platform::Platform &, QWidget *paren
     Label1 = new QLabel(QStringLiteral("Saving KBZ database file . . ."), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignCenter);
+    NameAfterHeading(this, Label1);
     Picture1 = new ProgressPicture(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
     Picture1->setFixedHeight(18);

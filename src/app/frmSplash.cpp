@@ -1,5 +1,6 @@
 #include "app/frmSplash.h"
 
+#include "app/qt/Accessible.h"
 #include "app/qt/Pictures.h"
 #include "app/qt/ProgressPicture.h"
 #include "app/qt/ScreenHelpers.h"
@@ -64,6 +65,7 @@ frmSplash::frmSplash(kbz::Session &session, const kbz::platform::Platform &platf
     lblProject->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblProductName = MakeLabel(Frame1, "lblProductName", QStringLiteral("Quellmark"));
     SetFont(lblProductName, 24, true, true);
+    NameAfterHeading(this, lblProductName);
     lblPlatform = MakeLabel(Frame1, "lblPlatform", QStringLiteral("Windows 95"));
     SetFont(lblPlatform, 15.75, true);
     lblVersion = MakeLabel(Frame1, "lblVersion", QStringLiteral("Version 1.5"));

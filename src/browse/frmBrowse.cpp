@@ -1,5 +1,6 @@
 #include "browse/frmBrowse.h"
 
+#include "app/qt/Accessible.h"
 #include "app/qt/ScreenHelpers.h"
 #include "browse/ItemDetails.h"
 #include "browse/StatusRules.h"
@@ -129,12 +130,12 @@ frmBrowse::frmBrowse(kbz::Session &session, const kbz::platform::Platform &platf
     };
     for (const auto &[caption, value] : rows) {
         QLabel *valueLabel = Dtls[static_cast<std::size_t>(value)];
-        valueLabel->setAccessibleName(caption->text());
+        MarkValueLabel(valueLabel, caption);
         details->addWidget(caption, row, 0, Qt::AlignLeft | Qt::AlignTop);
         details->addWidget(valueLabel, row++, 1);
     }
-    Dtls[0]->setAccessibleName(QStringLiteral("Description"));
-    Dtls[19]->setAccessibleName(QStringLiteral("Remarks"));
+    MarkValueLabel(Dtls[0], QStringLiteral("Description"));
+    MarkValueLabel(Dtls[19], QStringLiteral("Remarks"));
     details->addWidget(Line1, row++, 0, 1, 2);
     details->addWidget(Dtls[19], row++, 0, 1, 2);
     details->setRowStretch(row, 1);

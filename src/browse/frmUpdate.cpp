@@ -197,6 +197,15 @@ frmUpdate::frmUpdate(kbz::Session &session, const kbz::platform::Platform &platf
     Text2->installEventFilter(this);
     connect(Text2, &QLineEdit::returnPressed, this, &frmUpdate::Text2LostFocus);
 
+    // Tab takes the options in the order they stand. Set once every control
+    // exists: Qt 6.4 leaves the order unchanged when the first of the two is
+    // still the last control of the chain.
+    QWidget *previous = Option1[4];
+    for (int i : {0, 1, 2, 3}) {
+        setTabOrder(previous, Option1[i]);
+        previous = Option1[i];
+    }
+
     // On load.
     SetDateToToday();
     const kbz::MaintenanceItem *item =

@@ -1,6 +1,7 @@
 #include "edit/frmEdit.h"
 
 #include "app/frmVName.h"
+#include "app/qt/Accessible.h"
 #include "app/qt/ScreenHelpers.h"
 #include "app/qt/StorableText.h"
 #include "edit/frmAdd.h"
@@ -142,6 +143,7 @@ void frmEdit::buildControls()
     title.setPointSizeF(12);
     Label12->setFont(title);
     Label12->setAlignment(Qt::AlignCenter);
+    NameAfterHeading(this, Label12);
 
     Command9 = MakeButton(QStringLiteral("Project name"), "Command9", QStringLiteral("Project name"), this);
 

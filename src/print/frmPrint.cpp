@@ -1,5 +1,6 @@
 #include "print/frmPrint.h"
 
+#include "app/qt/Accessible.h"
 #include "app/qt/ScreenHelpers.h"
 #include "model/Cp1252.h"
 #include "print/frmPrn.h"
@@ -51,6 +52,7 @@ frmPrint::frmPrint(kbz::Session &session, const kbz::platform::Platform &platfor
     title.setPointSizeF(title.pointSizeF() + 3);
     Label4->setFont(title);
     Label4->setAlignment(Qt::AlignCenter);
+    NameAfterHeading(this, Label4);
 
     Frame1 = new QGroupBox(QStringLiteral("Select Category"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));

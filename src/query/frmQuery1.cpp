@@ -1,5 +1,6 @@
 #include "query/frmQuery1.h"
 
+#include "app/qt/Accessible.h"
 #include "app/qt/ScreenHelpers.h"
 #include "model/Cp1252.h"
 #include "query/frmResult1.h"
@@ -29,6 +30,7 @@ frmQuery1::frmQuery1(kbz::Session &session, const kbz::platform::Platform &platf
 
     Label7 = kbz::query::MakeHeading(this, QStringLiteral("Label7"),
                                      QStringLiteral("KBZ - Survey / Maintenance Queries (A)"));
+    NameAfterHeading(this, Label7);
 
     // Query group.
     const kbz::query::GroupControls group =

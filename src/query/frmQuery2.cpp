@@ -1,5 +1,6 @@
 #include "query/frmQuery2.h"
 
+#include "app/qt/Accessible.h"
 #include "app/qt/ScreenHelpers.h"
 #include "browse/ItemUpdate.h"
 #include "model/Cp1252.h"
@@ -48,6 +49,7 @@ frmQuery2::frmQuery2(kbz::Session &session, const kbz::platform::Platform &platf
 
     heading = kbz::query::MakeHeading(this, QStringLiteral("heading"),
                                       QStringLiteral("KBZ - Survey / Maintenance Queries (B)"));
+    NameAfterHeading(this, heading);
 
     // Query group; Label1, Label2 and Label3 have the roles of query A's
     // Label3, Label1 and Label2.
@@ -88,7 +90,10 @@ frmQuery2::frmQuery2(kbz::Session &session, const kbz::platform::Platform &platf
             Mnth[i]->addItem(QString::fromLatin1(kbz::MonthName(m)));
         lblY[i] = MakeBox(Frame3, QStringLiteral("lblY") + index, 4, rowNames[i] + QStringLiteral(" year"));
         lblY[i]->installEventFilter(this);
-        Label4[i]->setBuddy(lblD[i]);
+        // On Linux a drop-down list publishes its selection as its name and
+        // is named through its caption, so the row's caption goes to the
+        // month; the day and year boxes carry their names themselves.
+        Label4[i]->setBuddy(Mnth[i]);
         VScroll1[i] = new QScrollBar(Qt::Vertical, Frame3);
         VScroll1[i]->setObjectName(QStringLiteral("VScroll1") + index);
         VScroll1[i]->setAccessibleName(rowNames[i] + QStringLiteral(" year"));

@@ -1,5 +1,6 @@
 #include "query/qt/ResultScreen.h"
 
+#include "app/qt/Accessible.h"
 #include "app/qt/ScreenHelpers.h"
 #include "query/QueryCommon.h"
 #include "query/qt/QuerySupport.h"
@@ -113,6 +114,7 @@ ResultScreen::ResultScreen(kbz::Session &session, const kbz::platform::Platform 
     heading.setBold(true);
     Label1->setFont(heading);
     Label1->setAlignment(Qt::AlignCenter);
+    NameAfterHeading(this, Label1);
 
     Label2 = MakeLabel(this, QStringLiteral("Label2"), QStringLiteral("Item Description"));
     Label3 = MakeLabel(this, QStringLiteral("Label3"), captions_.statusHeading);
@@ -154,6 +156,7 @@ ResultScreen::ResultScreen(kbz::Session &session, const kbz::platform::Platform 
     Command2 = new QPushButton(QStringLiteral("Print list"), this);
     Command2->setObjectName(QStringLiteral("Command2"));
     Command2->setAutoDefault(false);
+    setTabOrder(Command2, Command1); // as they stand: "Print list", then "OK"
     connect(Command1, &QPushButton::clicked, this, &QDialog::accept);
     connect(Command2, &QPushButton::clicked, this, &ResultScreen::Command2Click);
     for (QWidget *w : {static_cast<QWidget *>(Label4), static_cast<QWidget *>(Label5),
