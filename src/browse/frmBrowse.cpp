@@ -283,6 +283,7 @@ void frmBrowse::setNodeImage(QTreeWidgetItem *item, int image)
         return;
     item->setIcon(0, images_[static_cast<std::size_t>(image)]);
     item->setData(0, kImageRole, image);
+    item->setData(0, Qt::AccessibleDescriptionRole, TreeImageCaption(image));
 }
 
 void frmBrowse::ShowSelectedNode()

@@ -48,6 +48,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,8 +61,9 @@ namespace {
 const kbz::Date kNow = DateTimeSerial(1998, 7, 17, 14, 32, 0);
 
 // A surveyable item with a survey code and a remark, overdue, so that every
-// value of the details panel is filled; an item of the other department; an
-// empty sub-group.
+// value of the details panel is filled; an item maintained this month and
+// due again within the next, so that both queries find something; an item of
+// the other department; an empty sub-group.
 kbz::VesselDatabase Fixture()
 {
     using namespace kbz::test;
@@ -71,9 +73,11 @@ kbz::VesselDatabase Fixture()
     boiler.SurveyInterval = 12;
     boiler.LastSurvey = DateSerial(1997, 1, 31);
     boiler.Remarks = "Nozzle & filter";
+    auto pump = MakeItem("Feed pump", false, 1, DateSerial(1998, 7, 1));
     auto winch = MakeItem("Anchor winch", true, 12, DateSerial(1998, 2, 1));
-    return MakeDb("MV Test Vessel", {MakeMain("Engine room", {MakeSub("Boilers", {boiler}), MakeSub("Spare parts")}),
-                                     MakeMain("Deck", {MakeSub("Mooring", {winch})})});
+    return MakeDb("MV Test Vessel",
+                  {MakeMain("Engine room", {MakeSub("Boilers", {boiler, pump}), MakeSub("Spare parts")}),
+                   MakeMain("Deck", {MakeSub("Mooring", {winch})})});
 }
 
 std::string Str(const QString &s)
@@ -311,6 +315,29 @@ protected:
         }
     }
 
+    // Moving through either list of a result, a screen reader hears the
+    // whole row: the row of one list, and the other list's row with it.
+    void expectRowsReadWhole(const QWidget &result)
+    {
+        QAccessibleTableInterface *lists[2];
+        int i = 0;
+        for (const char *name : {"List1", "List2"}) {
+            QAccessibleInterface *list =
+                QAccessible::queryAccessibleInterface(result.findChild<QWidget *>(QLatin1String(name)));
+            ASSERT_NE(list, nullptr) << name;
+            lists[i] = list->tableInterface();
+            ASSERT_NE(lists[i++], nullptr) << name;
+        }
+        ASSERT_GT(lists[0]->rowCount(), 1);
+        ASSERT_EQ(lists[0]->rowCount(), lists[1]->rowCount());
+        for (int row = 0; row < lists[0]->rowCount(); ++row) {
+            QAccessibleInterface *description = lists[0]->cellAt(row, 0);
+            QAccessibleInterface *status = lists[1]->cellAt(row, 0);
+            EXPECT_EQ(description->text(QAccessible::Description), status->text(QAccessible::Name)) << row;
+            EXPECT_EQ(status->text(QAccessible::Description), description->text(QAccessible::Name)) << row;
+        }
+    }
+
     // Shows the result screen that a search of the query screen opens, walks
     // it and closes it.
     void walkResult(QDialog &queryScreen, const std::string &screen, const std::vector<QString> &values)
@@ -319,6 +346,7 @@ protected:
         bool walked = false;
         kbz::test::whenModal([&](QWidget *result) {
             expectValues(*result, values);
+            expectRowsReadWhole(*result);
             walk(*result, screen);
             walked = true;
             static_cast<QDialog *>(result)->accept();
@@ -403,6 +431,31 @@ TEST_F(A11y, BrowseScreenWithItemAndGroup)
     for (const QString &name : kDetailValues)
         ASSERT_TRUE(screen.findChild<QLabel *>(name)->text().isEmpty()) << Str(name);
     walk(screen, "frmBrowse with a group");
+}
+
+// The tree shows an item's status only as its picture; every node says what
+// its picture shows, in the words of the legend.
+TEST_F(A11y, TreeNodesSayWhatTheirPictureShows)
+{
+    frmBrowse screen(session, p);
+    screen.FillTree();
+    frmLegend legend(session, p);
+    auto *tree = screen.findChild<QTreeWidget *>(QStringLiteral("TreeView1"));
+    tree->expandAll();
+    QAccessibleInterface *view = QAccessible::queryAccessibleInterface(tree);
+    std::set<int> images;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        tree->setCurrentItem(*it);
+        QAccessibleInterface *node = view->focusChild();
+        ASSERT_NE(node, nullptr) << Str((*it)->text(0));
+        const int image = (*it)->data(0, frmBrowse::kImageRole).toInt();
+        images.insert(image);
+        auto *caption = legend.findChild<QLabel *>(QStringLiteral("Caption%1").arg(image));
+        ASSERT_NE(caption, nullptr) << image;
+        EXPECT_EQ(node->text(QAccessible::Name), (*it)->text(0));
+        EXPECT_EQ(node->text(QAccessible::Description), caption->text()) << Str((*it)->text(0));
+    }
+    EXPECT_GE(images.size(), 5u); // the fixture shows statuses as well as groups
 }
 
 TEST_F(A11y, BrowseDialogs)

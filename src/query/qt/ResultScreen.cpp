@@ -46,12 +46,15 @@ public:
 
     QVariant data(const QModelIndex &index, int role) const override
     {
-        if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
+        if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != Qt::AccessibleDescriptionRole)
             return {};
         if (!index.isValid() || index.row() >= count_ || index.row() >= static_cast<int>(rows_.size()))
             return {};
         const kbz::ResultRow &row = rows_[static_cast<std::size_t>(index.row())];
-        return FromFile(status_ ? row.Status : row.Description);
+        // A screen reader moving through one list hears the other column of
+        // the row as well, as a sighted user sees it on the same line.
+        const bool status = role == Qt::AccessibleDescriptionRole ? !status_ : status_;
+        return FromFile(status ? row.Status : row.Description);
     }
 
 private:
