@@ -21,7 +21,7 @@ frmLogin::frmLogin(kbz::Session &session, const kbz::platform::Platform &platfor
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("KBZ - Access Control"));
 
-    lblLabels1 = new QLabel(QStringLiteral("Enter Password for full access"), this);
+    lblLabels1 = new QLabel(QStringLiteral("Enter &Password for full access"), this);
     lblLabels1->setObjectName(QStringLiteral("lblLabels(1)"));
 
     txtPassword = new QLineEdit(this);

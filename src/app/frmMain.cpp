@@ -60,13 +60,13 @@ frmMain::frmMain(kbz::Session &session, const kbz::platform::Platform &platform,
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->setAlignment(Qt::AlignCenter);
 
-    Command3 = addButton("Command3", QStringLiteral("Update / Browse"), ButtonPicture::Browse);
-    Command2 = addButton("Command2", QStringLiteral("Queries"), ButtonPicture::Queries);
-    Command1 = addButton("Command1", QStringLiteral("Edit"), ButtonPicture::Edit);
-    Command6 = addButton("Command6", QStringLiteral("Print"), ButtonPicture::Print);
-    Command7 = addButton("Command7", QStringLiteral("Backup / Restore"), ButtonPicture::Backup);
-    Command5 = addButton("Command5", QStringLiteral("KBZ status report"), ButtonPicture::Status);
-    Command4 = addButton("Command4", QStringLiteral("Exit program"), ButtonPicture::Exit);
+    Command3 = addButton("Command3", QStringLiteral("&Update / Browse"), ButtonPicture::Browse);
+    Command2 = addButton("Command2", QStringLiteral("&Queries"), ButtonPicture::Queries);
+    Command1 = addButton("Command1", QStringLiteral("&Edit"), ButtonPicture::Edit);
+    Command6 = addButton("Command6", QStringLiteral("&Print"), ButtonPicture::Print);
+    Command7 = addButton("Command7", QStringLiteral("&Backup / Restore"), ButtonPicture::Backup);
+    Command5 = addButton("Command5", QStringLiteral("KBZ &status report"), ButtonPicture::Status);
+    Command4 = addButton("Command4", QStringLiteral("E&xit program"), ButtonPicture::Exit);
 
     connect(Command3, &QToolButton::clicked, this, &frmMain::openBrowse);
     connect(Command2, &QToolButton::clicked, this, &frmMain::openQueries);
@@ -117,7 +117,6 @@ QToolButton *frmMain::addButton(const char *name, const QString &caption, Button
     auto *button = new QToolButton(this);
     button->setObjectName(QLatin1String(name));
     button->setText(caption);
-    button->setAccessibleName(caption);
     button->setIcon(ButtonIcon(picture));
     button->setIconSize(kPictureSize);
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);

@@ -24,11 +24,11 @@ frmPass::frmPass(kbz::Session &session, const kbz::platform::Platform &platform,
     setObjectName(QStringLiteral("frmPass"));
     setWindowTitle(QStringLiteral("Set Password"));
 
-    Label1 = new QLabel(QStringLiteral("Enter new password"), this);
+    Label1 = new QLabel(QStringLiteral("Enter &new password"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
-    Label2 = new QLabel(QStringLiteral("Confirm"), this);
+    Label2 = new QLabel(QStringLiteral("&Confirm"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Text2 = new QLineEdit(this);
     Text2->setObjectName(QStringLiteral("Text2"));
@@ -37,8 +37,8 @@ frmPass::frmPass(kbz::Session &session, const kbz::platform::Platform &platform,
         box->setMaxLength(kPasswordLength);
         SelectAllOnFocus(box);
     }
-    Text1->setAccessibleName(Label1->text());
-    Text2->setAccessibleName(Label2->text());
+    Text1->setAccessibleName(QStringLiteral("Enter new password"));
+    Text2->setAccessibleName(QStringLiteral("Confirm"));
     Label1->setBuddy(Text1);
     Label2->setBuddy(Text2);
 

@@ -80,9 +80,9 @@ frmStatus::frmStatus(kbz::Session &session, const Platform &platform, QWidget *p
     Command1 = new PictureButton(ButtonIcon(ButtonPicture::Ok), QStringLiteral("OK"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setDefault(true);
-    Command2 = new QPushButton(QStringLiteral("Change Password"), this);
+    Command2 = new QPushButton(QStringLiteral("&Change Password"), this);
     Command2->setObjectName(QStringLiteral("Command2"));
-    Command3 = new QPushButton(QStringLiteral("About KBZ"), this);
+    Command3 = new QPushButton(QStringLiteral("&About KBZ"), this);
     Command3->setObjectName(QStringLiteral("Command3"));
 
     auto *grid = new QGridLayout;

@@ -21,7 +21,7 @@ frmVss::frmVss(kbz::Session &session, const kbz::platform::Platform &platform, Q
     setObjectName(QStringLiteral("frmVss"));
     setWindowTitle(QStringLiteral("Select Project"));
 
-    Label1 = new QLabel(QStringLiteral("Select project to load"), this);
+    Label1 = new QLabel(QStringLiteral("&Select project to load"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
 
     List1 = new QListWidget(this);

@@ -38,7 +38,7 @@ QLineEdit *MakeBox(const char *name, int maxLength, QLabel *caption, QWidget *pa
     auto *box = new QLineEdit(parent);
     box->setObjectName(QLatin1String(name));
     box->setMaxLength(maxLength);
-    box->setAccessibleName(caption->text());
+    // The caption names the box for a screen reader, mnemonic marker left out.
     caption->setBuddy(box);
     SelectAllOnFocus(box);
     return box;
@@ -54,32 +54,32 @@ frmAdd::frmAdd(kbz::Session &, const kbz::platform::Platform &platform, QWidget 
     setObjectName(QStringLiteral("frmAdd"));
     setWindowTitle(QStringLiteral("Add Item"));
 
-    Label2 = MakeLabel(QStringLiteral("Name / Description of item"), "Label2", this);
+    Label2 = MakeLabel(QStringLiteral("&Name / Description of item"), "Label2", this);
     Text1 = MakeBox("Text1", kDescriptionLength, Label2, this);
 
     Frame1 = new QGroupBox(QStringLiteral("Details"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
 
-    Label9 = MakeLabel(QStringLiteral("Maintenance interval"), "Label9", Frame1);
+    Label9 = MakeLabel(QStringLiteral("&Maintenance interval"), "Label9", Frame1);
     Text5 = MakeBox("Text5", kIntervalLength, Label9, Frame1);
     Label10_1 = MakeLabel(QStringLiteral("months"), "Label10(1)", Frame1);
-    Check1 = new QCheckBox(QStringLiteral("Surveyable item"), Frame1);
+    Check1 = new QCheckBox(QStringLiteral("&Surveyable item"), Frame1);
     Check1->setObjectName(QStringLiteral("Check1"));
-    Label8 = MakeLabel(QStringLiteral("Survey interval"), "Label8", Frame1);
+    Label8 = MakeLabel(QStringLiteral("Survey &interval"), "Label8", Frame1);
     Text4 = MakeBox("Text4", kIntervalLength, Label8, Frame1);
     Label10_0 = MakeLabel(QStringLiteral("months"), "Label10(0)", Frame1);
     Label7 = MakeLabel(QStringLiteral("Department"), "Label7", Frame1);
-    Option1 = new QRadioButton(QStringLiteral("Deck"), Frame1);
+    Option1 = new QRadioButton(QStringLiteral("&Deck"), Frame1);
     Option1->setObjectName(QStringLiteral("Option1"));
-    Option2 = new QRadioButton(QStringLiteral("Engine"), Frame1);
+    Option2 = new QRadioButton(QStringLiteral("&Engine"), Frame1);
     Option2->setObjectName(QStringLiteral("Option2"));
-    Label3 = MakeLabel(QStringLiteral("Survey code"), "Label3", Frame1);
+    Label3 = MakeLabel(QStringLiteral("Survey &code"), "Label3", Frame1);
     Text2 = MakeBox("Text2", kSurveyCodeLength, Label3, Frame1);
 
     Label1 = MakeLabel(QStringLiteral("How do you want to add this new item ?"), "Label1", this);
-    Option3 = new QRadioButton(QStringLiteral("Insert at current position"), this);
+    Option3 = new QRadioButton(QStringLiteral("Inser&t at current position"), this);
     Option3->setObjectName(QStringLiteral("Option3"));
-    Option4 = new QRadioButton(QStringLiteral("Append at the end"), this);
+    Option4 = new QRadioButton(QStringLiteral("&Append at the end"), this);
     Option4->setObjectName(QStringLiteral("Option4"));
 
     // The department and the position are separate choices.

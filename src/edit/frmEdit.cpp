@@ -59,7 +59,7 @@ QLineEdit *MakeBox(const char *name, QLabel *caption, QWidget *parent)
 {
     auto *box = new QLineEdit(parent);
     box->setObjectName(QLatin1String(name));
-    box->setAccessibleName(caption->text());
+    // The caption names the box for a screen reader, mnemonic marker left out.
     caption->setBuddy(box);
     SelectAllOnFocus(box);
     return box;
@@ -145,27 +145,25 @@ void frmEdit::buildControls()
     Label12->setAlignment(Qt::AlignCenter);
     NameAfterHeading(this, Label12);
 
-    Command9 = MakeButton(QStringLiteral("Project name"), "Command9", QStringLiteral("Project name"), this);
+    Command9 = MakeButton(QStringLiteral("&Project name"), "Command9", QStringLiteral("Project name"), this);
 
-    Label1 = MakeLabel(QStringLiteral("Select main group"), "Label1", this);
+    Label1 = MakeLabel(QStringLiteral("Select &main group"), "Label1", this);
     Combo1 = new QComboBox(this);
     Combo1->setObjectName(QStringLiteral("Combo1"));
-    Combo1->setAccessibleName(Label1->text());
     Label1->setBuddy(Combo1);
     Command5 = MakeButton(QStringLiteral("New"), "Command5", QStringLiteral("New main group"), this);
     Command6 = MakeButton(QStringLiteral("Delete"), "Command6", QStringLiteral("Delete main group"), this);
-    Label2 = MakeLabel(QStringLiteral("Edit main group name"), "Label2", this);
+    Label2 = MakeLabel(QStringLiteral("Edit main &group name"), "Label2", this);
     Text1 = MakeBox("Text1", Label2, this);
     Text1->setMaxLength(kNameLength);
 
-    Label3 = MakeLabel(QStringLiteral("Select sub group"), "Label3", this);
+    Label3 = MakeLabel(QStringLiteral("Select &sub group"), "Label3", this);
     Combo2 = new QComboBox(this);
     Combo2->setObjectName(QStringLiteral("Combo2"));
-    Combo2->setAccessibleName(Label3->text());
     Label3->setBuddy(Combo2);
     Command7 = MakeButton(QStringLiteral("New"), "Command7", QStringLiteral("New sub group"), this);
     Command8 = MakeButton(QStringLiteral("Delete"), "Command8", QStringLiteral("Delete sub group"), this);
-    Label4 = MakeLabel(QStringLiteral("Edit sub group name"), "Label4", this);
+    Label4 = MakeLabel(QStringLiteral("Edit s&ub group name"), "Label4", this);
     Text2 = MakeBox("Text2", Label4, this);
     Text2->setMaxLength(kNameLength);
 
@@ -175,14 +173,14 @@ void frmEdit::buildControls()
         combo->setMaxVisibleItems(20);
     }
 
-    Label5 = MakeLabel(QStringLiteral("Select item to edit"), "Label5", this);
+    Label5 = MakeLabel(QStringLiteral("Select &item to edit"), "Label5", this);
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
-    List1->setAccessibleName(Label5->text());
+    List1->setAccessibleName(QStringLiteral("Select item to edit"));
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
     Label5->setBuddy(List1);
 
-    Label6 = MakeLabel(QStringLiteral("Edit item name / description"), "Label6", this);
+    Label6 = MakeLabel(QStringLiteral("Edit item name / &description"), "Label6", this);
     Text3 = MakeBox("Text3", Label6, this);
     Text3->setMaxLength(kNameLength);
 
@@ -190,12 +188,12 @@ void frmEdit::buildControls()
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Label14 = MakeLabel(QStringLiteral("M-Code :"), "Label14", Frame1);
     Label14->setTextFormat(Qt::PlainText);
-    Check1 = new QCheckBox(QStringLiteral("Surveyable item"), Frame1);
+    Check1 = new QCheckBox(QStringLiteral("Surve&yable item"), Frame1);
     Check1->setObjectName(QStringLiteral("Check1"));
-    Label9 = MakeLabel(QStringLiteral("Maintenance interval"), "Label9", Frame1);
+    Label9 = MakeLabel(QStringLiteral("Maintenance in&terval"), "Label9", Frame1);
     Text5 = MakeBox("Text5", Label9, Frame1);
     Label10_1 = MakeLabel(QStringLiteral("months"), "Label10(1)", Frame1);
-    Label8 = MakeLabel(QStringLiteral("Survey interval"), "Label8", Frame1);
+    Label8 = MakeLabel(QStringLiteral("Survey inter&val"), "Label8", Frame1);
     Text4 = MakeBox("Text4", Label8, Frame1);
     Label10_0 = MakeLabel(QStringLiteral("months"), "Label10(0)", Frame1);
     Text4Limit = new kbz::edit::TypedLengthValidator(Text4, kTypedIntervalLength);
@@ -205,18 +203,18 @@ void frmEdit::buildControls()
     Text4->setValidator(Text4Limit);
     Text5->setValidator(Text5Limit);
     Label7 = MakeLabel(QStringLiteral("Department"), "Label7", Frame1);
-    Option1 = new QRadioButton(QStringLiteral("Deck"), Frame1);
+    Option1 = new QRadioButton(QStringLiteral("D&eck"), Frame1);
     Option1->setObjectName(QStringLiteral("Option1"));
-    Option2 = new QRadioButton(QStringLiteral("Engine"), Frame1);
+    Option2 = new QRadioButton(QStringLiteral("E&ngine"), Frame1);
     Option2->setObjectName(QStringLiteral("Option2"));
-    Label11 = MakeLabel(QStringLiteral("Survey code"), "Label11", Frame1);
+    Label11 = MakeLabel(QStringLiteral("Survey c&ode"), "Label11", Frame1);
     Text6 = MakeBox("Text6", Label11, Frame1);
     Text6->setMaxLength(kSurveyCodeLength);
 
-    Command3 = MakeButton(QStringLiteral("Add"), "Command3", QStringLiteral("Add item"), this);
-    Command4 = MakeButton(QStringLiteral("Remove"), "Command4", QStringLiteral("Remove item"), this);
-    Command1 = MakeButton(QStringLiteral("Update database"), "Command1", QStringLiteral("Update database"), this);
-    Command2 = MakeButton(QStringLiteral("Cancel"), "Command2", QStringLiteral("Cancel"), this);
+    Command3 = MakeButton(QStringLiteral("&Add"), "Command3", QStringLiteral("Add item"), this);
+    Command4 = MakeButton(QStringLiteral("&Remove"), "Command4", QStringLiteral("Remove item"), this);
+    Command1 = MakeButton(QStringLiteral("Update data&base"), "Command1", QStringLiteral("Update database"), this);
+    Command2 = MakeButton(QStringLiteral("&Cancel"), "Command2", QStringLiteral("Cancel"), this);
 
     // The screen has no default and no cancel button: Enter and Esc follow
     // the keyboard rules of the screen (Enter still presses a focused button).

@@ -22,9 +22,9 @@ frmGroup::frmGroup(kbz::Session &session, const kbz::platform::Platform &, QWidg
     Label1 = new QLabel(QStringLiteral("How do you want to add the new group ?"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
 
-    Option1 = new QRadioButton(QStringLiteral("Insert at current position"), this);
+    Option1 = new QRadioButton(QStringLiteral("&Insert at current position"), this);
     Option1->setObjectName(QStringLiteral("Option1"));
-    Option2 = new QRadioButton(QStringLiteral("Append at the end"), this);
+    Option2 = new QRadioButton(QStringLiteral("&Append at the end"), this);
     Option2->setObjectName(QStringLiteral("Option2"));
     // Neither option is chosen beforehand, and taking the focus does not
     // choose one: OK without a choice appends.

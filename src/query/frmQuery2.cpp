@@ -59,8 +59,8 @@ frmQuery2::frmQuery2(kbz::Session &session, const kbz::platform::Platform &platf
 
     Frame2 = new QGroupBox(QStringLiteral("Query Type"), this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
-    Check1 = kbz::query::MakeCheck(Frame2, "Check1", QStringLiteral("Maintenance done"), true);
-    Check2 = kbz::query::MakeCheck(Frame2, "Check2", QStringLiteral("Surveys done"), true);
+    Check1 = kbz::query::MakeCheck(Frame2, "Check1", QStringLiteral("Maintenance &done"), true);
+    Check2 = kbz::query::MakeCheck(Frame2, "Check2", QStringLiteral("Sur&veys done"), true);
     auto *typeLayout = new QVBoxLayout(Frame2);
     typeLayout->addWidget(Check1);
     typeLayout->addWidget(Check2);

@@ -1,11 +1,12 @@
 // Every screen as a screen reader and a keyboard user meet it: each screen
 // opened on a loaded database and its accessibility tree walked. A window
 // has a name; every control that takes the focus has a name that tells it
-// apart from the others of its window; every label reads what it shows, so
-// a value label says its value and an empty one says nothing; no two
-// controls share a mnemonic; lists and drop-down lists are named after their
-// captions; and Tab walks the controls from top left to bottom right.
-// Failures name the screen and the control.
+// apart from the others of its window, and Tab reaches it; every label reads
+// what it shows, so a value label says its value and an empty one says
+// nothing; no two controls share a mnemonic, and no name reads the mnemonic
+// marker; lists and drop-down lists are named after their captions; and Tab
+// walks the controls from top left to bottom right. Failures name the screen
+// and the control.
 
 #include "ScreenTestSupport.h"
 #include "StartUpSupport.h"
@@ -34,13 +35,19 @@
 #include "query/frmQuery1.h"
 #include "query/frmQuery2.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMetaEnum>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -215,7 +222,6 @@ std::vector<std::string> Problems(QWidget *window, const WindowCheck &check)
     std::vector<QAccessibleInterface *> controls;
     Collect(root, controls);
     std::map<std::pair<QAccessible::Role, QString>, QAccessibleInterface *> byNameAndRole;
-    std::map<QString, QAccessibleInterface *> byAccelerator;
     for (QAccessibleInterface *iface : controls) {
         if (auto *label = qobject_cast<QLabel *>(iface->object())) {
             if (label->pixmap().isNull() && iface->text(QAccessible::Name) != Shown(label))
@@ -228,19 +234,39 @@ std::vector<std::string> Problems(QWidget *window, const WindowCheck &check)
             problems.push_back("the control " + Describe(iface) + " has no name");
             continue;
         }
+        if (name.contains(QRegularExpression(QStringLiteral("&\\w"))))
+            problems.push_back("the name of " + Describe(iface) + " reads the mnemonic marker");
+        // Tab enters a set of option buttons at the chosen one; the arrow keys
+        // move among them, so Qt takes the others out of the tab chain.
+        auto *widget = qobject_cast<QWidget *>(iface->object());
+        auto *option = qobject_cast<QAbstractButton *>(widget);
+        const bool arrowed = option && (option->autoExclusive() || option->group());
+        if (widget && !arrowed && !(widget->focusPolicy() & Qt::TabFocus))
+            problems.push_back("Tab never reaches " + Describe(iface));
         auto [same, fresh] = byNameAndRole.emplace(std::make_pair(iface->role(), name), iface);
         if (!fresh)
             problems.push_back("the controls " + Describe(same->second) + " and " + Describe(iface) +
                                " have the same name and role");
-        // Only the mnemonics: Enter for the default button and Down for a
-        // drop-down list are the same key by design.
-        const QString accelerator = iface->text(QAccessible::Accelerator);
-        if (accelerator.startsWith(QStringLiteral("Alt+"))) {
-            auto [other, added] = byAccelerator.emplace(accelerator, iface);
-            if (!added)
-                problems.push_back("the controls " + Describe(other->second) + " and " + Describe(iface) +
-                                   " share the key " + Str(accelerator));
-        }
+    }
+
+    // Mnemonics: of buttons, check boxes and option buttons, of captions
+    // (which hand the focus to their control) and of frames.
+    std::map<QString, QWidget *> byMnemonic;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        QString text;
+        if (auto *button = qobject_cast<QAbstractButton *>(w))
+            text = button->text();
+        else if (auto *caption = qobject_cast<QLabel *>(w); caption && caption->buddy())
+            text = caption->text();
+        else if (auto *frame = qobject_cast<QGroupBox *>(w))
+            text = frame->title();
+        const QString key = QKeySequence::mnemonic(text).toString();
+        if (key.isEmpty())
+            continue;
+        auto [other, added] = byMnemonic.emplace(key, w);
+        if (!added)
+            problems.push_back(Str(other->second->objectName()) + " and " + Str(w->objectName()) + " share the key " +
+                               Str(key));
     }
 
     // Lists, drop-down lists and spin boxes are named after their captions.
@@ -479,6 +505,28 @@ TEST_F(A11y, EditScreens)
     walk(add, "frmAdd", {.tabOrderByDesign = true});
     frmGroup group(session, p);
     walk(group, "frmGroup");
+}
+
+// The edit screen sees every key before its controls do; the mnemonics of
+// its captions still move the focus to the box or list they name.
+TEST_F(A11y, EditScreenCaptionsTakeTheFocusToTheirControls)
+{
+    frmEdit edit(session, p);
+    edit.show();
+    QApplication::setActiveWindow(&edit);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&edit));
+    int captions = 0;
+    for (QLabel *caption : edit.findChildren<QLabel *>()) {
+        const QKeySequence key = QKeySequence::mnemonic(caption->text());
+        if (!caption->buddy() || key.isEmpty())
+            continue;
+        ++captions;
+        edit.findChild<QWidget *>(QStringLiteral("Command1"))->setFocus();
+        const QKeyCombination combination = key[0];
+        QTest::keyClick(QApplication::focusWidget(), combination.key(), combination.keyboardModifiers());
+        EXPECT_EQ(QApplication::focusWidget(), caption->buddy()) << Str(caption->objectName());
+    }
+    EXPECT_GE(captions, 9);
 }
 
 TEST_F(A11y, QueryScreensAndResults)

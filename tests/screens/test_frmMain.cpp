@@ -89,7 +89,8 @@ TEST_F(MainMenu, ButtonsHaveTheirCaptions)
     for (const auto &[name, caption] : captions) {
         QToolButton *b = button(menu, name);
         ASSERT_TRUE(b);
-        EXPECT_EQ(b->text(), QLatin1String(caption));
+        // The caption as shown; the marked letter is the button's mnemonic.
+        EXPECT_EQ(b->text().remove(QLatin1Char('&')), QLatin1String(caption));
         EXPECT_FALSE(b->icon().isNull()) << name;
         EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
     }

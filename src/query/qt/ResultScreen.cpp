@@ -156,7 +156,7 @@ ResultScreen::ResultScreen(kbz::Session &session, const kbz::platform::Platform 
     Command1 = new QPushButton(QStringLiteral("OK"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setDefault(true);
-    Command2 = new QPushButton(QStringLiteral("Print list"), this);
+    Command2 = new QPushButton(QStringLiteral("&Print list"), this);
     Command2->setObjectName(QStringLiteral("Command2"));
     Command2->setAutoDefault(false);
     setTabOrder(Command2, Command1); // as they stand: "Print list", then "OK"
