@@ -287,7 +287,8 @@ std::vector<std::string> Problems(QWidget *window, const WindowCheck &check)
     return problems;
 }
 
-// One screen, opened with the database loaded, everything but the walk done.
+// What the screens open on: the database loaded and its file in the program's
+// directory, a fixed clock, full access, the first item chosen.
 class A11y : public ::testing::Test {
 protected:
     A11y()
