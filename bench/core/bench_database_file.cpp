@@ -1,6 +1,7 @@
 // The database file against the raw cost of moving its bytes: loading beside
 // a plain read of the same file, saving beside a plain write and flush of the
-// same bytes, and the status rules over every item of the largest database.
+// same bytes (also in turns within one benchmark, for their ratio), and the
+// status rules over every item of the largest database.
 
 #include "model/DatabaseFile.h"
 #include "model/StatusRules.h"
@@ -8,7 +9,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -140,25 +143,79 @@ void BM_SaveDatabase(benchmark::State &state)
 }
 BENCHMARK(BM_SaveDatabase)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The physical floor of a save: the same bytes written once to a file and
+// flushed.
+void RawWriteAndFlush(const std::string &path, const std::string &bytes)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote <= 0)
+            break;
+        done += static_cast<std::size_t>(wrote);
+    }
+    ::fsync(fd);
+    ::close(fd);
+}
+
 void BM_RawWriteAndFlush(benchmark::State &state)
 {
     auto &large = Large();
     const auto path = (large.dir / "raw.tmp").string();
-    for (auto _ : state) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        std::size_t done = 0;
-        while (done < large.bytes.size()) {
-            const ssize_t wrote = ::write(fd, large.bytes.data() + done, large.bytes.size() - done);
-            if (wrote <= 0)
-                break;
-            done += static_cast<std::size_t>(wrote);
-        }
-        ::fsync(fd);
-        ::close(fd);
-    }
+    for (auto _ : state)
+        RawWriteAndFlush(path, large.bytes);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * large.bytes.size()));
 }
 BENCHMARK(BM_RawWriteAndFlush)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The save at exit of the largest database (32,767 items), the previous
+// version kept, against a raw write and flush of the same bytes, in turns
+// within one run so that both meet the same disk in the same state. The
+// time shown is the save's; save_to_raw is the ratio of the two. With the
+// argument 1 hard links are refused, so the previous version is copied as
+// on a file system without them.
+void BM_SaveAgainstRawWriteAndFlush(benchmark::State &state)
+{
+    auto &large = Large();
+    const auto path = (large.dir / "turns.kbz").string();
+    const auto rawPath = (large.dir / "turns.raw").string();
+    if (WriteFileAtomically(path, large.bytes)) {
+        state.SkipWithError("cannot write the file to save over");
+        return;
+    }
+    auto file = DatabaseFile::Open(path);
+    if (!file) {
+        state.SkipWithError("open failed");
+        return;
+    }
+    IoHooks noLinks;
+    noLinks.link = [](const char *, const char *) {
+        errno = EPERM;
+        return -1;
+    };
+    const IoHooks *hooks = state.range(0) == 1 ? &noLinks : nullptr;
+    VesselDatabase db = large.db;
+    using Clock = std::chrono::steady_clock;
+    Clock::duration saving{}, raw{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        if (file->save(db, {}, hooks))
+            state.SkipWithError("save failed");
+        const auto t1 = Clock::now();
+        RawWriteAndFlush(rawPath, large.bytes);
+        const auto t2 = Clock::now();
+        saving += t1 - t0;
+        raw += t2 - t1;
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
+    const double rawSeconds = std::chrono::duration<double>(raw).count();
+    if (rawSeconds > 0)
+        state.counters["save_to_raw"] = std::chrono::duration<double>(saving).count() / rawSeconds;
+    state.counters["raw_ms"] = rawSeconds * 1000 / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * large.bytes.size()));
+}
+BENCHMARK(BM_SaveAgainstRawWriteAndFlush)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_StatusRulesAllItems(benchmark::State &state)
 {

@@ -1,5 +1,7 @@
 #include "backup/Backup.h"
 
+#include "model/AtomicFile.h"
+
 #include <cerrno>
 #include <cstring>
 #include <utility>

@@ -1,5 +1,6 @@
 #include "cli/CliSupport.h"
 
+#include "model/AtomicFile.h"
 #include "model/Cp1252.h"
 #include "model/DatabaseFile.h"
 

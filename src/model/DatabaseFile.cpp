@@ -5,8 +5,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <memory>
-#include <random>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -133,56 +131,6 @@ private:
     std::string_view file_;
     std::size_t next_; // 1-based
 };
-
-// A file's bytes. The buffer is left uninitialised before the read fills it:
-// clearing five megabytes only to overwrite them is a measurable part of a
-// load.
-struct FileBytes {
-    std::unique_ptr<char[]> data;
-    std::size_t size = 0;
-    std::string_view view() const { return {data.get(), size}; }
-};
-
-// Reads from the start of an open file until its end or limit bytes. The
-// buffer grows with what was actually read, never with what a size claims.
-Result<FileBytes, FileError> ReadFd(int fd, std::size_t limit)
-{
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return FileError{FileErrorKind::ReadFailed, SystemError(errno)};
-    if (!S_ISREG(st.st_mode))
-        return FileError{FileErrorKind::ReadFailed, "Not a regular file."};
-
-    std::size_t capacity = std::min(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)), limit);
-    FileBytes out{std::make_unique_for_overwrite<char[]>(capacity), 0};
-    char probe[4096];
-    for (;;) {
-        const bool full = out.size == capacity;
-        if (full && out.size >= limit)
-            break;
-        // At the size fstat gave, a small read tells the end from a file
-        // that grew meanwhile, without enlarging the buffer first.
-        char *into = full ? probe : out.data.get() + out.size;
-        const std::size_t room = full ? std::min(sizeof probe, limit - out.size) : capacity - out.size;
-        const ssize_t got = ::pread(fd, into, room, static_cast<off_t>(out.size));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return FileError{FileErrorKind::ReadFailed, SystemError(errno)};
-        }
-        if (got == 0)
-            break;
-        if (full) {
-            capacity = out.size + std::min(limit - out.size, std::max<std::size_t>(capacity / 2, 64 * 1024));
-            auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
-            std::memcpy(bigger.get(), out.data.get(), out.size);
-            std::memcpy(bigger.get() + out.size, probe, static_cast<std::size_t>(got));
-            out.data = std::move(bigger);
-        }
-        out.size += static_cast<std::size_t>(got);
-    }
-    return out;
-}
 
 FileError OpenError(int err)
 {
@@ -371,6 +319,11 @@ Result<VesselDatabase, FileError> ParseDatabase(std::string_view file, const Pro
     return ParseBody(file, *header, progress);
 }
 
+std::size_t SerializedSize(const VesselDatabase &db)
+{
+    return RecordCount(db) * kRecordLength;
+}
+
 std::string SerializeDatabase(VesselDatabase &db, const Progress &progress)
 {
     // The field is 16 bits wide. Beyond 32,767 items the total can only be
@@ -447,110 +400,6 @@ std::optional<std::string> ModelFault(const VesselDatabase &db)
 
 // --- files -------------------------------------------------------------------
 
-std::optional<FileError> WriteFileAtomically(const std::string &path, std::string_view bytes, const IoHooks *hooks,
-                                             int *keepFd, int mode)
-{
-    auto doOpen = [hooks](const char *file, int flags, int perms) {
-        return hooks && hooks->open ? hooks->open(file, flags, perms) : ::open(file, flags, perms);
-    };
-    auto doWrite = [hooks](int fd, const char *data, std::size_t size) -> long {
-        return hooks && hooks->write ? hooks->write(fd, data, size) : static_cast<long>(::write(fd, data, size));
-    };
-    auto doFsync = [hooks](int fd) { return hooks && hooks->fsync ? hooks->fsync(fd) : ::fsync(fd); };
-    auto doRename = [hooks](const char *from, const char *to) {
-        return hooks && hooks->rename ? hooks->rename(from, to) : ::rename(from, to);
-    };
-
-    const auto slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name.empty())
-        return FileError{FileErrorKind::WriteFailed, SystemError(EISDIR)};
-
-    struct stat old {};
-    const bool haveOld = ::stat(path.c_str(), &old) == 0;
-
-    // The new file goes beside the old one so the rename stays within one
-    // file system. Its name is hidden and does not end in ".kbz", so a vessel
-    // list taken meanwhile, or after a crash, never offers it. O_EXCL with
-    // mode 0666 lets the umask decide a fresh file's permissions.
-    std::random_device seed;
-    std::minstd_rand rng(seed() ^ static_cast<unsigned>(::getpid()));
-    static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = dir + "/." + name + ".tmp";
-        for (int c = 0; c < 6; ++c)
-            temp += kChars[rng() % (sizeof kChars - 1)];
-        fd = doOpen(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return FileError{FileErrorKind::WriteFailed, SystemError(errno)};
-    }
-    if (fd < 0)
-        return FileError{FileErrorKind::WriteFailed, SystemError(EEXIST)};
-
-    auto fail = [&](int err) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return FileError{FileErrorKind::WriteFailed, SystemError(err)};
-    };
-
-    if (mode >= 0 ? ::fchmod(fd, static_cast<mode_t>(mode) & 07777) != 0
-                  : haveOld && ::fchmod(fd, old.st_mode & 07777) != 0)
-        return fail(errno);
-
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const long wrote = doWrite(fd, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0) {
-            if (errno == EINTR)
-                continue;
-            return fail(errno);
-        }
-        // A write that makes no progress would loop for ever; it only
-        // happens when the device is full.
-        if (wrote == 0)
-            return fail(ENOSPC);
-        done += static_cast<std::size_t>(wrote);
-    }
-    if (doFsync(fd) != 0)
-        return fail(errno);
-    // Locked before it gets the real name, so there is no moment in which
-    // another program could open and lock the new file.
-    if (keepFd && ::flock(fd, LOCK_EX | LOCK_NB) != 0)
-        return fail(errno);
-    if (doRename(temp.c_str(), path.c_str()) != 0)
-        return fail(errno);
-
-    // Makes the rename itself durable. Past the rename the old file is gone
-    // and the new one complete and flushed, so a failure here has nothing
-    // left to undo; some file systems refuse to flush a directory at all.
-    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        (void)doFsync(dirFd);
-        ::close(dirFd);
-    }
-
-    if (keepFd)
-        *keepFd = fd;
-    else
-        ::close(fd);
-    return std::nullopt;
-}
-
-Result<std::string, FileError> ReadWholeFile(const std::string &path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return OpenError(errno);
-    auto bytes = ReadFd(fd, static_cast<std::size_t>(-1));
-    ::close(fd);
-    if (!bytes)
-        return bytes.error();
-    return std::string(bytes->view());
-}
-
 DatabaseFile::DatabaseFile(DatabaseFile &&other) noexcept : fd_(other.fd_), path_(std::move(other.path_))
 {
     other.fd_ = -1;
@@ -596,7 +445,7 @@ Result<DatabaseHeader, FileError> DatabaseFile::readHeader()
 {
     if (fd_ < 0)
         return FileError{FileErrorKind::ReadFailed, SystemError(EBADF)};
-    auto bytes = ReadFd(fd_, kHeaderRecords * kRecordLength);
+    auto bytes = ReadOpenFile(fd_, kHeaderRecords * kRecordLength);
     if (!bytes)
         return bytes.error();
     return ParseHeader(bytes->view());
@@ -606,7 +455,7 @@ Result<VesselDatabase, FileError> DatabaseFile::load(const DatabaseHeader &heade
 {
     if (fd_ < 0)
         return FileError{FileErrorKind::ReadFailed, SystemError(EBADF)};
-    auto bytes = ReadFd(fd_, static_cast<std::size_t>(-1));
+    auto bytes = ReadOpenFile(fd_, static_cast<std::size_t>(-1));
     if (!bytes)
         return bytes.error();
     return ParseBody(bytes->view(), header, progress);
@@ -619,31 +468,46 @@ std::optional<FileError> DatabaseFile::save(VesselDatabase &db, const Progress &
     // A model the loader would refuse must not replace a file it accepts.
     if (auto fault = ModelFault(db))
         return FileError{FileErrorKind::WriteFailed, "The database in memory is inconsistent (" + *fault + ")."};
-    // The file as it was goes to NAME.kbz.bak first, so that a wrong change
-    // saved by mistake can still be undone by hand. It is read through the
-    // open, locked descriptor: whatever now sits under the name on disk, this
-    // is the content the run holds. It gets the database's own
-    // permissions (the password is in it). When the .bak cannot be written
-    // the save fails before the database file is touched.
-    {
-        struct stat st {};
-        if (::fstat(fd_, &st) != 0)
-            return FileError{FileErrorKind::WriteFailed, SystemError(errno)};
-        const auto previous = ReadFd(fd_, static_cast<std::size_t>(-1));
-        if (!previous)
-            return FileError{FileErrorKind::WriteFailed, previous.error().detail};
-        if (auto error = WriteFileAtomically(path_ + ".bak", previous->view(), hooks, nullptr,
-                                             static_cast<int>(st.st_mode & 07777)))
-            return error;
-    }
-
+    struct stat held {};
+    if (::fstat(fd_, &held) != 0)
+        return FileError{FileErrorKind::WriteFailed, SystemError(errno)};
     const std::string bytes = SerializeDatabase(db, progress);
+
+    AtomicWrite out(path_, hooks);
+    if (auto error = out.create()) {
+        // A folder that refuses new files (one set up for sharing that way,
+        // or another user's) still lets the file itself be written, as the
+        // log-in warned: the only way left to keep the run's work. Never
+        // into a file that no longer has the name, where it would be lost.
+        const int err = out.errorNumber();
+        struct stat named {};
+        if ((err == EACCES || err == EPERM) && ::stat(path_.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+            named.st_ino == held.st_ino)
+            return RewriteInPlace(fd_, bytes, hooks);
+        return error;
+    }
+    // The new file takes the database's owner, group and permissions (the
+    // password is in it) and is complete on disk before anything else moves.
+    if (auto error = out.write(bytes, &held))
+        return error;
+    // The file as it was becomes NAME.kbz.bak, so that a wrong change saved
+    // by mistake can still be undone by hand. When that fails the save fails
+    // with the database file untouched.
+    if (auto error = KeepPreviousVersion(fd_, path_, path_ + ".bak", hooks))
+        return error;
     int newFd = -1;
-    if (auto error = WriteFileAtomically(path_, bytes, hooks, &newFd))
+    if (auto error = out.commit(&newFd))
         return error;
     ::close(fd_);
     fd_ = newFd;
     return std::nullopt;
+}
+
+SaveCheck DatabaseFile::checkSave(const IoHooks *hooks) const
+{
+    if (fd_ < 0)
+        return SaveCheck::Of(SaveRisk::CannotWrite, SystemError(EBADF));
+    return CheckSave(fd_, path_, hooks);
 }
 
 void DatabaseFile::close()

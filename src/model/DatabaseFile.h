@@ -7,9 +7,11 @@
 //
 // The parsing and serialising work on bytes in memory, so tests can feed any
 // truncated or damaged content; DatabaseFile puts the file system, the lock
-// and the atomic save on top.
+// and the save on top (the atomic write itself is in AtomicFile).
 
+#include "model/AtomicFile.h"
 #include "model/Result.h"
+#include "model/SaveCheck.h"
 #include "model/VesselDatabase.h"
 
 #include <cstddef>
@@ -21,28 +23,6 @@
 namespace kbz {
 
 constexpr std::size_t kRecordLength = 159;
-
-enum class FileErrorKind {
-    NotFound,          // no such file
-    OpenFailed,        // the system refused to open it
-    Locked,            // another program holds it open
-    ReadFailed,        // the system failed a read
-    Truncated,         // the file ends before the records its counts describe
-    NoMainGroups,      // record 4 holds 0
-    NoSubGroups,       // a main group's count record holds 0
-    ZeroTotalItems,    // TotalItems is 0 while the file holds items
-    TooManyMainGroups, // more than 26: no letter for the code
-    TooManySubGroups,  // more than 99: no two digits for the code
-    TooManyItems,      // more than 250 in a sub-group
-    WriteFailed,       // a write, flush or rename failed; the old file is whole
-};
-
-struct FileError {
-    FileErrorKind kind = FileErrorKind::ReadFailed;
-    // The system's own description of the failure, or where the content went
-    // wrong ("record 12"), for the message box after the program's own text.
-    std::string detail;
-};
 
 // Called after the n-th item (counting from 1 over the whole database) has
 // been read or written; total is TotalItems (as read for loading, recounted
@@ -78,6 +58,8 @@ Result<VesselDatabase, FileError> ParseDatabase(std::string_view file, const Pro
 // the file is always readable; a model whose counts differ from its arrays
 // is refused by DatabaseFile::save before it gets here.
 std::string SerializeDatabase(VesselDatabase &db, const Progress &progress = {});
+// The length of the file the model makes, without making it.
+std::size_t SerializedSize(const VesselDatabase &db);
 // The same bytes for the model exactly as it is held, TotalItems included (it
 // is not recounted; the backup writes it so), leaving the model untouched.
 // The progress total is the stored TotalItems.
@@ -88,33 +70,6 @@ std::string SerializeDatabaseAsHeld(const VesselDatabase &db, const Progress &pr
 std::optional<std::string> ModelFault(const VesselDatabase &db);
 
 // --- files -------------------------------------------------------------------
-
-// The calls an atomic write makes, replaceable so tests can make any of them
-// fail (a full disk, a failed flush, a failed rename). Each behaves like the
-// system call it stands for: -1 and errno on failure. An empty member uses the
-// system call. open makes the new file (a read-only directory refuses it);
-// fsync is the flush of the new file; the directory's flush after the rename
-// uses it too.
-struct IoHooks {
-    std::function<int(const char *path, int flags, int mode)> open;
-    std::function<long(int fd, const char *data, std::size_t size)> write;
-    std::function<int(int fd)> fsync;
-    std::function<int(const char *from, const char *to)> rename;
-};
-
-// Writes bytes to path by way of a complete new file in the same directory,
-// flushed, renamed over the old one, and the directory flushed. On failure the
-// old file is left as it was and the new one removed. When keepFd is given,
-// the new file is opened and locked before the rename and its descriptor is
-// handed back open, so that the lock never lapses. The new file takes the
-// permission bits mode when it is given (not -1), otherwise those of the file
-// it replaces, or the umask's for a fresh one.
-std::optional<FileError> WriteFileAtomically(const std::string &path, std::string_view bytes,
-                                             const IoHooks *hooks = nullptr, int *keepFd = nullptr, int mode = -1);
-
-// Reads a whole file (used by the CLI and the restore). NotFound for a
-// missing file, OpenFailed or ReadFailed with the system's description.
-Result<std::string, FileError> ReadWholeFile(const std::string &path);
 
 // An open, exclusively locked database file. Held from the log-in read to the
 // end of the run; a second opener, in this process or another, is refused at
@@ -140,10 +95,15 @@ public:
     // The save: recounts TotalItems and replaces the file atomically. The file
     // stays open and locked afterwards (the new file's descriptor replaces the
     // old one). On failure the old file is as it was and stays open.
-    // First the file's content as it was is kept as path + ".bak" (replacing
-    // an older one, through the same hooks); when that fails the save fails
-    // and the file is untouched.
+    // The new file takes the old one's owner, group and permissions where the
+    // process may set them. The file as it was is kept as path + ".bak"
+    // (replacing an older one) by a hard link, or a copy where the file system
+    // has none, once the new file is complete; when that fails the save fails
+    // and the file is untouched. Where the folder refuses new files the file
+    // is rewritten in place instead (RewriteInPlace), and no .bak is kept.
     std::optional<FileError> save(VesselDatabase &db, const Progress &progress = {}, const IoHooks *hooks = nullptr);
+    // Whether the save can happen, before the work starts (CheckSave).
+    SaveCheck checkSave(const IoHooks *hooks = nullptr) const;
     void close();
 
 private:

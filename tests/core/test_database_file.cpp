@@ -437,10 +437,6 @@ TEST_F(DatabaseFileTest, MissingFileIsNotFound)
     ASSERT_FALSE(opened.ok());
     EXPECT_EQ(opened.error().kind, FileErrorKind::NotFound);
     EXPECT_FALSE(opened.error().detail.empty());
-
-    auto read = ReadWholeFile(PathOf("absent.kbz"));
-    ASSERT_FALSE(read.ok());
-    EXPECT_EQ(read.error().kind, FileErrorKind::NotFound);
 }
 
 TEST_F(DatabaseFileTest, LogInReadThenLoadGiveTheModel)
@@ -538,41 +534,6 @@ TEST_F(DatabaseFileTest, SaveOfASmallerDatabaseGivesAShorterFile)
     EXPECT_EQ(*loaded, db);
 }
 
-TEST_F(DatabaseFileTest, ShortWritesAreContinued)
-{
-    const auto path = WriteFile("ship.kbz", Bytes(TwoItemDb()));
-    auto file = DatabaseFile::Open(path);
-    ASSERT_TRUE(file.ok());
-    int calls = 0;
-    IoHooks hooks;
-    hooks.write = [&calls](int fd, const char *data, std::size_t size) -> long {
-        ++calls;
-        return ::write(fd, data, std::min<std::size_t>(size, 100));
-    };
-    auto db = MakeLargeDb(20);
-    ASSERT_EQ(file->save(db, {}, &hooks), std::nullopt);
-    EXPECT_EQ(ReadFile(path), Bytes(db));
-    EXPECT_GT(calls, 30);
-}
-
-TEST_F(DatabaseFileTest, NewFileIsHiddenAndNotAVessel)
-{
-    const auto path = WriteFile("ship.kbz", Bytes(TwoItemDb()));
-    auto file = DatabaseFile::Open(path);
-    ASSERT_TRUE(file.ok());
-    std::string tempName;
-    IoHooks hooks;
-    hooks.rename = [&tempName](const char *from, const char *to) {
-        tempName = fs::path(from).filename().string();
-        return ::rename(from, to);
-    };
-    auto db = TwoItemDb();
-    ASSERT_EQ(file->save(db, {}, &hooks), std::nullopt);
-    ASSERT_FALSE(tempName.empty());
-    EXPECT_EQ(tempName[0], '.');
-    EXPECT_NE(tempName.substr(tempName.size() - 4), ".kbz");
-}
-
 struct SaveFailure {
     const char *name;
     IoHooks (*make)();
@@ -593,7 +554,6 @@ IoHooks OpenRefused(int err)
 
 const SaveFailure kSaveFailures[] = {
     {"ReadOnlyFileSystem", [] { return OpenRefused(EROFS); }, EROFS},
-    {"DirectoryNotWritable", [] { return OpenRefused(EACCES); }, EACCES},
     {"WriteFails",
      [] {
          IoHooks h;
@@ -679,6 +639,88 @@ TEST_P(FailingSave, LeavesTheOldFileWholeAndNoTempFile)
 INSTANTIATE_TEST_SUITE_P(Table, FailingSave, testing::ValuesIn(kSaveFailures),
                          [](const auto &param) { return std::string(param.param.name); });
 
+// A folder that refuses new files (as a read-only file system does, but with
+// the file itself writable): the save writes the file in place, as the only
+// way to keep the run's work, and keeps no .bak. It still has to be the
+// run's own file: one that was removed meanwhile is not written into.
+TEST_F(DatabaseFileTest, FolderRefusingNewFilesIsWrittenInPlace)
+{
+    for (int err : {EACCES, EPERM}) {
+        SCOPED_TRACE(std::strerror(err));
+        const auto oldBytes = Bytes(MakeLargeDb(30));
+        const auto path = WriteFile("ship.kbz", oldBytes);
+        struct stat before {};
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+        auto file = DatabaseFile::Open(path);
+        ASSERT_TRUE(file.ok());
+        const IoHooks hooks = OpenRefused(err);
+
+        // Larger, then smaller than the file.
+        for (int items : {60, 2}) {
+            auto db = MakeLargeDb(items);
+            ASSERT_EQ(file->save(db, {}, &hooks), std::nullopt);
+            EXPECT_EQ(ReadFile(path), Bytes(db));
+            struct stat after {};
+            ASSERT_EQ(::stat(path.c_str(), &after), 0);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(Entries(), std::set<std::string>{"ship.kbz"});
+            EXPECT_TRUE(OtherProcessIsRefused(path));
+        }
+
+        ASSERT_EQ(::unlink(path.c_str()), 0);
+        auto db = MakeLargeDb(5);
+        const auto error = file->save(db, {}, &hooks);
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->detail, std::strerror(err));
+        EXPECT_TRUE(Entries().empty());
+    }
+}
+
+// A full disk or a size limit met by a rewrite in place: what was added
+// beyond the old end is taken back, and the old content was never touched.
+TEST_F(DatabaseFileTest, InPlaceRewriteThatRunsOutOfRoomLeavesTheFileAsItWas)
+{
+    const auto oldBytes = Bytes(MakeLargeDb(10));
+    const auto path = WriteFile("ship.kbz", oldBytes);
+    auto file = DatabaseFile::Open(path);
+    ASSERT_TRUE(file.ok());
+    IoHooks hooks = OpenRefused(EACCES);
+    int writes = 0;
+    hooks.write = [&writes](int fd, const char *data, std::size_t size) -> long {
+        if (writes++ == 0)
+            return ::write(fd, data, std::min<std::size_t>(size, 300));
+        errno = EFBIG;
+        return -1;
+    };
+    auto db = MakeLargeDb(40);
+    const auto error = file->save(db, {}, &hooks);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->detail, std::strerror(EFBIG));
+    EXPECT_EQ(ReadFile(path), oldBytes);
+    ASSERT_EQ(file->save(db), std::nullopt);
+    EXPECT_EQ(ReadFile(path), Bytes(db));
+}
+
+// A file of another user saved by root keeps its owner, group and
+// permissions (an ordinary user's save is in the log-in checks' table).
+TEST_F(DatabaseFileTest, SaveKeepsTheOwnerAndGroup)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make another user's file";
+    const auto path = WriteFile("ship.kbz", Bytes(TwoItemDb()));
+    ASSERT_EQ(::chown(path.c_str(), 1234, 4321), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    auto file = DatabaseFile::Open(path);
+    ASSERT_TRUE(file.ok());
+    auto db = OddDb();
+    ASSERT_EQ(file->save(db), std::nullopt);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 1234u);
+    EXPECT_EQ(st.st_gid, 4321u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
 // The database file removed, or another file put in its place, while the run
 // holds it open: the save at exit still writes the database in memory under
 // the file's name, and keeps it locked.
@@ -743,23 +785,4 @@ TEST(DatabaseSerialize, CountsAheadOfTheArraysStillGiveAReadableFile)
     const auto bytes = SerializeDatabase(db);
     EXPECT_EQ(bytes.size(), 11 * R);
     EXPECT_TRUE(ParseDatabase(bytes).ok());
-}
-
-TEST_F(DatabaseFileTest, AtomicWriteMakesANewFile)
-{
-    const auto path = PathOf("backup.kbz");
-    ASSERT_EQ(WriteFileAtomically(path, "abc"), std::nullopt);
-    EXPECT_EQ(ReadFile(path), "abc");
-    auto read = ReadWholeFile(path);
-    ASSERT_TRUE(read.ok());
-    EXPECT_EQ(*read, "abc");
-    EXPECT_EQ(Entries(), std::set<std::string>{"backup.kbz"});
-}
-
-TEST_F(DatabaseFileTest, AtomicWriteIntoAMissingDirectoryFails)
-{
-    const auto error = WriteFileAtomically(PathOf("nowhere/backup.kbz"), "abc");
-    ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->kind, FileErrorKind::WriteFailed);
-    EXPECT_EQ(error->detail, std::strerror(ENOENT));
 }

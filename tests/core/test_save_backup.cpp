@@ -37,6 +37,17 @@ std::string Bytes(VesselDatabase db)
     return SerializeDatabase(db);
 }
 
+// A file system without hard links.
+IoHooks LinksRefused()
+{
+    IoHooks h;
+    h.link = [](const char *, const char *) {
+        errno = EPERM;
+        return -1;
+    };
+    return h;
+}
+
 class SaveBackup : public testing::Test {
 protected:
     void SetUp() override
@@ -102,6 +113,44 @@ TEST_F(SaveBackup, SaveKeepsThePreviousBytesBesideTheNewFile)
     EXPECT_EQ(kept->ProjectName.trimmed(), "MV OLD");
 }
 
+// The previous version costs no second write: the old file itself becomes
+// the .bak. Where hard links are refused it is copied instead.
+TEST_F(SaveBackup, BakIsTheOldFileItselfOrACopyWhereLinksAreRefused)
+{
+    for (bool linksRefused : {false, true}) {
+        SCOPED_TRACE(linksRefused ? "links refused" : "hard link");
+        Write(path, oldBytes);
+        ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+        ::unlink(bak.c_str());
+        struct stat old {};
+        ASSERT_EQ(::stat(path.c_str(), &old), 0);
+
+        auto file = DatabaseFile::Open(path);
+        ASSERT_TRUE(file.ok());
+        IoHooks hooks = LinksRefused();
+        std::size_t written = 0;
+        auto count = [&written](int fd, const char *data, std::size_t size) -> long {
+            const long n = static_cast<long>(::write(fd, data, size));
+            written += n > 0 ? static_cast<std::size_t>(n) : 0;
+            return n;
+        };
+        hooks.write = count;
+        IoHooks counting;
+        counting.write = count;
+        auto db = Db("MV NEW", 5);
+        ASSERT_EQ(file->save(db, {}, linksRefused ? &hooks : &counting), std::nullopt);
+
+        EXPECT_EQ(Read(bak), oldBytes);
+        EXPECT_EQ(Read(path), Bytes(db));
+        struct stat kept {};
+        ASSERT_EQ(::stat(bak.c_str(), &kept), 0);
+        EXPECT_EQ(kept.st_mode & 07777, 0600u);
+        EXPECT_EQ(kept.st_ino == old.st_ino, !linksRefused);
+        EXPECT_EQ(written, Bytes(db).size() + (linksRefused ? oldBytes.size() : 0));
+        EXPECT_EQ(Entries(), (std::set<std::string>{"ship.kbz", "ship.kbz.bak"}));
+    }
+}
+
 TEST_F(SaveBackup, NextSaveReplacesTheOlderBak)
 {
     Write(bak, "an older copy");
@@ -134,8 +183,9 @@ TEST_F(SaveBackup, BakHoldsTheOpenedFileEvenWhenTheNameWasReplaced)
     EXPECT_EQ(Read(path), Bytes(db));
 }
 
-// Each hook fails only the .bak's write; the database's own write would go
-// through.
+// Each hook fails only the keeping of the .bak: its hard link, or where the
+// file system refuses hard links, the copy made instead; the database's own
+// new file would go through.
 struct BakFailure {
     const char *name;
     IoHooks (*make)();
@@ -143,11 +193,22 @@ struct BakFailure {
 };
 
 const BakFailure kBakFailures[] = {
-    {"FirstWriteFails",
+    {"LinkFails",
      [] {
          IoHooks h;
+         h.link = [](const char *, const char *) {
+             errno = EIO;
+             return -1;
+         };
+         return h;
+     },
+     EIO},
+    {"CopyWriteFails",
+     [] {
+         IoHooks h = LinksRefused();
          h.write = [n = 0](int fd, const char *data, std::size_t size) mutable -> long {
-             if (n++ == 0) {
+             // The database's new file is written first, whole.
+             if (n++ == 1) {
                  errno = ENOSPC;
                  return -1;
              }
@@ -156,11 +217,11 @@ const BakFailure kBakFailures[] = {
          return h;
      },
      ENOSPC},
-    {"FirstFlushFails",
+    {"CopyFlushFails",
      [] {
-         IoHooks h;
+         IoHooks h = LinksRefused();
          h.fsync = [n = 0](int fd) mutable {
-             if (n++ == 0) {
+             if (n++ == 1) {
                  errno = EIO;
                  return -1;
              }

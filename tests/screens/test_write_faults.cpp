@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -136,16 +137,24 @@ struct SaveFault {
     bool databaseItself;
 };
 
+// A folder that refuses new files is no fault of the save: it writes the
+// file in place (below).
+bool RefusesNewFiles(const Fault &f)
+{
+    return f.call == Fault::Open && f.err == EACCES;
+}
+
 std::vector<SaveFault> SaveFaults()
 {
     std::vector<SaveFault> out;
     for (const Fault &f : kFaults)
         for (bool itself : {false, true})
-            out.push_back({f, itself});
+            if (!RefusesNewFiles(f))
+                out.push_back({f, itself});
     return out;
 }
 
-class SaveAtExit : public OpenedShip, public ::testing::WithParamInterface<SaveFault> {
+class ChangedShip : public OpenedShip {
 protected:
     // As after the log-in and the load, with a change made during the run.
     void SetUp() override
@@ -157,6 +166,8 @@ protected:
 
     bool fileIsFree() const { return DatabaseFile::Open(QFile::encodeName(path).toStdString()).ok(); }
 };
+
+class SaveAtExit : public ChangedShip, public ::testing::WithParamInterface<SaveFault> {};
 
 TEST_P(SaveAtExit, ReportsTheWriteErrorAndKeepsTheOldFile)
 {
@@ -188,6 +199,19 @@ TEST_P(SaveAtExit, ReportsTheWriteErrorAndKeepsTheOldFile)
 INSTANTIATE_TEST_SUITE_P(Table, SaveAtExit, testing::ValuesIn(SaveFaults()), [](const auto &param) {
     return std::string(param.param.fault.name) + (param.param.databaseItself ? "OnTheDatabaseFile" : "OnTheFirstFile");
 });
+
+TEST_F(ChangedShip, FolderRefusingNewFilesIsWrittenInPlaceWithoutAMessage)
+{
+    const Fault refused = *std::find_if(std::begin(kFaults), std::end(kFaults), RefusesNewFiles);
+    Injector injector(refused, "");
+    EXPECT_TRUE(Module1::SaveDatabase(session, p, injector.hooks()));
+    EXPECT_TRUE(injector.fired());
+    EXPECT_TRUE(tp.messages().empty());
+    auto saved = ParseDatabase(ReadBytes(path));
+    ASSERT_TRUE(saved.ok());
+    EXPECT_EQ(saved->MainGroups[0].SubGroups[0].Items[0].Remarks.trimmed(), "RENEWED");
+    EXPECT_EQ(FilesIn(tp.dirPath()), QStringList{QStringLiteral("ship.kbz")});
+}
 
 // The database file deleted, or replaced by another file, after the log-in:
 // the save at exit writes the database in memory under the file's name and
