@@ -12,7 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class frmLogin : public QDialog {
+class frmLogin final : public QDialog {
     Q_OBJECT
 public:
     frmLogin(kbz::Session &session, const kbz::platform::Platform &platform, QWidget *parent = nullptr);
@@ -29,7 +29,7 @@ private:
     void cmdCancelClick();
 
     kbz::Session &session_;
-    const kbz::platform::Platform &platform_;
+    kbz::platform::Platform platform_; // a copy: the set is a handful of pointers
     bool loaded_ = false;
     bool ok_ = false;
     QLabel *lblLabels1 = nullptr;

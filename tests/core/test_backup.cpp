@@ -3,6 +3,7 @@
 #include "backup/Backup.h"
 #include "model/DatabaseFile.h"
 #include "support/Builders.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -34,14 +35,7 @@ VesselDatabase SmallDb(std::string project = "MV BACKUP")
 
 class BackupTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "kbz-backup-XXXXXX").string();
-        ASSERT_TRUE(::mkdtemp(pattern.data()));
-        drive = pattern;
-        path = BackupPath(drive.string(), "vessel.kbz");
-    }
-    void TearDown() override { fs::remove_all(drive); }
+    void SetUp() override { path = BackupPath(drive.string(), "vessel.kbz"); }
 
     static std::string Read(const std::string &file)
     {
@@ -58,7 +52,8 @@ protected:
         return static_cast<int>(std::distance(fs::directory_iterator(drive), fs::directory_iterator()));
     }
 
-    fs::path drive;
+    kbz::test::ScratchDir scratch{"kbz-backup"};
+    const fs::path drive = scratch.path();
     std::string path;
 };
 

@@ -3,7 +3,7 @@
 
 #include "StartUpSupport.h"
 #include "platform/QtPlatform.h"
-#include "platform/TestPlatform.h"
+#include "support/TestPlatform.h"
 
 #include <QDir>
 #include <QFile>

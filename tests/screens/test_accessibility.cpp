@@ -28,12 +28,12 @@
 #include "edit/frmEdit.h"
 #include "edit/frmGroup.h"
 #include "edit/frmVName.h"
-#include "platform/TestPlatform.h"
 #include "print/frmPrint.h"
 #include "print/frmPrn.h"
 #include "query/frmQType.h"
 #include "query/frmQuery1.h"
 #include "query/frmQuery2.h"
+#include "support/TestPlatform.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -3,7 +3,7 @@
 
 #include "StartUpSupport.h"
 #include "app/frmMain.h"
-#include "platform/TestPlatform.h"
+#include "support/TestPlatform.h"
 
 #include <QLabel>
 #include <QTest>
