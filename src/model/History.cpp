@@ -217,6 +217,42 @@ std::optional<std::string> MoveJournalAside(const std::string &journalPath, Date
     return target;
 }
 
+bool ReplaceJournal(const std::string &from, const std::string &to)
+{
+    for (const char *suffix : {"-wal", "-shm"})
+        std::remove((to + suffix).c_str());
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+std::optional<HistoryError> CopyJournal(const std::string &from, const std::string &to)
+{
+    const std::string temp = to + ".copying";
+    std::remove(temp.c_str());
+    try {
+        auto source = sql::Database::Open(from, false, true);
+        {
+            auto target = sql::Database::Open(temp, true, false);
+            sqlite3_backup *copy = sqlite3_backup_init(target.handle(), "main", source.handle(), "main");
+            if (!copy)
+                target.fail(sqlite3_errcode(target.handle()));
+            const int stepped = sqlite3_backup_step(copy, -1);
+            const int finished = sqlite3_backup_finish(copy);
+            if (stepped != SQLITE_DONE)
+                target.fail(stepped);
+            if (finished != SQLITE_OK)
+                target.fail(finished);
+            // The copy stands alone: its pages all in the one file.
+            target.exec("PRAGMA journal_mode=DELETE");
+        }
+        if (!ReplaceJournal(temp, to))
+            return HistoryError{HistoryErrorKind::Io, std::strerror(errno)};
+    } catch (const sql::SqlException &e) {
+        std::remove(temp.c_str());
+        return FromSql(e);
+    }
+    return std::nullopt;
+}
+
 Result<HistoryJournal, HistoryError> HistoryJournal::Open(const std::string &path, const std::string &vesselIdentity,
                                                           const HistoryOptions &options)
 {

@@ -106,6 +106,14 @@ std::string VesselIdentity(std::string_view projectNameUtf8, const std::string &
 // failed.
 std::optional<std::string> MoveJournalAside(const std::string &journalPath, Date now);
 
+// Copies the journal at `from` whole to `to`, as one consistent state even
+// while another program writes it, by way of a temporary file renamed into
+// place; a write-ahead log left beside `to` goes first.
+std::optional<HistoryError> CopyJournal(const std::string &from, const std::string &to);
+// Puts the journal file `from` in the place of `to`, with any write-ahead
+// log of the old one removed first (it would be replayed into the new one).
+bool ReplaceJournal(const std::string &from, const std::string &to);
+
 struct HistoryOptions {
     int busyTimeoutMs = 3000;
     bool readOnly = false; // for reading: a missing journal is not created

@@ -223,16 +223,33 @@ void AppendRun(std::vector<HistoryEntry> &into, std::vector<HistoryEntry> run)
 
 // The conditional entries count as saved when the database file is not the
 // one they were written before.
-void Settle(Pending &p, const std::string &databasePath, int *dropped)
+bool Settle(Pending &p, const std::string &databasePath, int *dropped)
 {
     const auto now = FingerprintOf(databasePath);
+    const bool replaced = now && p.before && *now != *p.before;
     if (!p.conditional.empty()) {
-        if (now && p.before && *now != *p.before)
+        if (replaced)
             AppendRun(p.confirmed, std::move(p.conditional));
         else if (dropped)
             *dropped += static_cast<int>(p.conditional.size());
     }
     p.conditional.clear();
+    return replaced;
+}
+
+bool Exists(const std::string &path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+// A restored backup's journal goes in with the save of the restored
+// database; its own entries are the restored history.
+void InstallStagedJournal(const std::string &databasePath)
+{
+    const std::string staged = StagedJournalPath(databasePath);
+    if (Exists(staged))
+        ReplaceJournal(staged, HistoryPath(databasePath));
 }
 
 // Opens the journal; an unusable one is moved aside and a new one started.
@@ -293,6 +310,8 @@ std::string PendingHistoryPath(const std::string &databasePath)
     return databasePath + "-history-pending";
 }
 
+std::string StagedJournalPath(const std::string &databasePath) { return HistoryPath(databasePath) + "-restored"; }
+
 bool PrepareHistory(const std::string &databasePath, const std::vector<HistoryEntry> &entries)
 {
     const std::string path = PendingHistoryPath(databasePath);
@@ -301,7 +320,9 @@ bool PrepareHistory(const std::string &databasePath, const std::vector<HistoryEn
         p = std::move(*old);
         Settle(p, databasePath, nullptr);
     }
-    if (entries.empty() && p.confirmed.empty())
+    // A staged journal waits on the save too: the pending file's fingerprint
+    // tells a later run whether the save happened.
+    if (entries.empty() && p.confirmed.empty() && !Exists(StagedJournalPath(databasePath)))
         return true;
     p.before = FingerprintOf(databasePath);
     p.conditional = entries;
@@ -312,20 +333,24 @@ HistoryOutcome CommitHistory(const std::string &databasePath, const std::string 
                              std::vector<HistoryEntry> entries, const HistoryRunOptions &options)
 {
     HistoryOutcome outcome;
+    InstallStagedJournal(databasePath);
     // The run's entries come from memory: the pending file may not have been
     // written. Entries of earlier runs still waiting go first.
     std::vector<HistoryEntry> all;
     if (auto old = ReadPending(PendingHistoryPath(databasePath)))
         all = std::move(old->confirmed);
     AppendRun(all, std::move(entries));
-    if (all.empty())
+    if (all.empty()) {
+        std::remove(PendingHistoryPath(databasePath).c_str());
         return outcome;
+    }
     WriteEntries(databasePath, vesselIdentity, options, std::move(all), outcome);
     return outcome;
 }
 
 void AbandonHistory(const std::string &databasePath)
 {
+    std::remove(StagedJournalPath(databasePath).c_str());
     const std::string path = PendingHistoryPath(databasePath);
     if (auto p = ReadPending(path)) {
         p->conditional.clear();
@@ -339,9 +364,15 @@ HistoryOutcome RecoverPendingHistory(const std::string &databasePath, const std:
     HistoryOutcome outcome;
     const std::string path = PendingHistoryPath(databasePath);
     auto p = ReadPending(path);
-    if (!p)
+    if (!p) {
+        // Staged by a run that ended before its save began.
+        std::remove(StagedJournalPath(databasePath).c_str());
         return outcome;
-    Settle(*p, databasePath, &outcome.dropped);
+    }
+    if (Settle(*p, databasePath, &outcome.dropped))
+        InstallStagedJournal(databasePath);
+    else
+        std::remove(StagedJournalPath(databasePath).c_str());
     if (p->confirmed.empty()) {
         std::remove(path.c_str());
         return outcome;

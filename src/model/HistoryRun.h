@@ -27,6 +27,11 @@ namespace kbz {
 
 // NAME.kbz-history-pending for NAME.kbz.
 std::string PendingHistoryPath(const std::string &databasePath);
+// NAME.kbz-history-restored: the journal of a backup restored during the run,
+// which takes the journal's place with the save of the restored database
+// (CommitHistory), or goes when the save fails or never happens. An empty
+// file stands for a backup without a journal.
+std::string StagedJournalPath(const std::string &databasePath);
 
 // What became of a run's entries, for the user when message is not empty.
 struct HistoryOutcome {
