@@ -187,9 +187,11 @@ std::optional<Pending> ReadPending(const std::string &path)
     return p;
 }
 
-bool WritePending(const std::string &path, const Pending &p)
+// evenEmpty keeps a file without entries: its fingerprint still tells
+// whether a staged journal's save happened.
+bool WritePending(const std::string &path, const Pending &p, bool evenEmpty = false)
 {
-    if (p.confirmed.empty() && p.conditional.empty())
+    if (p.confirmed.empty() && p.conditional.empty() && !evenEmpty)
         return std::remove(path.c_str()) == 0 || errno == ENOENT;
     std::string out = kMagic;
     out += '\n';
@@ -322,11 +324,12 @@ bool PrepareHistory(const std::string &databasePath, const std::vector<HistoryEn
     }
     // A staged journal waits on the save too: the pending file's fingerprint
     // tells a later run whether the save happened.
-    if (entries.empty() && p.confirmed.empty() && !Exists(StagedJournalPath(databasePath)))
+    const bool staged = Exists(StagedJournalPath(databasePath));
+    if (entries.empty() && p.confirmed.empty() && !staged)
         return true;
     p.before = FingerprintOf(databasePath);
     p.conditional = entries;
-    return WritePending(path, p);
+    return WritePending(path, p, staged);
 }
 
 HistoryOutcome CommitHistory(const std::string &databasePath, const std::string &vesselIdentity,

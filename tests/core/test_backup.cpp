@@ -405,3 +405,28 @@ TEST_F(HistoryBackupTest, ARestorePutsBackBothOrNeither)
         EXPECT_FALSE(fs::exists(PendingHistoryPath(database)));
     }
 }
+
+TEST_F(HistoryBackupTest, ARunKilledAfterARestoreIsSettledAtTheNextLogIn)
+{
+    for (const bool savedBeforeKilled : {true, false}) {
+        SCOPED_TRACE(savedBeforeKilled ? "killed after the save" : "killed before the save");
+        for (const char *suffix : {"", "-wal", "-shm"})
+            fs::remove(HistoryPath(database) + suffix);
+        Record(HistoryPath(database), "on board");
+        Write(path, SerializeDatabaseAsHeld(SmallDb()));
+        fs::remove(HistoryPath(path));
+        Record(HistoryPath(path), "in the backup");
+        VesselDatabase db = SmallDb("MV IN MEMORY");
+        ASSERT_FALSE(RestoreWithHistory(db, path, database));
+        ASSERT_TRUE(PrepareHistory(database, {}));
+        if (savedBeforeKilled) {
+            ASSERT_FALSE(WriteFileAtomically(database, SerializeDatabaseAsHeld(db)));
+        }
+
+        RecoverPendingHistory(database, identity);
+        EXPECT_EQ(Remarks(HistoryPath(database)),
+                  std::vector<std::string>{savedBeforeKilled ? "in the backup" : "on board"});
+        EXPECT_FALSE(fs::exists(StagedJournalPath(database)));
+        EXPECT_FALSE(fs::exists(PendingHistoryPath(database)));
+    }
+}
