@@ -449,10 +449,14 @@ Result<std::vector<HistoryEntry>, HistoryError> HistoryJournal::ForDates(std::op
     if (empty_)
         return out;
     try {
-        sql::Statement st(db_,
-                          std::string("SELECT ") + kColumns + " FROM entry WHERE day >= ?1 AND day <= ?2 ORDER BY id");
-        st.bind(1, std::string_view(from ? FormatIsoDate(*from) : std::string("0000")));
-        st.bind(2, std::string_view(to ? FormatIsoDate(*to) : std::string("9999-99")));
+        // Everything is read in the table's own order; through the day index
+        // each row would be a lookup of its own.
+        const char *where = from || to ? " WHERE day >= ?1 AND day <= ?2" : "";
+        sql::Statement st(db_, std::string("SELECT ") + kColumns + " FROM entry" + where + " ORDER BY id");
+        if (from || to) {
+            st.bind(1, std::string_view(from ? FormatIsoDate(*from) : std::string("0000")));
+            st.bind(2, std::string_view(to ? FormatIsoDate(*to) : std::string("9999-99")));
+        }
         while (st.step())
             out.push_back(ReadEntry(st));
     } catch (const sql::SqlException &e) {

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kbz {
 
@@ -189,7 +190,7 @@ std::optional<Pending> ReadPending(const std::string &path)
 
 // evenEmpty keeps a file without entries: its fingerprint still tells
 // whether a staged journal's save happened.
-bool WritePending(const std::string &path, const Pending &p, bool evenEmpty = false)
+bool WritePending(const std::string &path, const Pending &p, bool evenEmpty = false, const IoHooks *hooks = nullptr)
 {
     if (p.confirmed.empty() && p.conditional.empty() && !evenEmpty)
         return std::remove(path.c_str()) == 0 || errno == ENOENT;
@@ -206,7 +207,7 @@ bool WritePending(const std::string &path, const Pending &p, bool evenEmpty = fa
     out += "conditional\n";
     for (const auto &e : p.conditional)
         WriteEntry(out, e);
-    return !WriteFileAtomically(path, out, nullptr, nullptr, 0600);
+    return !WriteFileAtomically(path, out, hooks, nullptr, 0600);
 }
 
 // Regeneration numbers count within a run; entries of several runs kept
@@ -312,7 +313,10 @@ std::string PendingHistoryPath(const std::string &databasePath)
     return databasePath + "-history-pending";
 }
 
-std::string StagedJournalPath(const std::string &databasePath) { return HistoryPath(databasePath) + "-restored"; }
+std::string StagedJournalPath(const std::string &databasePath)
+{
+    return HistoryPath(databasePath) + "-restored";
+}
 
 bool PrepareHistory(const std::string &databasePath, const std::vector<HistoryEntry> &entries)
 {
@@ -329,7 +333,17 @@ bool PrepareHistory(const std::string &databasePath, const std::vector<HistoryEn
         return true;
     p.before = FingerprintOf(databasePath);
     p.conditional = entries;
-    return WritePending(path, p, staged);
+    // The pending file is flushed, but its directory is not: the save that
+    // follows flushes that same directory, and without that save the entries
+    // are not wanted. One flush fewer at every exit.
+    IoHooks flushFilesOnly;
+    flushFilesOnly.fsync = [](int fd) {
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
+            return 0;
+        return ::fsync(fd);
+    };
+    return WritePending(path, p, staged, &flushFilesOnly);
 }
 
 HistoryOutcome CommitHistory(const std::string &databasePath, const std::string &vesselIdentity,
