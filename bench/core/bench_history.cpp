@@ -11,6 +11,7 @@
 #include "support/Builders.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <stdexcept>
@@ -80,6 +81,13 @@ struct LargeJournal {
         }
         if (journal->Append(entries))
             throw std::runtime_error("cannot fill the journal");
+        // A journal at rest: its log folded into the file, as years of runs
+        // leave it (the log is folded in whenever it grows past its limit).
+        *journal = HistoryJournal();
+        sqlite3 *raw = nullptr;
+        sqlite3_open(HistoryPath(database).c_str(), &raw);
+        sqlite3_exec(raw, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+        sqlite3_close(raw);
     }
     ~LargeJournal()
     {
