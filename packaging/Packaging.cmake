@@ -72,6 +72,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The Qt, C and C++ libraries the executables link, with their versions, as
 # dpkg-shlibdeps finds them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Named as well: the maintenance history journal cannot be read without it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsqlite3-0")
 # Metric-compatible fonts for the printouts' layout.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2")
 set(CPACK_STRIP_FILES ON)

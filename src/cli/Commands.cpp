@@ -25,6 +25,9 @@ std::span<const Command> Commands() {
          RunFleet},
         {"export", "FILE --csv [--now T]", "every item with its dates and status, as CSV on stdout", OptCsv | OptNow,
          OptCsv, RunExport},
+        {"history", "FILE [--code M-CODE] [--from D] [--to D] [--json | --csv]",
+         "the maintenance history of the database, oldest entry first", OptCode | OptFrom | OptTo | OptJson | OptCsv,
+         0, RunHistory},
     };
     return table;
 }

@@ -29,7 +29,7 @@ struct OptionInfo {
 constexpr OptionInfo kOptions[] = {
     {OptName, "name"}, {OptPassword, "password"}, {OptNow, "now"},     {OptJson, "json"},     {OptMain, "main"},
     {OptSub, "sub"},   {OptDept, "dept"},         {OptTypes, "types"}, {OptPeriod, "period"}, {OptFrom, "from"},
-    {OptTo, "to"},     {OptPdf, "pdf"},           {OptCsv, "csv"},
+    {OptTo, "to"},     {OptPdf, "pdf"},           {OptCsv, "csv"},     {OptCode, "code"},
 };
 
 QString Description()
@@ -63,6 +63,21 @@ QString Description()
                        "(commas, quotes doubled inside quoted fields, CR LF line ends), in UTF-8. Dates are\n"
                        "YYYY-MM-DD; the survey columns are empty for an item without survey. Due dates and status\n"
                        "are those of the browse screen's details (\"OK\", \"Maintenance overdue\", ...).\n"
+                       "\nhistory FILE reads the maintenance history journal beside FILE (NAME.kbz-history for\n"
+                       "NAME.kbz) and writes its entries oldest first: all of them, those whose day (the date\n"
+                       "done, or else the day of entry) is within --from and --to, or with --code the entries of\n"
+                       "the item now at M-CODE, followed back through the code changes of regeneration. A\n"
+                       "database without a journal has no entries. --csv columns: Entry, M-Code, Description,\n"
+                       "Action, Date done, Previous due, New due, Interval (months), Postponed (months), Remark,\n"
+                       "Entered at, System user, Done by, Old M-Code; without --csv or --json the same columns\n"
+                       "separated by tabs. --json gives {\"entries\": [{\"id\", \"code\", \"description\", \"action\", "
+                       "\"date_done\",\n"
+                       "\"previous_due\", \"new_due\", \"interval_months\", \"postpone_months\", \"remark\",\n"
+                       "\"entered_at\", \"system_user\", \"done_by\", \"old_code\"}, ...]}. Action is one of:\n"
+                       "maintenance, survey, maintenance and survey, postponed, remark changed, item added,\n"
+                       "item removed, renamed, intervals changed, department changed, survey code changed,\n"
+                       "code changed. Dates are YYYY-MM-DD (empty or null when there is none), Entered at is the\n"
+                       "computer's local time YYYY-MM-DDTHH:MM:SS.\n"
                        "\nNew files are never written over an existing file. The password is never printed.\n"
                        "Exit status: 0 done, 1 a file could not be opened, loaded or written (fleet: DIR could\n"
                        "not be read, or any file in it did not load; the others are still listed),\n"
@@ -123,8 +138,8 @@ int main(int argc, char *argv[])
                                        QStringLiteral("T"));
     const QCommandLineOption jsonOption(QStringLiteral("json"), QStringLiteral("Output JSON (UTF-8)."));
     const QCommandLineOption csvOption(QStringLiteral("csv"),
-                                       QStringLiteral("export: output CSV (RFC 4180, UTF-8, CR LF line ends); the "
-                                                      "only format, so it must be given."));
+                                       QStringLiteral("export, history: output CSV (RFC 4180, UTF-8, CR LF line "
+                                                      "ends); for export the only format, so it must be given."));
     const QCommandLineOption valueOptions[] = {
         {QStringLiteral("main"), QStringLiteral("query-a, query-b, listing: only main group I (from 1)."),
          QStringLiteral("I")},
@@ -141,14 +156,19 @@ int main(int argc, char *argv[])
         {QStringLiteral("period"),
          QStringLiteral("query-a: due within N days, months or years from now: 10d, 3m, 1y; default 3m."),
          QStringLiteral("N")},
-        {QStringLiteral("from"), QStringLiteral("query-b: the first day, YYYY-MM-DD; default a month before --to."),
+        {QStringLiteral("from"),
+         QStringLiteral("query-b: the first day, YYYY-MM-DD; default a month before --to. history: the first day; "
+                        "default none."),
          QStringLiteral("D")},
-        {QStringLiteral("to"), QStringLiteral("query-b: the last day, YYYY-MM-DD; default today."),
+        {QStringLiteral("to"),
+         QStringLiteral("query-b: the last day, YYYY-MM-DD; default today. history: the last day; default none."),
          QStringLiteral("D")},
         {QStringLiteral("pdf"),
          QStringLiteral("query-a, query-b: also write the printout of the result to the PDF "
                         "file OUT (replaced if it exists). listing: the PDF file to write."),
          QStringLiteral("OUT")},
+        {QStringLiteral("code"), QStringLiteral("history: only the item now at this M-Code."),
+         QStringLiteral("M-CODE")},
     };
     parser.addOption(nameOption);
     parser.addOption(passwordOption);
@@ -226,6 +246,7 @@ int main(int argc, char *argv[])
     call.from = valueOf("from");
     call.to = valueOf("to");
     call.pdf = valueOf("pdf");
+    call.code = valueOf("code");
     if (parser.isSet(nowOption)) {
         const QString text = parser.value(nowOption);
         const auto now = ParseIsoDateTime(text.toStdString());
