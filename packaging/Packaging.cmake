@@ -24,9 +24,22 @@ add_custom_target(kbz_man_pages ALL DEPENDS ${KBZ_MAN_PAGES})
 install(FILES ${KBZ_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # Fixed-size icons for menus that do not scale the SVG, when ImageMagick (which
-# scripts/install-deps.sh installs) is there to render them.
+# scripts/install-deps.sh installs) is there to render them. The pictures are
+# optional, so a convert that cannot read SVG (built without a renderer, or
+# refused by its security policy) leaves them out instead of failing the
+# build: it is tried once here, at configure time.
 find_program(KBZ_CONVERT NAMES convert)
 if(KBZ_CONVERT)
+    execute_process(
+        COMMAND ${KBZ_CONVERT} -background none ${CMAKE_CURRENT_LIST_DIR}/kbz.svg -resize 8x8 PNG32:-
+        RESULT_VARIABLE KBZ_CONVERT_RESULT OUTPUT_QUIET ERROR_QUIET TIMEOUT 60)
+    if(NOT KBZ_CONVERT_RESULT EQUAL 0)
+        message(STATUS "ImageMagick's convert cannot read SVG here: the package gets the SVG icon only")
+    endif()
+else()
+    message(STATUS "ImageMagick's convert not found: the package gets the SVG icon only")
+endif()
+if(KBZ_CONVERT AND KBZ_CONVERT_RESULT EQUAL 0)
     set(KBZ_ICONS)
     foreach(size 32 48 64 128 256)
         set(png ${CMAKE_BINARY_DIR}/icons/${size}/kbz.png)
@@ -40,8 +53,6 @@ if(KBZ_CONVERT)
         install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
     endforeach()
     add_custom_target(kbz_icons ALL DEPENDS ${KBZ_ICONS})
-else()
-    message(STATUS "ImageMagick's convert not found: the package gets the SVG icon only")
 endif()
 
 set(CPACK_GENERATOR DEB)
@@ -61,6 +72,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The Qt, C and C++ libraries the executables link, with their versions, as
 # dpkg-shlibdeps finds them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Named as well: the maintenance history journal cannot be read without it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsqlite3-0")
 # Metric-compatible fonts for the printouts' layout.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2")
 set(CPACK_STRIP_FILES ON)

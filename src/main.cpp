@@ -6,6 +6,8 @@
 #include "platform/DocumentsFolder.h"
 #include "platform/QtPlatform.h"
 
+#include "Version.h"
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
@@ -17,7 +19,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kbz"));
-    QApplication::setApplicationVersion(QStringLiteral("1.5"));
+    QApplication::setApplicationVersion(QStringLiteral(KBZ_VERSION_SHORT));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Planned maintenance and survey schedule of a ship's equipment."));

@@ -5,8 +5,8 @@
 #include "backup/Backup.h"
 #include "model/DatabaseFile.h"
 #include "print/Listing.h"
-#include "print/RecordingPrinter.h"
 #include "support/Builders.h"
+#include "support/RecordingPrinter.h"
 
 #include <benchmark/benchmark.h>
 

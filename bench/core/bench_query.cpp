@@ -1,11 +1,11 @@
 // Query A and query B over the largest database TotalItems allows, and the
 // layout of a result printout of that size on the recording printer.
 
-#include "print/RecordingPrinter.h"
 #include "query/QueryA.h"
 #include "query/QueryB.h"
 #include "query/ResultPrintout.h"
 #include "support/Builders.h"
+#include "support/RecordingPrinter.h"
 
 #include <benchmark/benchmark.h>
 

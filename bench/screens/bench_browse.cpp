@@ -8,8 +8,8 @@
 #include "browse/Find.h"
 #include "browse/frmBrowse.h"
 #include "model/Session.h"
-#include "platform/TestPlatform.h"
 #include "support/Builders.h"
+#include "support/TestPlatform.h"
 
 #include <QApplication>
 #include <QCheckBox>

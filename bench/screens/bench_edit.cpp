@@ -5,8 +5,8 @@
 
 #include "edit/frmEdit.h"
 #include "model/Session.h"
-#include "platform/TestPlatform.h"
 #include "support/Builders.h"
+#include "support/TestPlatform.h"
 
 #include <QCoreApplication>
 #include <QPushButton>

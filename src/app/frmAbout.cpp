@@ -1,6 +1,7 @@
 #include "app/frmAbout.h"
 
 #include "app/qt/Pictures.h"
+#include "widgets/Accessible.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QHBoxLayout>
@@ -30,6 +31,7 @@ frmAbout::frmAbout(kbz::Session &, const kbz::platform::Platform &, QWidget *par
     title.setBold(true);
     title.setPointSizeF(13.5);
     Label1->setFont(title);
+    NameAfterHeading(this, Label1);
 
     auto *Label3 = MakeLabel(this, QStringLiteral("Label3"), QStringLiteral("Version 1.5 ( June 1998 )"));
 

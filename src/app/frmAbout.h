@@ -6,7 +6,7 @@
 
 #include <QDialog>
 
-class frmAbout : public QDialog {
+class frmAbout final : public QDialog {
     Q_OBJECT
 public:
     frmAbout(kbz::Session &session, const kbz::platform::Platform &platform, QWidget *parent = nullptr);

@@ -26,7 +26,7 @@ frmLogin::frmLogin(kbz::Session &session, const kbz::platform::Platform &platfor
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("KBZ - Access Control"));
 
-    lblLabels1 = MakeLabel(this, QStringLiteral("lblLabels(1)"), QStringLiteral("Enter Password for full access"));
+    lblLabels1 = MakeLabel(this, QStringLiteral("lblLabels(1)"), QStringLiteral("Enter &Password for full access"));
 
     txtPassword = new QLineEdit(this);
     txtPassword->setObjectName(QStringLiteral("txtPassword"));

@@ -16,7 +16,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class frmLogin : public QDialog {
+class frmLogin final : public QDialog {
     Q_OBJECT
 public:
     // hooks stand in for the checks' file-system calls (tests fake a disk).
@@ -39,7 +39,7 @@ private:
     void grantFullAccess();
 
     kbz::Session &session_;
-    const kbz::platform::Platform &platform_;
+    kbz::platform::Platform platform_; // a copy: the set is a handful of pointers
     bool loaded_ = false;
     const kbz::IoHooks *hooks_ = nullptr;
     bool ok_ = false;

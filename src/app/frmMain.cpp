@@ -8,6 +8,7 @@
 #include "model/Dates.h"
 #include "print/frmPrint.h"
 #include "query/frmQType.h"
+#include "widgets/Accessible.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QGridLayout>
@@ -45,6 +46,7 @@ frmMain::frmMain(kbz::Session &session, const kbz::platform::Platform &platform,
     title.setPointSizeF(13.5);
     Label1->setFont(title);
     Label1->setAlignment(Qt::AlignCenter);
+    NameAfterHeading(this, Label1);
 
     Label2 = MakeLabel(this, QStringLiteral("Label2"));
     Label2->setAlignment(Qt::AlignCenter);
@@ -55,13 +57,13 @@ frmMain::frmMain(kbz::Session &session, const kbz::platform::Platform &platform,
     Label3 = MakeLabel(this, QStringLiteral("Label3"));
     Label3->setAlignment(Qt::AlignCenter);
 
-    Command3 = addButton("Command3", QStringLiteral("Update / Browse"), ButtonPicture::Browse);
-    Command2 = addButton("Command2", QStringLiteral("Queries"), ButtonPicture::Queries);
-    Command1 = addButton("Command1", QStringLiteral("Edit"), ButtonPicture::Edit);
-    Command6 = addButton("Command6", QStringLiteral("Print"), ButtonPicture::Print);
-    Command7 = addButton("Command7", QStringLiteral("Backup / Restore"), ButtonPicture::Backup);
-    Command5 = addButton("Command5", QStringLiteral("KBZ status report"), ButtonPicture::Status);
-    Command4 = addButton("Command4", QStringLiteral("Exit program"), ButtonPicture::Exit);
+    Command3 = addButton("Command3", QStringLiteral("&Update / Browse"), ButtonPicture::Browse);
+    Command2 = addButton("Command2", QStringLiteral("&Queries"), ButtonPicture::Queries);
+    Command1 = addButton("Command1", QStringLiteral("&Edit"), ButtonPicture::Edit);
+    Command6 = addButton("Command6", QStringLiteral("&Print"), ButtonPicture::Print);
+    Command7 = addButton("Command7", QStringLiteral("&Backup / Restore"), ButtonPicture::Backup);
+    Command5 = addButton("Command5", QStringLiteral("KBZ &status report"), ButtonPicture::Status);
+    Command4 = addButton("Command4", QStringLiteral("E&xit program"), ButtonPicture::Exit);
 
     connect(Command3, &QToolButton::clicked, this, &frmMain::openBrowse);
     connect(Command2, &QToolButton::clicked, this, &frmMain::openQueries);
@@ -112,7 +114,6 @@ QToolButton *frmMain::addButton(const char *name, const QString &caption, Button
     auto *button = new QToolButton(this);
     button->setObjectName(QLatin1String(name));
     button->setText(caption);
-    button->setAccessibleName(caption);
     button->setIcon(ButtonIcon(picture));
     button->setIconSize(kPictureSize);
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);

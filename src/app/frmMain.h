@@ -12,7 +12,7 @@ class QTimer;
 class QToolButton;
 enum class ButtonPicture;
 
-class frmMain : public QDialog {
+class frmMain final : public QDialog {
     Q_OBJECT
 public:
     frmMain(kbz::Session &session, const kbz::platform::Platform &platform, QWidget *parent = nullptr);
@@ -45,7 +45,7 @@ private:
     void openStatus();
 
     kbz::Session &session_;
-    const kbz::platform::Platform &platform_;
+    kbz::platform::Platform platform_; // a copy: the set is a handful of pointers
     QLabel *Label1 = nullptr;
     QLabel *Label2 = nullptr;
     QLabel *Label3 = nullptr;

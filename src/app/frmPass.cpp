@@ -26,10 +26,10 @@ frmPass::frmPass(kbz::Session &session, const kbz::platform::Platform &platform,
     setObjectName(QStringLiteral("frmPass"));
     setWindowTitle(QStringLiteral("Set Password"));
 
-    Label1 = MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("Enter new password"));
+    Label1 = MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("Enter &new password"));
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
-    Label2 = MakeLabel(this, QStringLiteral("Label2"), QStringLiteral("Confirm"));
+    Label2 = MakeLabel(this, QStringLiteral("Label2"), QStringLiteral("&Confirm"));
     Text2 = new QLineEdit(this);
     Text2->setObjectName(QStringLiteral("Text2"));
     for (QLineEdit *box : {Text1, Text2}) {
@@ -37,8 +37,8 @@ frmPass::frmPass(kbz::Session &session, const kbz::platform::Platform &platform,
         box->setMaxLength(kPasswordLength);
         SelectAllOnFocus(box);
     }
-    Text1->setAccessibleName(Label1->text());
-    Text2->setAccessibleName(Label2->text());
+    Text1->setAccessibleName(QStringLiteral("Enter new password"));
+    Text2->setAccessibleName(QStringLiteral("Confirm"));
     Label1->setBuddy(Text1);
     Label2->setBuddy(Text2);
 

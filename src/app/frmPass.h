@@ -11,7 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class frmPass : public QDialog {
+class frmPass final : public QDialog {
     Q_OBJECT
 public:
     frmPass(kbz::Session &session, const kbz::platform::Platform &platform, QWidget *parent = nullptr);

@@ -1,6 +1,7 @@
 #include "app/frmSave.h"
 
 #include "app/qt/ProgressPicture.h"
+#include "widgets/Accessible.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QCloseEvent>
@@ -19,6 +20,7 @@ frmSave::frmSave(kbz::Session &, const kbz::platform::Platform &, QWidget *paren
 
     Label1 = MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("Saving KBZ database file . . ."));
     Label1->setAlignment(Qt::AlignCenter);
+    NameAfterHeading(this, Label1);
     Picture1 = new ProgressPicture(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
     Picture1->setFixedHeight(18);

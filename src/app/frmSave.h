@@ -9,7 +9,7 @@
 class QLabel;
 class ProgressPicture;
 
-class frmSave : public QDialog {
+class frmSave final : public QDialog {
     Q_OBJECT
 public:
     frmSave(kbz::Session &session, const kbz::platform::Platform &platform, QWidget *parent = nullptr);

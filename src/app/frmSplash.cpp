@@ -2,6 +2,7 @@
 
 #include "app/qt/Pictures.h"
 #include "app/qt/ProgressPicture.h"
+#include "widgets/Accessible.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QCloseEvent>
@@ -57,6 +58,7 @@ frmSplash::frmSplash(kbz::Session &session, const kbz::platform::Platform &platf
     lblProject->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblProductName = MakeLabel(Frame1, "lblProductName", QStringLiteral("Quellmark"));
     SetFont(lblProductName, 24, true, true);
+    NameAfterHeading(this, lblProductName);
     lblPlatform = MakeLabel(Frame1, "lblPlatform", QStringLiteral("Windows 95"));
     SetFont(lblPlatform, 15.75, true);
     lblVersion = MakeLabel(Frame1, "lblVersion", QStringLiteral("Version 1.5"));

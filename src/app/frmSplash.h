@@ -12,7 +12,7 @@ class QLabel;
 class QPushButton;
 class ProgressPicture;
 
-class frmSplash : public QDialog {
+class frmSplash final : public QDialog {
     Q_OBJECT
 public:
     frmSplash(kbz::Session &session, const kbz::platform::Platform &platform, QWidget *parent = nullptr);
@@ -33,7 +33,7 @@ protected:
 
 private:
     kbz::Session &session_;
-    const kbz::platform::Platform &platform_;
+    kbz::platform::Platform platform_; // a copy: the set is a handful of pointers
     bool started_ = false;
     bool loaded_ = false;
     bool failed_ = false;

@@ -6,6 +6,7 @@
 #include "app/qt/Pictures.h"
 #include "model/Dates.h"
 #include "model/StatusCounts.h"
+#include "widgets/Accessible.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QDir>
@@ -17,6 +18,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 using namespace kbz::widgets;
 
@@ -67,13 +70,21 @@ frmStatus::frmStatus(kbz::Session &session, const Platform &platform, QWidget *p
     QLabel *Label13_0 = MakeLabel(this, "Label13(0)", QStringLiteral("Database file size"));
     QLabel *Label13_1 = MakeLabel(this, "Label13(1)", QStringLiteral("Last updated / changed on"));
     QLabel *Label14 = MakeLabel(this, "Label14", QStringLiteral("KBZ application directory path"));
+    // A screen reader reads each value with the caption beside it.
+    const std::pair<QLabel *, QLabel *> values[] = {
+        {Label3, Label2},     {Label5, Label4},       {Label7[0], Label6},    {Label7[1], Label8_0},
+        {Label7[2], Label9},  {Label7[3], Label8_1},  {Label7[4], Label10},   {Label7[5], Label11},
+        {Label7[6], Label12}, {Label7[7], Label13_0}, {Label7[9], Label13_1}, {Label7[8], Label14},
+    };
+    for (const auto &[value, caption] : values)
+        MarkValueLabel(value, caption);
 
     Command1 = new PictureButton(ButtonIcon(ButtonPicture::Ok), QStringLiteral("OK"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setDefault(true);
-    Command2 = new QPushButton(QStringLiteral("Change Password"), this);
+    Command2 = new QPushButton(QStringLiteral("&Change Password"), this);
     Command2->setObjectName(QStringLiteral("Command2"));
-    Command3 = new QPushButton(QStringLiteral("About KBZ"), this);
+    Command3 = new QPushButton(QStringLiteral("&About KBZ"), this);
     Command3->setObjectName(QStringLiteral("Command3"));
 
     auto *grid = new QGridLayout;

@@ -11,7 +11,7 @@ class QLabel;
 class QPushButton;
 class QTimer;
 
-class frmStatus : public QDialog {
+class frmStatus final : public QDialog {
     Q_OBJECT
 public:
     frmStatus(kbz::Session &session, const kbz::platform::Platform &platform, QWidget *parent = nullptr);

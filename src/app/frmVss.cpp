@@ -22,7 +22,7 @@ frmVss::frmVss(kbz::Session &session, const kbz::platform::Platform &platform, Q
     setObjectName(QStringLiteral("frmVss"));
     setWindowTitle(QStringLiteral("Select Project"));
 
-    Label1 = MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("Select project to load"));
+    Label1 = MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("&Select project to load"));
 
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));

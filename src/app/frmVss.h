@@ -14,7 +14,7 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 
-class frmVss : public QDialog {
+class frmVss final : public QDialog {
     Q_OBJECT
 public:
     frmVss(kbz::Session &session, const kbz::platform::Platform &platform, QWidget *parent = nullptr);
@@ -31,7 +31,7 @@ private:
     void Command1Click();
 
     kbz::Session &session_;
-    const kbz::platform::Platform &platform_;
+    kbz::platform::Platform platform_; // a copy: the set is a handful of pointers
     std::vector<FileEntry> files_;
     std::vector<std::size_t> rowFile_; // the file table entry of each list row
     QLabel *Label1 = nullptr;

@@ -42,13 +42,13 @@ frmFloppy::frmFloppy(kbz::Session &session, const kbz::platform::Platform &platf
     ProgressBar1->hide();
 
     Label1 = MakeLabel(this, "Label1", QStringLiteral("Select option"));
-    Option1 = new QRadioButton(QStringLiteral("Backup database to floppy disk"), this);
+    Option1 = new QRadioButton(QStringLiteral("&Backup database to floppy disk"), this);
     Option1->setObjectName(QStringLiteral("Option1"));
-    Option2 = new QRadioButton(QStringLiteral("Restore database from floppy disk"), this);
+    Option2 = new QRadioButton(QStringLiteral("&Restore database from floppy disk"), this);
     Option2->setObjectName(QStringLiteral("Option2"));
     Option1->setChecked(true);
 
-    Label2 = MakeLabel(this, "Label2", QStringLiteral("Select floppy disk drive"));
+    Label2 = MakeLabel(this, "Label2", QStringLiteral("Select floppy disk &drive"));
     Combo1 = new QComboBox(this);
     Combo1->setObjectName(QStringLiteral("Combo1"));
     Combo1->setAccessibleName(QStringLiteral("Select floppy disk drive"));

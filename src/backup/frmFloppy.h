@@ -15,7 +15,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 
-class frmFloppy : public QDialog {
+class frmFloppy final : public QDialog {
     Q_OBJECT
 public:
     // hooks stand in for the backup's file-system calls (tests make them fail).
@@ -46,7 +46,7 @@ private:
     QString databaseFileName() const;
 
     kbz::Session &session_;
-    const kbz::platform::Platform &platform_;
+    kbz::platform::Platform platform_; // a copy: the set is a handful of pointers
     const kbz::IoHooks *hooks_ = nullptr;
     bool success_ = false;
     bool busy_ = false;

@@ -6,6 +6,7 @@
 #include "browse/qt/TreeImages.h"
 #include "model/ItemDetails.h"
 #include "model/StatusRules.h"
+#include "widgets/Accessible.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QApplication>
@@ -115,12 +116,12 @@ frmBrowse::frmBrowse(kbz::Session &session, const kbz::platform::Platform &platf
     };
     for (const auto &[caption, value] : rows) {
         QLabel *valueLabel = Dtls[static_cast<std::size_t>(value)];
-        valueLabel->setAccessibleName(caption->text());
+        MarkValueLabel(valueLabel, caption);
         details->addWidget(caption, row, 0, Qt::AlignLeft | Qt::AlignTop);
         details->addWidget(valueLabel, row++, 1);
     }
-    Dtls[0]->setAccessibleName(QStringLiteral("Description"));
-    Dtls[19]->setAccessibleName(QStringLiteral("Remarks"));
+    MarkValueLabel(Dtls[0], QStringLiteral("Description"));
+    MarkValueLabel(Dtls[19], QStringLiteral("Remarks"));
     details->addWidget(Line1, row++, 0, 1, 2);
     details->addWidget(Dtls[19], row++, 0, 1, 2);
     details->setRowStretch(row, 1);
@@ -135,13 +136,13 @@ frmBrowse::frmBrowse(kbz::Session &session, const kbz::platform::Platform &platf
     };
     Command2 = makeButton("Command2", QStringLiteral("Update"));
     Command2->setDefault(true);
-    Command3 = makeButton("Command3", QStringLiteral("Find"));
-    Command4 = makeButton("Command4", QStringLiteral("Find next"));
+    Command3 = makeButton("Command3", QStringLiteral("&Find"));
+    Command4 = makeButton("Command4", QStringLiteral("Find &next"));
     Command4->setEnabled(false);
-    Command6 = makeButton("Command6", QStringLiteral("Open all"));
-    Command7 = makeButton("Command7", QStringLiteral("Close all"));
-    Command5 = makeButton("Command5", QStringLiteral("Legend"));
-    Command1 = makeButton("Command1", QStringLiteral("Back to Main Menu"));
+    Command6 = makeButton("Command6", QStringLiteral("&Open all"));
+    Command7 = makeButton("Command7", QStringLiteral("&Close all"));
+    Command5 = makeButton("Command5", QStringLiteral("&Legend"));
+    Command1 = makeButton("Command1", QStringLiteral("&Back to Main Menu"));
     connect(Command1, &QPushButton::clicked, this, &frmBrowse::Command1Click);
     connect(Command2, &QPushButton::clicked, this, &frmBrowse::Command2Click);
     connect(Command3, &QPushButton::clicked, this, &frmBrowse::Command3Click);
@@ -268,6 +269,7 @@ void frmBrowse::setNodeImage(QTreeWidgetItem *item, int image)
         return;
     item->setIcon(0, images_[static_cast<std::size_t>(image)]);
     item->setData(0, kImageRole, image);
+    item->setData(0, Qt::AccessibleDescriptionRole, TreeImageCaption(image));
 }
 
 void frmBrowse::ShowSelectedNode()

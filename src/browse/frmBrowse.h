@@ -23,7 +23,7 @@ class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class frmBrowse : public QDialog {
+class frmBrowse final : public QDialog {
     Q_OBJECT
 public:
     frmBrowse(kbz::Session &session, const kbz::platform::Platform &platform, QWidget *parent = nullptr);
@@ -65,7 +65,7 @@ private:
     void allowUpdateOnlyForItem();
 
     kbz::Session &session_;
-    const kbz::platform::Platform &platform_;
+    kbz::platform::Platform platform_; // a copy: the set is a handful of pointers
 
     QLabel *Label5 = nullptr;
     QLabel *Label1 = nullptr;

@@ -22,7 +22,7 @@ frmFind::frmFind(kbz::Session &, const kbz::platform::Platform &platform, QWidge
     setObjectName(QStringLiteral("frmFind"));
     setWindowTitle(QStringLiteral("Find item"));
 
-    Label1 = MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("Find what :"));
+    Label1 = MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("&Find what :"));
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setMaxLength(60);
@@ -33,9 +33,9 @@ frmFind::frmFind(kbz::Session &, const kbz::platform::Platform &platform, QWidge
     Text1->setAccessibleName(QStringLiteral("Find what :"));
     Label1->setBuddy(Text1);
     SelectAllOnFocus(Text1);
-    Check1 = new QCheckBox(QStringLiteral("Match case"), this);
+    Check1 = new QCheckBox(QStringLiteral("&Match case"), this);
     Check1->setObjectName(QStringLiteral("Check1"));
-    Check2 = new QCheckBox(QStringLiteral("Find whole word"), this);
+    Check2 = new QCheckBox(QStringLiteral("Find &whole word"), this);
     Check2->setObjectName(QStringLiteral("Check2"));
 
     Command1 = new QPushButton(QStringLiteral("Find"), this);

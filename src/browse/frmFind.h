@@ -15,7 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class frmFind : public QDialog {
+class frmFind final : public QDialog {
     Q_OBJECT
 public:
     frmFind(kbz::Session &session, const kbz::platform::Platform &platform, QWidget *parent = nullptr);
@@ -31,7 +31,7 @@ public:
 private:
     void Command1Click();
 
-    const kbz::platform::Platform &platform_;
+    kbz::platform::Platform platform_; // a copy: the set is a handful of pointers
     QLabel *Label1 = nullptr;
     QLineEdit *Text1 = nullptr;
     QCheckBox *Check1 = nullptr;

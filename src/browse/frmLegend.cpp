@@ -18,8 +18,9 @@ constexpr int kPictureSize = 16;
 
 // One picture and its caption; the picture label is named after the image
 // so that tests and screen readers can tell them apart.
-void AddRow(QGridLayout *grid, QWidget *parent, int row, int column, int image, const QString &caption)
+void AddRow(QGridLayout *grid, QWidget *parent, int row, int column, int image)
 {
+    const QString caption = TreeImageCaption(image);
     auto *picture = new QLabel(parent);
     picture->setObjectName(QStringLiteral("Image%1").arg(image));
     picture->setPixmap(TreeImagePixmap(image, kPictureSize));
@@ -41,13 +42,13 @@ frmLegend::frmLegend(kbz::Session &, const kbz::platform::Platform &, QWidget *p
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(10);
-    AddRow(grid, this, 0, 0, kbz::ImageMaintOverdue, QStringLiteral("Maintenance overdue"));
-    AddRow(grid, this, 1, 0, kbz::ImagePostponed, QStringLiteral("Maintenance postponed"));
-    AddRow(grid, this, 2, 0, kbz::ImageSurveyOverdue, QStringLiteral("Survey overdue"));
-    AddRow(grid, this, 3, 0, kbz::ImageOK, QStringLiteral("Status OK"));
-    AddRow(grid, this, 0, 1, kbz::ImageDatabase, QStringLiteral("Database"));
-    AddRow(grid, this, 1, 1, kbz::ImageMainGroup, QStringLiteral("Main group"));
-    AddRow(grid, this, 2, 1, kbz::ImageSubGroup, QStringLiteral("Sub group"));
+    AddRow(grid, this, 0, 0, kbz::ImageMaintOverdue);
+    AddRow(grid, this, 1, 0, kbz::ImagePostponed);
+    AddRow(grid, this, 2, 0, kbz::ImageSurveyOverdue);
+    AddRow(grid, this, 3, 0, kbz::ImageOK);
+    AddRow(grid, this, 0, 1, kbz::ImageDatabase);
+    AddRow(grid, this, 1, 1, kbz::ImageMainGroup);
+    AddRow(grid, this, 2, 1, kbz::ImageSubGroup);
     grid->setColumnMinimumWidth(2, 28); // the gap between the two columns
 
     Command1 = new QPushButton(QStringLiteral("OK"), this);

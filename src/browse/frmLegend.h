@@ -9,7 +9,7 @@
 
 class QPushButton;
 
-class frmLegend : public QDialog {
+class frmLegend final : public QDialog {
     Q_OBJECT
 public:
     frmLegend(kbz::Session &session, const kbz::platform::Platform &platform, QWidget *parent = nullptr);

@@ -72,9 +72,9 @@ frmUpdate::frmUpdate(kbz::Session &session, const kbz::platform::Platform &platf
     // Date entry.
     Frame2 = new QGroupBox(QStringLiteral("Update"), this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
-    Label2[0] = MakeLabel(Frame2, QStringLiteral("Label2(0)"), QStringLiteral("Day"));
-    Label2[1] = MakeLabel(Frame2, QStringLiteral("Label2(1)"), QStringLiteral("Month"));
-    Label2[2] = MakeLabel(Frame2, QStringLiteral("Label2(2)"), QStringLiteral("Year"));
+    Label2[0] = MakeLabel(Frame2, QStringLiteral("Label2(0)"), QStringLiteral("&Day"));
+    Label2[1] = MakeLabel(Frame2, QStringLiteral("Label2(1)"), QStringLiteral("&Month"));
+    Label2[2] = MakeLabel(Frame2, QStringLiteral("Label2(2)"), QStringLiteral("&Year"));
     Text1 = MakeBox(Frame2, "Text1", 2, QStringLiteral("Day"));
     Combo1 = new QComboBox(Frame2);
     Combo1->setObjectName(QStringLiteral("Combo1"));
@@ -96,7 +96,7 @@ frmUpdate::frmUpdate(kbz::Session &session, const kbz::platform::Platform &platf
     VScroll1->setPageStep(1);
     VScroll1->setFixedSize(18, boxHeight);
     connect(VScroll1, &QScrollBar::valueChanged, this, &frmUpdate::VScroll1Change);
-    Check1 = new QCheckBox(QStringLiteral("Use system date"), Frame2);
+    Check1 = new QCheckBox(QStringLiteral("&Use system date"), Frame2);
     Check1->setObjectName(QStringLiteral("Check1"));
     connect(Check1, &QCheckBox::clicked, this, &frmUpdate::Check1Click);
 
@@ -120,7 +120,7 @@ frmUpdate::frmUpdate(kbz::Session &session, const kbz::platform::Platform &platf
     // Postponement.
     Frame3 = new QGroupBox(QStringLiteral("Postpone"), this);
     Frame3->setObjectName(QStringLiteral("Frame3"));
-    Label3 = MakeLabel(Frame3, QStringLiteral("Label3"), QStringLiteral("Postpone maintenance for"));
+    Label3 = MakeLabel(Frame3, QStringLiteral("Label3"), QStringLiteral("Postpone maintenance &for"));
     Text3 = MakeBox(Frame3, "Text3", 2, QStringLiteral("Postpone maintenance for"));
     Text3->setFixedSize(Text3->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12, boxHeight);
     Label3->setBuddy(Text3);
@@ -171,6 +171,15 @@ frmUpdate::frmUpdate(kbz::Session &session, const kbz::platform::Platform &platf
     // the item by that path.
     Text2->installEventFilter(this);
     connect(Text2, &QLineEdit::returnPressed, this, &frmUpdate::Text2LostFocus);
+
+    // Tab takes the options in the order they stand. Set once every control
+    // exists: Qt 6.4 leaves the order unchanged when the first of the two is
+    // still the last control of the chain.
+    QWidget *previous = Option1[4];
+    for (int i : {0, 1, 2, 3}) {
+        setTabOrder(previous, Option1[i]);
+        previous = Option1[i];
+    }
 
     // On load.
     SetDateToToday();

@@ -19,7 +19,7 @@ class QPushButton;
 class QRadioButton;
 class QScrollBar;
 
-class frmUpdate : public QDialog {
+class frmUpdate final : public QDialog {
     Q_OBJECT
 public:
     frmUpdate(kbz::Session &session, const kbz::platform::Platform &platform, QWidget *parent = nullptr);
@@ -43,7 +43,7 @@ private:
     void setDateBoxesEnabled(bool enabled);
 
     kbz::Session &session_;
-    const kbz::platform::Platform &platform_;
+    kbz::platform::Platform platform_; // a copy: the set is a handful of pointers
 
     QLabel *Label1 = nullptr;
     QGroupBox *Frame1 = nullptr;

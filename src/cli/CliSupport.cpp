@@ -16,7 +16,8 @@ namespace kbz::cli {
 
 namespace {
 
-const char *KindName(FileErrorKind kind) {
+const char *KindName(FileErrorKind kind)
+{
     switch (kind) {
     case FileErrorKind::NotFound:
         return "not found";
@@ -46,42 +47,50 @@ const char *KindName(FileErrorKind kind) {
     return "unknown";
 }
 
-QString Detail(const FileError &error) {
+QString Detail(const FileError &error)
+{
     return QString::fromStdString(error.detail);
 }
 
 // The loader's message, with the line breaks of a terminal in place of the
 // message box's carriage returns, and the reason underneath.
-LoadFailure Unloadable(const QString &file, const FileError &error) {
+LoadFailure Unloadable(const QString &file, const FileError &error)
+{
     return {QStringLiteral("Critical Error : Unable to load database.\n\n") + file +
                 QStringLiteral(" is not a KBZ database or is corrupted.\nDetail (") +
                 QString::fromLatin1(KindName(error.kind)) + QStringLiteral("): ") + Detail(error),
             true};
 }
 
-LoadFailure CannotOpen(const QString &file, const FileError &error) {
+LoadFailure CannotOpen(const QString &file, const FileError &error)
+{
     return {QStringLiteral("cannot open ") + file + QStringLiteral(": ") + Detail(error), false};
 }
 
 } // namespace
 
-void Complain(const QString &message) {
+void Complain(const QString &message)
+{
     PrintError((QStringLiteral("kbz-cli: ") + message + '\n').toStdString());
 }
 
-void Print(std::string_view text) {
+void Print(std::string_view text)
+{
     std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
-void PrintError(std::string_view text) {
+void PrintError(std::string_view text)
+{
     std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
-std::string LocalPath(const QString &file) {
+std::string LocalPath(const QString &file)
+{
     return QFile::encodeName(file).toStdString();
 }
 
-std::optional<VesselDatabase> LoadDatabase(const QString &file, LoadFailure &failure) {
+std::optional<VesselDatabase> LoadDatabase(const QString &file, LoadFailure &failure)
+{
     const std::string path = LocalPath(file);
 
     auto opened = DatabaseFile::Open(path);
@@ -117,7 +126,8 @@ std::optional<VesselDatabase> LoadDatabase(const QString &file, LoadFailure &fai
     return std::move(loaded.value());
 }
 
-std::optional<VesselDatabase> LoadDatabase(const QString &file) {
+std::optional<VesselDatabase> LoadDatabase(const QString &file)
+{
     LoadFailure failure;
     auto db = LoadDatabase(file, failure);
     if (!db) {
@@ -129,7 +139,8 @@ std::optional<VesselDatabase> LoadDatabase(const QString &file) {
     return db;
 }
 
-int WriteNewDatabase(const QString &file, VesselDatabase &db) {
+int WriteNewDatabase(const QString &file, VesselDatabase &db)
+{
     const auto refuseExisting = [&file] {
         Complain(file + QStringLiteral(" already exists; kbz-cli never replaces a database file."));
         return ExitUsage;
@@ -164,11 +175,13 @@ int WriteNewDatabase(const QString &file, VesselDatabase &db) {
     return ExitOk;
 }
 
-std::string ShownText(std::string_view fileBytes) {
+std::string ShownText(std::string_view fileBytes)
+{
     return Cp1252ToUtf8(TrimSpaces(fileBytes));
 }
 
-std::string Printable(std::string_view utf8) {
+std::string Printable(std::string_view utf8)
+{
     std::string out;
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size(); ++i) {

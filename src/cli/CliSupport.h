@@ -48,7 +48,8 @@ int WriteNewDatabase(const QString &file, VesselDatabase &db);
 
 // File text as output shows it: trimmed of spaces, as UTF-8.
 std::string ShownText(std::string_view fileBytes);
-template <std::size_t N> std::string Shown(const FixedText<N> &field) {
+template <std::size_t N> std::string Shown(const FixedText<N> &field)
+{
     return ShownText(field.raw());
 }
 // The same for a terminal: control characters, which a damaged file may

@@ -7,7 +7,8 @@
 
 namespace kbz::cli {
 
-int RunCheck(const Invocation &call) {
+int RunCheck(const Invocation &call)
+{
     const auto db = LoadDatabase(call.file);
     if (!db)
         return ExitFile;

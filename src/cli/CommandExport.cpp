@@ -7,7 +7,8 @@
 
 namespace kbz::cli {
 
-int RunExport(const Invocation &call) {
+int RunExport(const Invocation &call)
+{
     const auto db = LoadDatabase(call.file);
     if (!db)
         return ExitFile;

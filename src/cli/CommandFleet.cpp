@@ -29,14 +29,16 @@ struct FleetLine {
 };
 
 // A loader message fits one line of a tab-separated table.
-std::string OneLine(const QString &message) {
+std::string OneLine(const QString &message)
+{
     QString text = message;
     text.replace(QStringLiteral("\n\n"), QStringLiteral(" "));
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return Printable(text.toStdString());
 }
 
-void WriteJson(const std::vector<FleetLine> &lines) {
+void WriteJson(const std::vector<FleetLine> &lines)
+{
     JsonWriter json;
     json.beginObject();
     json.key("vessels");
@@ -70,7 +72,8 @@ void WriteJson(const std::vector<FleetLine> &lines) {
     Print(json.finish());
 }
 
-void WritePlain(const std::vector<FleetLine> &lines) {
+void WritePlain(const std::vector<FleetLine> &lines)
+{
     std::string out = "Project\tFile\tItems\tMaintenance overdue\tSurvey overdue\tDue within 30 days\tPostponed\n";
     for (const FleetLine &line : lines) {
         if (line.loaded) {
@@ -88,7 +91,8 @@ void WritePlain(const std::vector<FleetLine> &lines) {
 
 } // namespace
 
-int RunFleet(const Invocation &call) {
+int RunFleet(const Invocation &call)
+{
     const QFileInfo dirInfo(call.file);
     if (!dirInfo.isDir()) {
         Complain(QStringLiteral("cannot open directory ") + call.file +

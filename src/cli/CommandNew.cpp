@@ -17,7 +17,8 @@ namespace {
 constexpr int kNameWidth = 50;
 constexpr int kPasswordWidth = 10;
 
-QString CodePoint(char32_t cp) {
+QString CodePoint(char32_t cp)
+{
     return QStringLiteral("U+%1").arg(static_cast<uint>(cp), 4, 16, QLatin1Char('0')).toUpper();
 }
 
@@ -26,7 +27,8 @@ QString CodePoint(char32_t cp) {
 // refused rather than stored as '?', and the length is counted in those
 // characters. Control characters are refused too: they would end up in
 // lists, printouts and terminals.
-std::optional<std::string> ToFileText(const QString &text, const QString &what, int width) {
+std::optional<std::string> ToFileText(const QString &text, const QString &what, int width)
+{
     const QList<uint> codePoints = text.toUcs4();
     for (const uint u : codePoints) {
         const char32_t cp = u;
@@ -50,7 +52,8 @@ std::optional<std::string> ToFileText(const QString &text, const QString &what, 
 }
 
 // Spaces only, as every stored text is trimmed.
-QString TrimSpaces(const QString &s) {
+QString TrimSpaces(const QString &s)
+{
     qsizetype first = 0, last = s.size();
     while (first < last && s[first] == QLatin1Char(' '))
         ++first;
@@ -61,7 +64,8 @@ QString TrimSpaces(const QString &s) {
 
 } // namespace
 
-int RunNew(const Invocation &call) {
+int RunNew(const Invocation &call)
+{
     // The name is trimmed as the project-name dialog trims it; what is left
     // must be 1 to 50 characters. Longer names are refused, not cut.
     const QString name = TrimSpaces(call.name);
@@ -96,7 +100,8 @@ int RunNew(const Invocation &call) {
     return WriteNewDatabase(call.file, db);
 }
 
-int RunDemo(const Invocation &call) {
+int RunDemo(const Invocation &call)
+{
     VesselDatabase db = MakeDemoVessel(WholeDay(call.now));
     return WriteNewDatabase(call.file, db);
 }

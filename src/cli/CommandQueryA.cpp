@@ -14,21 +14,24 @@ namespace kbz::cli {
 namespace {
 
 // "3m", "10d", "1y": the number of the period box and the unit list.
-std::optional<UsageError> ReadPeriod(const QString &text, QueryAParams &p) {
+std::optional<UsageError> ReadPeriod(const QString &text, QueryAParams &p)
+{
     static const QRegularExpression form(QStringLiteral("^\\s*(\\d{1,6})\\s*([dmy])\\s*$"),
                                          QRegularExpression::CaseInsensitiveOption);
     const auto match = form.match(text);
     if (!match.hasMatch())
-        return UsageError{QStringLiteral("--period takes a number and a unit d, m or y (3m, 10d, 1y), not \"%1\"")
-                              .arg(text)};
+        return UsageError{
+            QStringLiteral("--period takes a number and a unit d, m or y (3m, 10d, 1y), not \"%1\"").arg(text)};
     p.Period = match.captured(1).toInt();
     const QChar unit = match.captured(2).at(0).toLower();
-    p.Unit = unit == QLatin1Char('d') ? PeriodUnit::Days : unit == QLatin1Char('y') ? PeriodUnit::Years
-                                                                                     : PeriodUnit::Months;
+    p.Unit = unit == QLatin1Char('d')   ? PeriodUnit::Days
+             : unit == QLatin1Char('y') ? PeriodUnit::Years
+                                        : PeriodUnit::Months;
     return std::nullopt;
 }
 
-std::optional<UsageError> ReadQueryA(const Invocation &call, QueryAParams &p) {
+std::optional<UsageError> ReadQueryA(const Invocation &call, QueryAParams &p)
+{
     if (auto error = ReadQueryGroup(call, p.Group))
         return error;
     if (call.types) {
@@ -59,7 +62,8 @@ std::optional<UsageError> ReadQueryA(const Invocation &call, QueryAParams &p) {
 
 } // namespace
 
-int RunQueryA(const Invocation &call) {
+int RunQueryA(const Invocation &call)
+{
     QueryAParams params; // the screen's defaults: md,sd, both departments, 3 months
     if (auto error = ReadQueryA(call, params)) {
         Complain(error->message);

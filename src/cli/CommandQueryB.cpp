@@ -16,7 +16,8 @@ namespace {
 // YYYY-MM-DD read into the screen's day box, month list and year box, so
 // that the screen's checks judge it: a year before 1900, the 31st of April
 // and the like get the screen's messages.
-std::optional<UsageError> ReadDate(const char *option, const QString &text, DateFields &fields) {
+std::optional<UsageError> ReadDate(const char *option, const QString &text, DateFields &fields)
+{
     static const QRegularExpression form(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
     const auto match = form.match(text.trimmed());
     if (!match.hasMatch())
@@ -27,7 +28,8 @@ std::optional<UsageError> ReadDate(const char *option, const QString &text, Date
     return std::nullopt;
 }
 
-std::optional<UsageError> ReadQueryB(const Invocation &call, QueryBEntry &e) {
+std::optional<UsageError> ReadQueryB(const Invocation &call, QueryBEntry &e)
+{
     if (auto error = ReadQueryGroup(call, e.Group))
         return error;
     if (call.types) {
@@ -61,7 +63,8 @@ std::optional<UsageError> ReadQueryB(const Invocation &call, QueryBEntry &e) {
 
 } // namespace
 
-int RunQueryB(const Invocation &call) {
+int RunQueryB(const Invocation &call)
+{
     QueryBEntry entry;
     if (auto error = ReadQueryB(call, entry)) {
         Complain(error->message);

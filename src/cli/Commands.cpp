@@ -2,7 +2,8 @@
 
 namespace kbz::cli {
 
-std::span<const Command> Commands() {
+std::span<const Command> Commands()
+{
     static const Command table[] = {
         {"new", "FILE --name NAME [--password PW]", "a new, empty vessel database", OptName | OptPassword, OptName,
          RunNew},
@@ -14,17 +15,18 @@ std::span<const Command> Commands() {
         {"query-a", "FILE [query options] [--json]",
          "query A: maintenance or survey due within the period, overdue, postponed",
          OptMain | OptSub | OptDept | OptTypes | OptPeriod | OptNow | OptJson | OptPdf, 0, RunQueryA},
-        {"query-b", "FILE [query options] [--json]",
-         "query B: maintenance or surveys done between two dates",
+        {"query-b", "FILE [query options] [--json]", "query B: maintenance or surveys done between two dates",
          OptMain | OptSub | OptDept | OptTypes | OptFrom | OptTo | OptNow | OptJson | OptPdf, 0, RunQueryB},
         {"listing", "FILE [--main I [--sub J]] [--dept LIST] [--now T] --pdf OUT",
-         "the database listing of the print screen as a PDF file", OptMain | OptSub | OptDept | OptNow | OptPdf,
-         OptPdf, RunListing},
+         "the database listing of the print screen as a PDF file", OptMain | OptSub | OptDept | OptNow | OptPdf, OptPdf,
+         RunListing},
         {"fleet", "DIR [--now T] [--json]",
-         "a line per .kbz database in DIR: items, overdue, due in 30 days, postponed", OptNow | OptJson, 0,
-         RunFleet},
+         "a line per .kbz database in DIR: items, overdue, due in 30 days, postponed", OptNow | OptJson, 0, RunFleet},
         {"export", "FILE --csv [--now T]", "every item with its dates and status, as CSV on stdout", OptCsv | OptNow,
          OptCsv, RunExport},
+        {"history", "FILE [--code M-CODE] [--from D] [--to D] [--json | --csv]",
+         "the maintenance history of the database, oldest entry first", OptCode | OptFrom | OptTo | OptJson | OptCsv, 0,
+         RunHistory},
     };
     return table;
 }

@@ -27,6 +27,7 @@ enum Option : unsigned {
     OptTo = 1u << 10,    // --to YYYY-MM-DD
     OptPdf = 1u << 11,   // --pdf OUT
     OptCsv = 1u << 12,   // --csv
+    OptCode = 1u << 13,  // --code M-CODE
 };
 
 // One call, as the command line gave it.
@@ -49,6 +50,7 @@ struct Invocation {
     std::optional<QString> from;
     std::optional<QString> to;
     std::optional<QString> pdf;
+    std::optional<QString> code;
 };
 
 struct Command {
@@ -72,5 +74,6 @@ int RunQueryB(const Invocation &call);
 int RunListing(const Invocation &call);
 int RunFleet(const Invocation &call);
 int RunExport(const Invocation &call);
+int RunHistory(const Invocation &call);
 
 } // namespace kbz::cli

@@ -4,12 +4,14 @@
 
 namespace kbz::cli {
 
-void JsonWriter::newline() {
+void JsonWriter::newline()
+{
     out_ += '\n';
     out_.append(2 * empty_.size(), ' ');
 }
 
-void JsonWriter::beforeValue() {
+void JsonWriter::beforeValue()
+{
     if (afterKey_) {
         afterKey_ = false;
         return;
@@ -22,13 +24,15 @@ void JsonWriter::beforeValue() {
     newline();
 }
 
-void JsonWriter::open(char bracket) {
+void JsonWriter::open(char bracket)
+{
     beforeValue();
     out_ += bracket;
     empty_.push_back(true);
 }
 
-void JsonWriter::close(char bracket) {
+void JsonWriter::close(char bracket)
+{
     const bool wasEmpty = empty_.back();
     empty_.pop_back();
     if (!wasEmpty)
@@ -36,34 +40,40 @@ void JsonWriter::close(char bracket) {
     out_ += bracket;
 }
 
-void JsonWriter::key(std::string_view name) {
+void JsonWriter::key(std::string_view name)
+{
     beforeValue();
     quoted(name);
     out_ += ": ";
     afterKey_ = true;
 }
 
-void JsonWriter::string(std::string_view utf8) {
+void JsonWriter::string(std::string_view utf8)
+{
     beforeValue();
     quoted(utf8);
 }
 
-void JsonWriter::number(long long value) {
+void JsonWriter::number(long long value)
+{
     beforeValue();
     out_ += std::to_string(value);
 }
 
-void JsonWriter::boolean(bool value) {
+void JsonWriter::boolean(bool value)
+{
     beforeValue();
     out_ += value ? "true" : "false";
 }
 
-void JsonWriter::null() {
+void JsonWriter::null()
+{
     beforeValue();
     out_ += "null";
 }
 
-void JsonWriter::quoted(std::string_view utf8) {
+void JsonWriter::quoted(std::string_view utf8)
+{
     out_ += '"';
     for (const char ch : utf8) {
         const auto c = static_cast<unsigned char>(ch);
@@ -96,7 +106,8 @@ void JsonWriter::quoted(std::string_view utf8) {
     out_ += '"';
 }
 
-std::string JsonWriter::finish() {
+std::string JsonWriter::finish()
+{
     out_ += '\n';
     return std::move(out_);
 }

@@ -6,6 +6,8 @@
 
 #include "model/Dates.h"
 
+#include "Version.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -25,22 +27,13 @@ struct OptionInfo {
 };
 
 constexpr OptionInfo kOptions[] = {
-    {OptName, "name"},
-    {OptPassword, "password"},
-    {OptNow, "now"},
-    {OptJson, "json"},
-    {OptMain, "main"},
-    {OptSub, "sub"},
-    {OptDept, "dept"},
-    {OptTypes, "types"},
-    {OptPeriod, "period"},
-    {OptFrom, "from"},
-    {OptTo, "to"},
-    {OptPdf, "pdf"},
-    {OptCsv, "csv"},
+    {OptName, "name"}, {OptPassword, "password"}, {OptNow, "now"},     {OptJson, "json"},     {OptMain, "main"},
+    {OptSub, "sub"},   {OptDept, "dept"},         {OptTypes, "types"}, {OptPeriod, "period"}, {OptFrom, "from"},
+    {OptTo, "to"},     {OptPdf, "pdf"},           {OptCsv, "csv"},     {OptCode, "code"},
 };
 
-QString Description() {
+QString Description()
+{
     QString text = QStringLiteral("The headless companion of KBZ: makes, checks and reads vessel database files.\n\n"
                                   "Commands:\n");
     int width = 0;
@@ -50,43 +43,64 @@ QString Description() {
         const QString usage = QString::fromLatin1(c.name) + QLatin1Char(' ') + QString::fromLatin1(c.synopsis);
         text += QStringLiteral("  ") + usage.leftJustified(width + 2) + QString::fromLatin1(c.summary) + '\n';
     }
-    text += QStringLiteral(
-        "\nfleet DIR lists the files in DIR whose names end in .kbz (any letter case; not .kbz.bak\n"
-        "or hidden files), sorted by name like the vessel list: a header line, then one line per\n"
-        "file with tab-separated columns Project, File, Items, Maintenance overdue, Survey overdue,\n"
-        "Due within 30 days, Postponed. Items is the number of items in the file. Each other figure\n"
-        "is the match count of one query A search over the whole database, both departments:\n"
-        "mo; so; md,sd with --period 30d; pp. An item counts in every figure it matches (a\n"
-        "postponed item past its postponed due date is both overdue and postponed), and once in\n"
-        "Due within 30 days even when both its maintenance and its survey fall due. A file that\n"
-        "does not load, or that a running KBZ holds open, is listed with the message check\n"
-        "prints, on one line, and the others are still reported. --json gives {\"vessels\": [{\"file\", \"project_name\", \"items\",\n"
-        "\"maintenance_overdue\", \"survey_overdue\", \"due_30_days\", \"postponed\"} or\n"
-        "{\"file\", \"error\"}, ...]}.\n"
-        "\nexport FILE --csv writes one row per item after a header row: Main group, Sub group,\n"
-        "M-Code, Description, Department, Maintenance interval (months), Survey interval (months),\n"
-        "Last maintenance, Last survey, Maintenance due, Survey due, Status. CSV as RFC 4180 has it\n"
-        "(commas, quotes doubled inside quoted fields, CR LF line ends), in UTF-8. Dates are\n"
-        "YYYY-MM-DD; the survey columns are empty for an item without survey. Due dates and status\n"
-        "are those of the browse screen's details (\"OK\", \"Maintenance overdue\", ...).\n"
-        "\nNew files are never written over an existing file. The password is never printed.\n"
-        "Exit status: 0 done, 1 a file could not be opened, loaded or written (fleet: DIR could\n"
-        "not be read, or any file in it did not load; the others are still listed),\n"
-        "2 bad usage or a refused value.");
+    text +=
+        QStringLiteral("\nfleet DIR lists the files in DIR whose names end in .kbz (any letter case; not .kbz.bak\n"
+                       "or hidden files), sorted by name like the vessel list: a header line, then one line per\n"
+                       "file with tab-separated columns Project, File, Items, Maintenance overdue, Survey overdue,\n"
+                       "Due within 30 days, Postponed. Items is the number of items in the file. Each other figure\n"
+                       "is the match count of one query A search over the whole database, both departments:\n"
+                       "mo; so; md,sd with --period 30d; pp. An item counts in every figure it matches (a\n"
+                       "postponed item past its postponed due date is both overdue and postponed), and once in\n"
+                       "Due within 30 days even when both its maintenance and its survey fall due. A file that\n"
+                       "does not load, or that a running KBZ holds open, is listed with the message check\n"
+                       "prints, on one line, and the others are still reported. --json gives {\"vessels\": [{\"file\", "
+                       "\"project_name\", \"items\",\n"
+                       "\"maintenance_overdue\", \"survey_overdue\", \"due_30_days\", \"postponed\"} or\n"
+                       "{\"file\", \"error\"}, ...]}.\n"
+                       "\nexport FILE --csv writes one row per item after a header row: Main group, Sub group,\n"
+                       "M-Code, Description, Department, Maintenance interval (months), Survey interval (months),\n"
+                       "Last maintenance, Last survey, Maintenance due, Survey due, Status. CSV as RFC 4180 has it\n"
+                       "(commas, quotes doubled inside quoted fields, CR LF line ends), in UTF-8. Dates are\n"
+                       "YYYY-MM-DD; the survey columns are empty for an item without survey. Due dates and status\n"
+                       "are those of the browse screen's details (\"OK\", \"Maintenance overdue\", ...).\n"
+                       "\nhistory FILE reads the maintenance history journal beside FILE (NAME.kbz-history for\n"
+                       "NAME.kbz) and writes its entries oldest first: all of them, those whose day (the date\n"
+                       "done, or else the day of entry) is within --from and --to, or with --code the entries of\n"
+                       "the item now at M-CODE, followed back through the code changes of regeneration. A\n"
+                       "database without a journal has no entries. --csv columns: Entry, M-Code, Description,\n"
+                       "Action, Date done, Previous due, New due, Interval (months), Postponed (months), Remark,\n"
+                       "Entered at, System user, Done by, Old M-Code; without --csv or --json the same columns\n"
+                       "separated by tabs. --json gives {\"entries\": [{\"id\", \"code\", \"description\", \"action\", "
+                       "\"date_done\",\n"
+                       "\"previous_due\", \"new_due\", \"interval_months\", \"postpone_months\", \"remark\",\n"
+                       "\"entered_at\", \"system_user\", \"done_by\", \"old_code\"}, ...]}. Action is one of:\n"
+                       "maintenance, survey, maintenance and survey, postponed, remark changed, item added,\n"
+                       "item removed, renamed, intervals changed, department changed, survey code changed,\n"
+                       "code changed. Dates are YYYY-MM-DD (empty or null when there is none), Entered at is the\n"
+                       "computer's local time YYYY-MM-DDTHH:MM:SS.\n"
+                       "\nNew files are never written over an existing file. The password is never printed.\n"
+                       "Exit status: 0 done, 1 a file could not be opened, loaded or written (fleet: DIR could\n"
+                       "not be read, or any file in it did not load; the others are still listed),\n"
+                       "2 bad usage or a refused value.");
     return text;
 }
 
 // The computer's clock, local time, to the second.
-Date ClockNow() { return LocalNow(); }
+Date ClockNow()
+{
+    return LocalNow();
+}
 
-int Usage(const QString &message) {
+int Usage(const QString &message)
+{
     Complain(message + QStringLiteral("\n(kbz-cli --help lists the commands and options)"));
     return ExitUsage;
 }
 
 // A PDF printout measures and draws text, which needs the fonts of a GUI
 // application; with no display it runs on the offscreen platform.
-std::unique_ptr<QCoreApplication> MakeApplication(int &argc, char *argv[]) {
+std::unique_ptr<QCoreApplication> MakeApplication(int &argc, char *argv[])
+{
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--pdf", 5) == 0 && (argv[i][5] == '\0' || argv[i][5] == '=')) {
             if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -99,10 +113,11 @@ std::unique_ptr<QCoreApplication> MakeApplication(int &argc, char *argv[]) {
 
 } // namespace
 
-int main(int argc, char *argv[]) {
+int main(int argc, char *argv[])
+{
     const auto app = MakeApplication(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kbz-cli"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.5.0"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KBZ_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(Description());
@@ -123,13 +138,15 @@ int main(int argc, char *argv[]) {
                                        QStringLiteral("T"));
     const QCommandLineOption jsonOption(QStringLiteral("json"), QStringLiteral("Output JSON (UTF-8)."));
     const QCommandLineOption csvOption(QStringLiteral("csv"),
-                                       QStringLiteral("export: output CSV (RFC 4180, UTF-8, CR LF line ends); the "
-                                                      "only format, so it must be given."));
+                                       QStringLiteral("export, history: output CSV (RFC 4180, UTF-8, CR LF line "
+                                                      "ends); for export the only format, so it must be given."));
     const QCommandLineOption valueOptions[] = {
-        {QStringLiteral("main"), QStringLiteral("query-a, query-b, listing: only main group I (from 1)."), QStringLiteral("I")},
+        {QStringLiteral("main"), QStringLiteral("query-a, query-b, listing: only main group I (from 1)."),
+         QStringLiteral("I")},
         {QStringLiteral("sub"), QStringLiteral("query-a, query-b, listing: only sub group J (from 1) of main group I."),
          QStringLiteral("J")},
-        {QStringLiteral("dept"), QStringLiteral("query-a, query-b, listing: the departments, deck,engine (the default)."),
+        {QStringLiteral("dept"),
+         QStringLiteral("query-a, query-b, listing: the departments, deck,engine (the default)."),
          QStringLiteral("LIST")},
         {QStringLiteral("types"),
          QStringLiteral("query-a: md,sd,mo,so,pp (maintenance or survey due, overdue; postponed maintenance, not "
@@ -139,13 +156,19 @@ int main(int argc, char *argv[]) {
         {QStringLiteral("period"),
          QStringLiteral("query-a: due within N days, months or years from now: 10d, 3m, 1y; default 3m."),
          QStringLiteral("N")},
-        {QStringLiteral("from"), QStringLiteral("query-b: the first day, YYYY-MM-DD; default a month before --to."),
+        {QStringLiteral("from"),
+         QStringLiteral("query-b: the first day, YYYY-MM-DD; default a month before --to. history: the first day; "
+                        "default none."),
          QStringLiteral("D")},
-        {QStringLiteral("to"), QStringLiteral("query-b: the last day, YYYY-MM-DD; default today."),
+        {QStringLiteral("to"),
+         QStringLiteral("query-b: the last day, YYYY-MM-DD; default today. history: the last day; default none."),
          QStringLiteral("D")},
-        {QStringLiteral("pdf"), QStringLiteral("query-a, query-b: also write the printout of the result to the PDF "
-                                               "file OUT (replaced if it exists). listing: the PDF file to write."),
+        {QStringLiteral("pdf"),
+         QStringLiteral("query-a, query-b: also write the printout of the result to the PDF "
+                        "file OUT (replaced if it exists). listing: the PDF file to write."),
          QStringLiteral("OUT")},
+        {QStringLiteral("code"), QStringLiteral("history: only the item now at this M-Code."),
+         QStringLiteral("M-CODE")},
     };
     parser.addOption(nameOption);
     parser.addOption(passwordOption);
@@ -171,7 +194,7 @@ int main(int argc, char *argv[]) {
         return ExitOk;
     }
     if (parser.isSet(versionOption)) {
-        Print("kbz-cli 1.5.0\n");
+        Print("kbz-cli " KBZ_VERSION "\n");
         return ExitOk;
     }
 
@@ -188,8 +211,7 @@ int main(int argc, char *argv[]) {
     if (args.size() < 2 || args[1].isEmpty()) {
         // FILE, or DIR for fleet: the first word of the synopsis.
         const QString what = QString::fromLatin1(command->synopsis).section(QLatin1Char(' '), 0, 0);
-        return Usage(
-            QStringLiteral("%1 needs a %2; %3").arg(QString::fromLatin1(command->name), what, usageLine));
+        return Usage(QStringLiteral("%1 needs a %2; %3").arg(QString::fromLatin1(command->name), what, usageLine));
     }
     if (args.size() > 2)
         return Usage(QStringLiteral("unexpected argument \"%1\"; %2").arg(args[2], usageLine));
@@ -224,6 +246,7 @@ int main(int argc, char *argv[]) {
     call.from = valueOf("from");
     call.to = valueOf("to");
     call.pdf = valueOf("pdf");
+    call.code = valueOf("code");
     if (parser.isSet(nowOption)) {
         const QString text = parser.value(nowOption);
         const auto now = ParseIsoDateTime(text.toStdString());

@@ -35,32 +35,32 @@ frmAdd::frmAdd(kbz::Session &, const kbz::platform::Platform &platform, QWidget 
     setObjectName(QStringLiteral("frmAdd"));
     setWindowTitle(QStringLiteral("Add Item"));
 
-    Label2 = MakeLabel(this, "Label2", QStringLiteral("Name / Description of item"));
+    Label2 = MakeLabel(this, "Label2", QStringLiteral("&Name / Description of item"));
     Text1 = MakeBox(this, "Text1", kDescriptionLength, Label2);
 
     Frame1 = new QGroupBox(QStringLiteral("Details"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
 
-    Label9 = MakeLabel(Frame1, "Label9", QStringLiteral("Maintenance interval"));
+    Label9 = MakeLabel(Frame1, "Label9", QStringLiteral("&Maintenance interval"));
     Text5 = MakeBox(Frame1, "Text5", kIntervalLength, Label9);
     Label10_1 = MakeLabel(Frame1, "Label10(1)", QStringLiteral("months"));
-    Check1 = new QCheckBox(QStringLiteral("Surveyable item"), Frame1);
+    Check1 = new QCheckBox(QStringLiteral("&Surveyable item"), Frame1);
     Check1->setObjectName(QStringLiteral("Check1"));
-    Label8 = MakeLabel(Frame1, "Label8", QStringLiteral("Survey interval"));
+    Label8 = MakeLabel(Frame1, "Label8", QStringLiteral("Survey &interval"));
     Text4 = MakeBox(Frame1, "Text4", kIntervalLength, Label8);
     Label10_0 = MakeLabel(Frame1, "Label10(0)", QStringLiteral("months"));
     Label7 = MakeLabel(Frame1, "Label7", QStringLiteral("Department"));
-    Option1 = new QRadioButton(QStringLiteral("Deck"), Frame1);
+    Option1 = new QRadioButton(QStringLiteral("&Deck"), Frame1);
     Option1->setObjectName(QStringLiteral("Option1"));
-    Option2 = new QRadioButton(QStringLiteral("Engine"), Frame1);
+    Option2 = new QRadioButton(QStringLiteral("&Engine"), Frame1);
     Option2->setObjectName(QStringLiteral("Option2"));
-    Label3 = MakeLabel(Frame1, "Label3", QStringLiteral("Survey code"));
+    Label3 = MakeLabel(Frame1, "Label3", QStringLiteral("Survey &code"));
     Text2 = MakeBox(Frame1, "Text2", kSurveyCodeLength, Label3);
 
     Label1 = MakeLabel(this, "Label1", QStringLiteral("How do you want to add this new item ?"));
-    Option3 = new QRadioButton(QStringLiteral("Insert at current position"), this);
+    Option3 = new QRadioButton(QStringLiteral("Inser&t at current position"), this);
     Option3->setObjectName(QStringLiteral("Option3"));
-    Option4 = new QRadioButton(QStringLiteral("Append at the end"), this);
+    Option4 = new QRadioButton(QStringLiteral("&Append at the end"), this);
     Option4->setObjectName(QStringLiteral("Option4"));
 
     // The department and the position are separate choices.

@@ -17,7 +17,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-class frmAdd : public QDialog {
+class frmAdd final : public QDialog {
     Q_OBJECT
 public:
     frmAdd(kbz::Session &session, const kbz::platform::Platform &platform, QWidget *parent = nullptr);

@@ -4,6 +4,7 @@
 #include "edit/frmGroup.h"
 #include "edit/frmVName.h"
 #include "edit/qt/EditHelpers.h"
+#include "widgets/Accessible.h"
 #include "widgets/ScreenHelpers.h"
 #include "widgets/StorableText.h"
 
@@ -115,28 +116,27 @@ void frmEdit::buildControls()
     title.setPointSizeF(12);
     Label12->setFont(title);
     Label12->setAlignment(Qt::AlignCenter);
+    NameAfterHeading(this, Label12);
 
-    Command9 = MakeButton(QStringLiteral("Project name"), "Command9", QStringLiteral("Project name"), this);
+    Command9 = MakeButton(QStringLiteral("&Project name"), "Command9", QStringLiteral("Project name"), this);
 
-    Label1 = MakeLabel(this, "Label1", QStringLiteral("Select main group"));
+    Label1 = MakeLabel(this, "Label1", QStringLiteral("Select &main group"));
     Combo1 = new QComboBox(this);
     Combo1->setObjectName(QStringLiteral("Combo1"));
-    Combo1->setAccessibleName(Label1->text());
     Label1->setBuddy(Combo1);
     Command5 = MakeButton(QStringLiteral("New"), "Command5", QStringLiteral("New main group"), this);
     Command6 = MakeButton(QStringLiteral("Delete"), "Command6", QStringLiteral("Delete main group"), this);
-    Label2 = MakeLabel(this, "Label2", QStringLiteral("Edit main group name"));
+    Label2 = MakeLabel(this, "Label2", QStringLiteral("Edit main &group name"));
     Text1 = MakeBox(this, "Text1", 0, Label2);
     Text1->setMaxLength(kNameLength);
 
-    Label3 = MakeLabel(this, "Label3", QStringLiteral("Select sub group"));
+    Label3 = MakeLabel(this, "Label3", QStringLiteral("Select &sub group"));
     Combo2 = new QComboBox(this);
     Combo2->setObjectName(QStringLiteral("Combo2"));
-    Combo2->setAccessibleName(Label3->text());
     Label3->setBuddy(Combo2);
     Command7 = MakeButton(QStringLiteral("New"), "Command7", QStringLiteral("New sub group"), this);
     Command8 = MakeButton(QStringLiteral("Delete"), "Command8", QStringLiteral("Delete sub group"), this);
-    Label4 = MakeLabel(this, "Label4", QStringLiteral("Edit sub group name"));
+    Label4 = MakeLabel(this, "Label4", QStringLiteral("Edit s&ub group name"));
     Text2 = MakeBox(this, "Text2", 0, Label4);
     Text2->setMaxLength(kNameLength);
 
@@ -146,26 +146,26 @@ void frmEdit::buildControls()
         combo->setMaxVisibleItems(20);
     }
 
-    Label5 = MakeLabel(this, "Label5", QStringLiteral("Select item to edit"));
+    Label5 = MakeLabel(this, "Label5", QStringLiteral("Select &item to edit"));
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
-    List1->setAccessibleName(Label5->text());
+    List1->setAccessibleName(QStringLiteral("Select item to edit"));
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
     Label5->setBuddy(List1);
 
-    Label6 = MakeLabel(this, "Label6", QStringLiteral("Edit item name / description"));
+    Label6 = MakeLabel(this, "Label6", QStringLiteral("Edit item name / &description"));
     Text3 = MakeBox(this, "Text3", 0, Label6);
     Text3->setMaxLength(kNameLength);
 
     Frame1 = new QGroupBox(QStringLiteral("Edit details"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Label14 = MakeLabel(Frame1, "Label14", QStringLiteral("M-Code :"));
-    Check1 = new QCheckBox(QStringLiteral("Surveyable item"), Frame1);
+    Check1 = new QCheckBox(QStringLiteral("Surve&yable item"), Frame1);
     Check1->setObjectName(QStringLiteral("Check1"));
-    Label9 = MakeLabel(Frame1, "Label9", QStringLiteral("Maintenance interval"));
+    Label9 = MakeLabel(Frame1, "Label9", QStringLiteral("Maintenance in&terval"));
     Text5 = MakeBox(Frame1, "Text5", 0, Label9);
     Label10_1 = MakeLabel(Frame1, "Label10(1)", QStringLiteral("months"));
-    Label8 = MakeLabel(Frame1, "Label8", QStringLiteral("Survey interval"));
+    Label8 = MakeLabel(Frame1, "Label8", QStringLiteral("Survey inter&val"));
     Text4 = MakeBox(Frame1, "Text4", 0, Label8);
     Label10_0 = MakeLabel(Frame1, "Label10(0)", QStringLiteral("months"));
     Text4Limit = new kbz::edit::TypedLengthValidator(Text4, kTypedIntervalLength);
@@ -175,18 +175,18 @@ void frmEdit::buildControls()
     Text4->setValidator(Text4Limit);
     Text5->setValidator(Text5Limit);
     Label7 = MakeLabel(Frame1, "Label7", QStringLiteral("Department"));
-    Option1 = new QRadioButton(QStringLiteral("Deck"), Frame1);
+    Option1 = new QRadioButton(QStringLiteral("D&eck"), Frame1);
     Option1->setObjectName(QStringLiteral("Option1"));
-    Option2 = new QRadioButton(QStringLiteral("Engine"), Frame1);
+    Option2 = new QRadioButton(QStringLiteral("E&ngine"), Frame1);
     Option2->setObjectName(QStringLiteral("Option2"));
-    Label11 = MakeLabel(Frame1, "Label11", QStringLiteral("Survey code"));
+    Label11 = MakeLabel(Frame1, "Label11", QStringLiteral("Survey c&ode"));
     Text6 = MakeBox(Frame1, "Text6", 0, Label11);
     Text6->setMaxLength(kSurveyCodeLength);
 
-    Command3 = MakeButton(QStringLiteral("Add"), "Command3", QStringLiteral("Add item"), this);
-    Command4 = MakeButton(QStringLiteral("Remove"), "Command4", QStringLiteral("Remove item"), this);
-    Command1 = MakeButton(QStringLiteral("Update database"), "Command1", QStringLiteral("Update database"), this);
-    Command2 = MakeButton(QStringLiteral("Cancel"), "Command2", QStringLiteral("Cancel"), this);
+    Command3 = MakeButton(QStringLiteral("&Add"), "Command3", QStringLiteral("Add item"), this);
+    Command4 = MakeButton(QStringLiteral("&Remove"), "Command4", QStringLiteral("Remove item"), this);
+    Command1 = MakeButton(QStringLiteral("Update data&base"), "Command1", QStringLiteral("Update database"), this);
+    Command2 = MakeButton(QStringLiteral("&Cancel"), "Command2", QStringLiteral("Cancel"), this);
 
     // The screen has no default and no cancel button: Enter and Esc follow
     // the keyboard rules of the screen (Enter still presses a focused button).

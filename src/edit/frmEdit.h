@@ -26,7 +26,7 @@ namespace kbz::edit {
 class TypedLengthValidator;
 }
 
-class frmEdit : public QDialog {
+class frmEdit final : public QDialog {
     Q_OBJECT
 public:
     frmEdit(kbz::Session &session, const kbz::platform::Platform &platform, QWidget *parent = nullptr);

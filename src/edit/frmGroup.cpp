@@ -23,9 +23,9 @@ frmGroup::frmGroup(kbz::Session &session, const kbz::platform::Platform &, QWidg
 
     Label1 = MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("How do you want to add the new group ?"));
 
-    Option1 = new QRadioButton(QStringLiteral("Insert at current position"), this);
+    Option1 = new QRadioButton(QStringLiteral("&Insert at current position"), this);
     Option1->setObjectName(QStringLiteral("Option1"));
-    Option2 = new QRadioButton(QStringLiteral("Append at the end"), this);
+    Option2 = new QRadioButton(QStringLiteral("&Append at the end"), this);
     Option2->setObjectName(QStringLiteral("Option2"));
     // Neither option is chosen beforehand, and taking the focus does not
     // choose one: OK without a choice appends.

@@ -13,7 +13,7 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 
-class frmGroup : public QDialog {
+class frmGroup final : public QDialog {
     Q_OBJECT
 public:
     static constexpr std::int16_t kCancelled = 0;

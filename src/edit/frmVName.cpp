@@ -45,12 +45,12 @@ frmVName::frmVName(kbz::Session &session, const kbz::platform::Platform &platfor
     QFont bold = Label1_1->font();
     bold.setBold(true);
     Label1_1->setFont(bold);
-    Label1_2 = MakeLabel(this, QStringLiteral("Label1(2)"), QStringLiteral("Enter project's new name"));
+    Label1_2 = MakeLabel(this, QStringLiteral("Label1(2)"), QStringLiteral("Enter project's &new name"));
 
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setMaxLength(kProjectNameLength);
-    Text1->setAccessibleName(Label1_2->text());
+    Text1->setAccessibleName(QStringLiteral("Enter project's new name"));
     Label1_2->setBuddy(Text1);
     SelectAllOnFocus(Text1);
     Text1->installEventFilter(this);

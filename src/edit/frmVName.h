@@ -13,7 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class frmVName : public QDialog {
+class frmVName final : public QDialog {
     Q_OBJECT
 public:
     static constexpr std::int16_t kNameChanged = 100;

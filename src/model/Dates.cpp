@@ -77,13 +77,15 @@ bool Digits(std::string_view s, int &out)
 
 const char *const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
                                "July",    "August",   "September", "October", "November", "December"};
-const char *const kMonthsShort[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char *const kMonthsShort[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 const char *const kWeekdays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 
 } // namespace
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool IsLeapYear(int year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int DaysInMonth(int year, int month)
 {
@@ -104,7 +106,10 @@ Date DateSerial(int year, int month, int day)
                              kSerialEpochOffset);
 }
 
-Date DateSerial(const CivilDate &c) { return DateSerial(c.year, c.month, c.day); }
+Date DateSerial(const CivilDate &c)
+{
+    return DateSerial(c.year, c.month, c.day);
+}
 
 CivilDate ToCivil(Date serial)
 {
@@ -126,7 +131,10 @@ Date DateTimeSerial(int year, int month, int day, int hour, int minute, int seco
     return DateSerial(year, month, day) + (hour * 3600 + minute * 60 + second) / 86400.0;
 }
 
-Date WholeDay(Date serial) { return std::floor(Clamp(serial)); }
+Date WholeDay(Date serial)
+{
+    return std::floor(Clamp(serial));
+}
 
 Date AddMonths(Date date, int months)
 {
@@ -164,9 +172,18 @@ int Weekday(Date serial)
     return static_cast<int>(((days + 6) % 7 + 7) % 7);
 }
 
-const char *MonthName(int month) { return month >= 1 && month <= 12 ? kMonths[month - 1] : ""; }
-const char *MonthShortName(int month) { return month >= 1 && month <= 12 ? kMonthsShort[month - 1] : ""; }
-const char *WeekdayName(int weekday) { return weekday >= 0 && weekday <= 6 ? kWeekdays[weekday] : ""; }
+const char *MonthName(int month)
+{
+    return month >= 1 && month <= 12 ? kMonths[month - 1] : "";
+}
+const char *MonthShortName(int month)
+{
+    return month >= 1 && month <= 12 ? kMonthsShort[month - 1] : "";
+}
+const char *WeekdayName(int weekday)
+{
+    return weekday >= 0 && weekday <= 6 ? kWeekdays[weekday] : "";
+}
 
 std::string FormatDdMmmYyyy(Date d)
 {
@@ -186,7 +203,10 @@ std::string FormatDdMmYyyy(Date d)
     return Two(c.day) + "/" + Two(c.month) + "/" + Four(c.year);
 }
 
-std::string FormatLongDate(Date d) { return std::string(WeekdayName(Weekday(d))) + ", " + FormatDdMmmmYyyy(d); }
+std::string FormatLongDate(Date d)
+{
+    return std::string(WeekdayName(Weekday(d))) + ", " + FormatDdMmmmYyyy(d);
+}
 
 std::string FormatIsoDate(Date d)
 {

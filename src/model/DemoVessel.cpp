@@ -9,7 +9,8 @@
 
 namespace kbz {
 
-VesselDatabase MakeEmptyVessel(std::string_view projectName, std::string_view password) {
+VesselDatabase MakeEmptyVessel(std::string_view projectName, std::string_view password)
+{
     SubGroup sg;
     sg.Name = "Sub group";
     sg.ItemCount = 0;
@@ -52,7 +53,8 @@ struct MainSpec {
     std::vector<SubSpec> subs;
 };
 
-const std::vector<MainSpec> &Catalogue() {
+const std::vector<MainSpec> &Catalogue()
+{
     static const std::vector<MainSpec> list = {
         {"MAIN ENGINE",
          {
@@ -423,7 +425,8 @@ const std::vector<MainSpec> &Catalogue() {
 
 // A fixed scrambling of a position number, so that the statuses spread over
 // the tree without any randomness that would differ between runs.
-std::uint32_t Mix(std::uint32_t x) {
+std::uint32_t Mix(std::uint32_t x)
+{
     x ^= x >> 16;
     x *= 0x7feb352dU;
     x ^= x >> 15;
@@ -432,7 +435,8 @@ std::uint32_t Mix(std::uint32_t x) {
     return x;
 }
 
-int Pick(std::uint32_t n, std::uint32_t salt, int range) {
+int Pick(std::uint32_t n, std::uint32_t salt, int range)
+{
     return static_cast<int>(Mix(n * 2654435761U + salt) % static_cast<std::uint32_t>(range));
 }
 
@@ -457,7 +461,8 @@ const char *const kPostponeRemarks[] = {
 // How the maintenance of one item stands at `today`.
 enum class MaintState { Ok, DueSoon, Overdue, Postponed, PostponedNotDue };
 
-MaintState MaintStateOf(std::uint32_t n) {
+MaintState MaintStateOf(std::uint32_t n)
+{
     const int p = Pick(n, 11, 100);
     if (p < 63)
         return MaintState::Ok;
@@ -473,22 +478,26 @@ MaintState MaintStateOf(std::uint32_t n) {
 // A last date whose interval ends, minus the one day of the rules, a few days
 // to a month after today. The window stays inside the interval so that the
 // last date never lies after today.
-Date LastDateDueSoon(Date today, int months, std::uint32_t n) {
+Date LastDateDueSoon(Date today, int months, std::uint32_t n)
+{
     return AddMonths(today + 6 + Pick(n, 23, std::min(30, 28 * months - 8)), -months);
 }
 
 // Whole days are used so that every state holds whatever the month lengths:
 // an interval of m months is at least 28 m days and at most 31 m days.
-Date LastDateNotDue(Date today, int months, std::uint32_t n, std::uint32_t salt) {
+Date LastDateNotDue(Date today, int months, std::uint32_t n, std::uint32_t salt)
+{
     return today - Pick(n, salt, 28 * months - 1);
 }
 
-Date LastDateOverdue(Date today, int months, std::uint32_t n, std::uint32_t salt) {
+Date LastDateOverdue(Date today, int months, std::uint32_t n, std::uint32_t salt)
+{
     return today - (31 * months + 1) - Pick(n, salt, 150);
 }
 
 MaintenanceItem MakeDemoItem(const ItemSpec &spec, const SubSpec &sub, int copy, int &surveyNumber, Date today,
-                             std::uint32_t n) {
+                             std::uint32_t n)
+{
     MaintenanceItem item;
     std::string text = spec.text;
     if (const auto hash = text.find('#'); hash != std::string::npos)
@@ -546,7 +555,8 @@ MaintenanceItem MakeDemoItem(const ItemSpec &spec, const SubSpec &sub, int copy,
 
 } // namespace
 
-VesselDatabase MakeDemoVessel(Date today) {
+VesselDatabase MakeDemoVessel(Date today)
+{
     today = WholeDay(today);
     VesselDatabase db;
     db.ProjectName = "MV NORDIC STAR";

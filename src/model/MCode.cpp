@@ -4,7 +4,10 @@
 
 namespace kbz {
 
-char MainGroupLetter(int mainGroup) { return static_cast<char>(64 + mainGroup); }
+char MainGroupLetter(int mainGroup)
+{
+    return static_cast<char>(64 + mainGroup);
+}
 
 std::string MakeMCode(bool deck, int mainGroup, int subGroup, int item)
 {
@@ -39,7 +42,10 @@ void RegenerateCodes(VesselDatabase &db)
         RegenerateMain(mg, ++i);
 }
 
-void RegenerateCodes(VesselDatabase &db, int mainGroup) { RegenerateMain(db.mainGroup(mainGroup), mainGroup); }
+void RegenerateCodes(VesselDatabase &db, int mainGroup)
+{
+    RegenerateMain(db.mainGroup(mainGroup), mainGroup);
+}
 
 void RegenerateCodes(VesselDatabase &db, int mainGroup, int subGroup)
 {

@@ -14,8 +14,8 @@ std::string MakeMCode(bool deck, int mainGroup, int subGroup, int item);
 char MainGroupLetter(int mainGroup);
 
 // Rewrites MCode for every item of a scope from its current position.
-void RegenerateCodes(VesselDatabase &db);                             // the whole database
-void RegenerateCodes(VesselDatabase &db, int mainGroup);              // one main group
+void RegenerateCodes(VesselDatabase &db);                              // the whole database
+void RegenerateCodes(VesselDatabase &db, int mainGroup);               // one main group
 void RegenerateCodes(VesselDatabase &db, int mainGroup, int subGroup); // one sub-group
 
 } // namespace kbz

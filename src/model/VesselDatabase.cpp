@@ -25,6 +25,9 @@ bool CountsMatchArrays(const VesselDatabase &db)
     return true;
 }
 
-bool CanAddItem(const VesselDatabase &db) { return CountItems(db) < kMaxTotalItems; }
+bool CanAddItem(const VesselDatabase &db)
+{
+    return CountItems(db) < kMaxTotalItems;
+}
 
 } // namespace kbz

@@ -18,19 +18,28 @@
 namespace kbz {
 
 // Limits of the code scheme and of the program.
-constexpr int kMaxMainGroups = 26;  // one letter each, A to Z
-constexpr int kMaxSubGroups = 99;   // two digits
+constexpr int kMaxMainGroups = 26; // one letter each, A to Z
+constexpr int kMaxSubGroups = 99;  // two digits
 constexpr int kMaxItemsPerSub = 250;
 constexpr int kMaxTotalItems = 32767; // the width of TotalItems
 
 // 16-bit booleans of the file: -1 true, 0 false; any non-zero reads as true.
 constexpr std::int16_t kTrue = -1;
 constexpr std::int16_t kFalse = 0;
-inline bool IsTrue(std::int16_t b) { return b != 0; }
-inline std::int16_t ToBool16(bool b) { return b ? kTrue : kFalse; }
+inline bool IsTrue(std::int16_t b)
+{
+    return b != 0;
+}
+inline std::int16_t ToBool16(bool b)
+{
+    return b ? kTrue : kFalse;
+}
 
 // 1 January 1990, the dates a new item starts with.
-inline Date NewItemDate() { return DateSerial(1990, 1, 1); }
+inline Date NewItemDate()
+{
+    return DateSerial(1990, 1, 1);
+}
 
 struct MaintenanceItem {
     FixedText<9> MCode;

@@ -2,7 +2,7 @@
 // Everything a screen needs from the outside world. Screens never call
 // QMessageBox, the system clock, the printer or the file system directly:
 // they go through these interfaces, which have a Qt implementation
-// (QtPlatform.h) and a test double (TestPlatform.h).
+// (QtPlatform.h) and a test double (tests/support/TestPlatform.h).
 
 #include "model/Dates.h"
 #include "model/Message.h"

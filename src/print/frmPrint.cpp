@@ -1,6 +1,7 @@
 #include "print/frmPrint.h"
 
 #include "print/frmPrn.h"
+#include "widgets/Accessible.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QApplication>
@@ -38,14 +39,15 @@ frmPrint::frmPrint(kbz::Session &session, const kbz::platform::Platform &platfor
     title.setPointSizeF(title.pointSizeF() + 3);
     Label4->setFont(title);
     Label4->setAlignment(Qt::AlignCenter);
+    NameAfterHeading(this, Label4);
 
     Frame1 = new QGroupBox(QStringLiteral("Select Category"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    Option3 = new QRadioButton(QStringLiteral("Entire database"), Frame1);
+    Option3 = new QRadioButton(QStringLiteral("&Entire database"), Frame1);
     Option3->setObjectName(QStringLiteral("Option3"));
-    Option2 = new QRadioButton(QStringLiteral("Main group"), Frame1);
+    Option2 = new QRadioButton(QStringLiteral("&Main group"), Frame1);
     Option2->setObjectName(QStringLiteral("Option2"));
-    Option1 = new QRadioButton(QStringLiteral("Sub group only"), Frame1);
+    Option1 = new QRadioButton(QStringLiteral("&Sub group only"), Frame1);
     Option1->setObjectName(QStringLiteral("Option1"));
     Option3->setChecked(true);
 
@@ -55,12 +57,12 @@ frmPrint::frmPrint(kbz::Session &session, const kbz::platform::Platform &platfor
                        QStringLiteral("Total items to print - ") + (total >= 0 ? QStringLiteral(" ") : QString()) +
                            QString::number(total));
 
-    Label1 = MakeLabel(Frame1, "Label1", QStringLiteral("Select main-group"));
+    Label1 = MakeLabel(Frame1, "Label1", QStringLiteral("Select main-&group"));
     Combo1 = new QComboBox(Frame1);
     Combo1->setObjectName(QStringLiteral("Combo1"));
     Combo1->setAccessibleName(QStringLiteral("Select main-group"));
     Label1->setBuddy(Combo1);
-    Label2 = MakeLabel(Frame1, "Label2", QStringLiteral("Select sub-group"));
+    Label2 = MakeLabel(Frame1, "Label2", QStringLiteral("Select s&ub-group"));
     Combo2 = new QComboBox(Frame1);
     Combo2->setObjectName(QStringLiteral("Combo2"));
     Combo2->setAccessibleName(QStringLiteral("Select sub-group"));
@@ -84,10 +86,10 @@ frmPrint::frmPrint(kbz::Session &session, const kbz::platform::Platform &platfor
 
     Frame2 = new QGroupBox(QStringLiteral("Select dept."), this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
-    Check1 = new QCheckBox(QStringLiteral("Deck"), Frame2);
+    Check1 = new QCheckBox(QStringLiteral("&Deck"), Frame2);
     Check1->setObjectName(QStringLiteral("Check1"));
     Check1->setChecked(true);
-    Check2 = new QCheckBox(QStringLiteral("Engine"), Frame2);
+    Check2 = new QCheckBox(QStringLiteral("E&ngine"), Frame2);
     Check2->setObjectName(QStringLiteral("Check2"));
     Check2->setChecked(true);
     auto *frame2Layout = new QVBoxLayout(Frame2);

@@ -16,7 +16,7 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 
-class frmPrint : public QDialog {
+class frmPrint final : public QDialog {
     Q_OBJECT
 public:
     frmPrint(kbz::Session &session, const kbz::platform::Platform &platform, QWidget *parent = nullptr);
@@ -38,7 +38,7 @@ private:
     void fillSubGroups();
 
     kbz::Session &session_;
-    const kbz::platform::Platform &platform_;
+    kbz::platform::Platform platform_; // a copy: the set is a handful of pointers
     int ItemsToPrint_ = 0;
     bool filling_ = false;
 

@@ -14,7 +14,7 @@ class QProgressBar;
 class QPushButton;
 class QTimer;
 
-class frmPrn : public QDialog {
+class frmPrn final : public QDialog {
     Q_OBJECT
 public:
     // The listing's main group and sub-group are CurMainGroup and
@@ -38,7 +38,7 @@ private:
     void Timer1Timer();
 
     kbz::Session &session_;
-    const kbz::platform::Platform &platform_;
+    kbz::platform::Platform platform_; // a copy: the set is a handful of pointers
     bool started_ = false;
     bool printing_ = false;
 

@@ -26,12 +26,12 @@ frmQType::frmQType(kbz::Session &session, const kbz::platform::Platform &platfor
     bold.setBold(true);
     Label1->setFont(bold);
 
-    Option1 = new QRadioButton(QStringLiteral("A"), this);
+    Option1 = new QRadioButton(QStringLiteral("&A"), this);
     Option1->setObjectName(QStringLiteral("Option1"));
     Option1->setAccessibleName(QStringLiteral("Query A"));
     Label2 = MakeLabel(this, QStringLiteral("Label2"),
                        QStringLiteral("Query for maintenance or survey due, overdue or postponed."));
-    Option2 = new QRadioButton(QStringLiteral("B"), this);
+    Option2 = new QRadioButton(QStringLiteral("&B"), this);
     Option2->setObjectName(QStringLiteral("Option2"));
     Option2->setAccessibleName(QStringLiteral("Query B"));
     Label3 = MakeLabel(this, QStringLiteral("Label3"),

@@ -12,7 +12,7 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 
-class frmQType : public QDialog {
+class frmQType final : public QDialog {
     Q_OBJECT
 public:
     frmQType(kbz::Session &session, const kbz::platform::Platform &platform, QWidget *parent = nullptr);
@@ -24,7 +24,7 @@ private:
     void Command1Click();
 
     kbz::Session &session_;
-    const kbz::platform::Platform &platform_;
+    kbz::platform::Platform platform_; // a copy: the set is a handful of pointers
     QLabel *Label1 = nullptr;
     QRadioButton *Option1 = nullptr;
     QLabel *Label2 = nullptr;

@@ -2,6 +2,7 @@
 
 #include "query/frmResult1.h"
 #include "query/qt/QuerySupport.h"
+#include "widgets/Accessible.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QCheckBox>
@@ -28,6 +29,7 @@ frmQuery1::frmQuery1(kbz::Session &session, const kbz::platform::Platform &platf
     setWindowTitle(QString());
 
     Label7 = MakeHeading(this, QStringLiteral("Label7"), QStringLiteral("KBZ - Survey / Maintenance Queries (A)"));
+    NameAfterHeading(this, Label7);
 
     // Query group.
     const kbz::query::GroupControls group =
@@ -37,11 +39,11 @@ frmQuery1::frmQuery1(kbz::Session &session, const kbz::platform::Platform &platf
     // Query type.
     Frame2 = new QGroupBox(QStringLiteral("Query type"), this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
-    Check1 = MakeCheck(Frame2, "Check1", QStringLiteral("Maintenance due"), true);
-    Check2 = MakeCheck(Frame2, "Check2", QStringLiteral("Survey due"), true);
-    Check3 = MakeCheck(Frame2, "Check3", QStringLiteral("Maintenance overdue"), false);
-    Check4 = MakeCheck(Frame2, "Check4", QStringLiteral("Survey overdue"), false);
-    Check5 = MakeCheck(Frame2, "Check5", QStringLiteral("Maintenance postponed"), false);
+    Check1 = MakeCheck(Frame2, "Check1", QStringLiteral("Maintenance &due"), true);
+    Check2 = MakeCheck(Frame2, "Check2", QStringLiteral("Sur&vey due"), true);
+    Check3 = MakeCheck(Frame2, "Check3", QStringLiteral("Maintenance &overdue"), false);
+    Check4 = MakeCheck(Frame2, "Check4", QStringLiteral("Survey ove&rdue"), false);
+    Check5 = MakeCheck(Frame2, "Check5", QStringLiteral("Maintenance &postponed"), false);
     auto *typeLayout = new QVBoxLayout(Frame2);
     for (QCheckBox *box : {Check1, Check2, Check3, Check4, Check5})
         typeLayout->addWidget(box);
@@ -59,7 +61,7 @@ frmQuery1::frmQuery1(kbz::Session &session, const kbz::platform::Platform &platf
     Frame3 = new QGroupBox(QStringLiteral("Query period"), this);
     Frame3->setObjectName(QStringLiteral("Frame3"));
     Label4 = MakeLabel(Frame3, "Label4",
-                       QStringLiteral("Look for items due for survey or maintenance within the next . . ."));
+                       QStringLiteral("&Look for items due for survey or maintenance within the next . . ."));
     Text1 = new QLineEdit(Frame3);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setMaxLength(2);

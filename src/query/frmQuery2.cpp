@@ -4,6 +4,7 @@
 #include "model/NumberText.h"
 #include "query/frmResult2.h"
 #include "query/qt/QuerySupport.h"
+#include "widgets/Accessible.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QCheckBox>
@@ -48,6 +49,7 @@ frmQuery2::frmQuery2(kbz::Session &session, const kbz::platform::Platform &platf
     setWindowTitle(QString());
 
     heading = MakeHeading(this, QStringLiteral("heading"), QStringLiteral("KBZ - Survey / Maintenance Queries (B)"));
+    NameAfterHeading(this, heading);
 
     // Query group; Label1, Label2 and Label3 have the roles of query A's
     // Label3, Label1 and Label2.
@@ -57,8 +59,8 @@ frmQuery2::frmQuery2(kbz::Session &session, const kbz::platform::Platform &platf
 
     Frame2 = new QGroupBox(QStringLiteral("Query Type"), this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
-    Check1 = kbz::query::MakeCheck(Frame2, "Check1", QStringLiteral("Maintenance done"), true);
-    Check2 = kbz::query::MakeCheck(Frame2, "Check2", QStringLiteral("Surveys done"), true);
+    Check1 = kbz::query::MakeCheck(Frame2, "Check1", QStringLiteral("Maintenance &done"), true);
+    Check2 = kbz::query::MakeCheck(Frame2, "Check2", QStringLiteral("Sur&veys done"), true);
     auto *typeLayout = new QVBoxLayout(Frame2);
     typeLayout->addWidget(Check1);
     typeLayout->addWidget(Check2);
@@ -88,7 +90,10 @@ frmQuery2::frmQuery2(kbz::Session &session, const kbz::platform::Platform &platf
             Mnth[i]->addItem(QString::fromLatin1(kbz::MonthName(m)));
         lblY[i] = MakeNumberBox(Frame3, QStringLiteral("lblY") + index, 4, rowNames[i] + QStringLiteral(" year"));
         lblY[i]->installEventFilter(this);
-        Label4[i]->setBuddy(lblD[i]);
+        // On Linux a drop-down list publishes its selection as its name and
+        // is named through its caption, so the row's caption goes to the
+        // month; the day and year boxes carry their names themselves.
+        Label4[i]->setBuddy(Mnth[i]);
         VScroll1[i] = new QScrollBar(Qt::Vertical, Frame3);
         VScroll1[i]->setObjectName(QStringLiteral("VScroll1") + index);
         VScroll1[i]->setAccessibleName(rowNames[i] + QStringLiteral(" year"));

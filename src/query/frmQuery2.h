@@ -22,7 +22,7 @@ namespace kbz::query {
 class QueryGroupChoice;
 }
 
-class frmQuery2 : public QDialog {
+class frmQuery2 final : public QDialog {
     Q_OBJECT
 public:
     frmQuery2(kbz::Session &session, const kbz::platform::Platform &platform, QWidget *parent = nullptr);
@@ -48,7 +48,7 @@ private:
     void Command1Click();
 
     kbz::Session &session_;
-    const kbz::platform::Platform &platform_;
+    kbz::platform::Platform platform_; // a copy: the set is a handful of pointers
     // Holds the "Query group" frame's controls (Frame1, Option1 to Option3,
     // Label1, Label2, Combo1, Label3, Combo2) with their rules.
     kbz::query::QueryGroupChoice *groupChoice_ = nullptr;

@@ -5,7 +5,7 @@
 
 #include "query/qt/ResultScreen.h"
 
-class frmResult1 : public kbz::query::ResultScreen {
+class frmResult1 final : public kbz::query::ResultScreen {
     Q_OBJECT
 public:
     // The legend follows QueryFlags 5 as the search has stored it.

@@ -5,7 +5,7 @@
 
 #include "query/qt/ResultScreen.h"
 
-class frmResult2 : public kbz::query::ResultScreen {
+class frmResult2 final : public kbz::query::ResultScreen {
     Q_OBJECT
 public:
     frmResult2(kbz::Session &session, const kbz::platform::Platform &platform, QWidget *parent = nullptr);

@@ -122,14 +122,17 @@ QLineEdit *MakeBox(QWidget *parent, const QString &name, int maxLength, const QS
     box->setObjectName(name);
     if (maxLength > 0)
         box->setMaxLength(maxLength);
-    box->setAccessibleName(accessibleName);
+    if (!accessibleName.isEmpty())
+        box->setAccessibleName(accessibleName);
     SelectAllOnFocus(box);
     return box;
 }
 
 QLineEdit *MakeBox(QWidget *parent, const QString &name, int maxLength, QLabel *caption)
 {
-    QLineEdit *box = MakeBox(parent, name, maxLength, caption->text());
+    // No name of its own: a screen reader names a box after its buddy label,
+    // without the mnemonic marker that the caption may carry.
+    QLineEdit *box = MakeBox(parent, name, maxLength, QString());
     caption->setBuddy(box);
     return box;
 }

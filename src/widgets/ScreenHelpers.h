@@ -35,8 +35,9 @@ QLabel *MakeHeading(QWidget *parent, const QString &name, const QString &text);
 
 // A text box with its control name that selects its whole text on focus.
 // A maxLength of 0 leaves the length open (the screen limits it otherwise).
-// The first form names the box after its caption label and makes the label
-// its buddy; the second names it directly.
+// The first form makes the caption label the box's buddy, which names the
+// box for a screen reader (and gives it the caption's mnemonic); the second
+// names it directly.
 QLineEdit *MakeBox(QWidget *parent, const QString &name, int maxLength, QLabel *caption);
 QLineEdit *MakeBox(QWidget *parent, const QString &name, int maxLength, const QString &accessibleName);
 

@@ -35,6 +35,9 @@ inline ProcessOutput RunProcess(const QString &program, const QStringList &args)
     return o;
 }
 
-inline ProcessOutput RunCli(const QStringList &args) { return RunProcess(QStringLiteral(KBZ_CLI_PATH), args); }
+inline ProcessOutput RunCli(const QStringList &args)
+{
+    return RunProcess(QStringLiteral(KBZ_CLI_PATH), args);
+}
 
 } // namespace kbz::test

@@ -38,7 +38,8 @@ struct Outcome {
     std::string err;
 };
 
-Outcome RunCli(const QStringList &args) {
+Outcome RunCli(const QStringList &args)
+{
     const test::ProcessOutput r = test::RunCli(args);
     return {r.exit, r.out.toStdString(), r.err.toStdString()};
 }
@@ -47,25 +48,27 @@ const char *kNow = "1998-07-17T14:32";
 const Date kNowDate = DateTimeSerial(1998, 7, 17, 14, 32, 0);
 
 // A small vessel with an accented letter in its name (0xE9 in the file).
-VesselDatabase Small() {
+VesselDatabase Small()
+{
     using namespace kbz::test;
     auto postponed = MakeItem("Stern seal", true, 6, DateSerial(1998, 1, 1));
     postponed.StatusFlag = 4;
     postponed.PostponeMonths = 3;
-    return MakeDb("MV Cl\xE9mence", {MakeMain("Engine room", {MakeSub("Pumps", {
-                                                                   MakeItem("Fuel pump", false, 6,
-                                                                            DateSerial(1998, 1, 27)),
-                                                                   MakeItem("Bilge pump", false, 1,
-                                                                            DateSerial(1998, 6, 17)),
-                                                               })}),
-                                        MakeMain("Deck", {MakeSub("Mooring", {postponed})})});
+    return MakeDb("MV Cl\xE9mence",
+                  {MakeMain("Engine room", {MakeSub("Pumps",
+                                                    {
+                                                        MakeItem("Fuel pump", false, 6, DateSerial(1998, 1, 27)),
+                                                        MakeItem("Bilge pump", false, 1, DateSerial(1998, 6, 17)),
+                                                    })}),
+                   MakeMain("Deck", {MakeSub("Mooring", {postponed})})});
 }
 
 using kbz::test::ParseCsv;
 
 class CliFleet : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(dir_.isValid());
         small_ = Small();
         demo_ = MakeDemoVessel(DateSerial(1998, 7, 1));
@@ -80,7 +83,8 @@ protected:
         write("notes.txt", "not a database");
     }
 
-    void write(const char *name, const std::string &bytes) const {
+    void write(const char *name, const std::string &bytes) const
+    {
         QFile f(path(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         ASSERT_EQ(f.write(bytes.data(), static_cast<qint64>(bytes.size())), static_cast<qint64>(bytes.size()));
@@ -88,20 +92,23 @@ protected:
 
     QString path(const char *name) const { return dir_.filePath(QString::fromLatin1(name)); }
 
-    Outcome fleet(QStringList extra = {}) const {
-        return RunCli(QStringList{QStringLiteral("fleet"), dir_.path(), QStringLiteral("--now"),
-                                  QString::fromLatin1(kNow)} +
-                      extra);
+    Outcome fleet(QStringList extra = {}) const
+    {
+        return RunCli(
+            QStringList{QStringLiteral("fleet"), dir_.path(), QStringLiteral("--now"), QString::fromLatin1(kNow)} +
+            extra);
     }
 
-    static std::string Figures(const VesselSummary &s) {
+    static std::string Figures(const VesselSummary &s)
+    {
         std::string out;
         for (const int n : {s.Items, s.MaintenanceOverdue, s.SurveyOverdue, s.DueSoon, s.Postponed})
             out += '\t' + std::to_string(n);
         return out;
     }
 
-    static void ExpectFigures(const QJsonObject &v, const VesselSummary &s) {
+    static void ExpectFigures(const QJsonObject &v, const VesselSummary &s)
+    {
         EXPECT_EQ(v[QStringLiteral("items")].toInt(), s.Items);
         EXPECT_EQ(v[QStringLiteral("maintenance_overdue")].toInt(), s.MaintenanceOverdue);
         EXPECT_EQ(v[QStringLiteral("survey_overdue")].toInt(), s.SurveyOverdue);
@@ -109,7 +116,8 @@ protected:
         EXPECT_EQ(v[QStringLiteral("postponed")].toInt(), s.Postponed);
     }
 
-    std::string loaderMessage(const char *name) const {
+    std::string loaderMessage(const char *name) const
+    {
         return "Critical Error : Unable to load database.\n\n" + path(name).toStdString() +
                " is not a KBZ database or is corrupted.\nDetail (truncated): ";
     }
@@ -119,7 +127,8 @@ protected:
     VesselDatabase demo_;
 };
 
-TEST_F(CliFleet, PlainListsEveryDatabaseByNameAndTheUnloadableWithItsMessage) {
+TEST_F(CliFleet, PlainListsEveryDatabaseByNameAndTheUnloadableWithItsMessage)
+{
     const Outcome o = fleet();
     EXPECT_EQ(o.exit, 1) << o.err;
     std::string oneLine = loaderMessage("c-cut.kbz");
@@ -139,7 +148,8 @@ TEST_F(CliFleet, PlainListsEveryDatabaseByNameAndTheUnloadableWithItsMessage) {
     EXPECT_EQ(o.out.find("hidden"), std::string::npos);
 }
 
-TEST_F(CliFleet, JsonHasTheFiguresOrTheErrorOfEachFile) {
+TEST_F(CliFleet, JsonHasTheFiguresOrTheErrorOfEachFile)
+{
     const Outcome o = fleet({QStringLiteral("--json")});
     EXPECT_EQ(o.exit, 1) << o.err;
     QJsonParseError error{};
@@ -167,15 +177,14 @@ TEST_F(CliFleet, JsonHasTheFiguresOrTheErrorOfEachFile) {
     EXPECT_EQ(message.substr(0, loaderMessage("c-cut.kbz").size()), loaderMessage("c-cut.kbz")) << message;
 }
 
-TEST_F(CliFleet, AllLoadedExitsZeroAndAnEmptyDirectoryListsNothing) {
+TEST_F(CliFleet, AllLoadedExitsZeroAndAnEmptyDirectoryListsNothing)
+{
     ASSERT_TRUE(QFile::remove(path("c-cut.kbz")));
     const Outcome o = fleet({QStringLiteral("--json")});
     EXPECT_EQ(o.exit, 0) << o.err;
-    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(o.out))
-                  .object()[QStringLiteral("vessels")]
-                  .toArray()
-                  .size(),
-              2);
+    EXPECT_EQ(
+        QJsonDocument::fromJson(QByteArray::fromStdString(o.out)).object()[QStringLiteral("vessels")].toArray().size(),
+        2);
 
     QTemporaryDir empty;
     const Outcome none = RunCli({QStringLiteral("fleet"), empty.path(), QStringLiteral("--json")});
@@ -185,7 +194,8 @@ TEST_F(CliFleet, AllLoadedExitsZeroAndAnEmptyDirectoryListsNothing) {
 
 // The running program holds its file locked: the report says so at once
 // for that file and goes on with the others.
-TEST_F(CliFleet, AFileHeldByTheProgramIsListedAsInUse) {
+TEST_F(CliFleet, AFileHeldByTheProgramIsListedAsInUse)
+{
     ASSERT_TRUE(QFile::remove(path("c-cut.kbz")));
     auto held = DatabaseFile::Open(path("b-small.kbz").toStdString());
     ASSERT_TRUE(held.ok());
@@ -199,7 +209,8 @@ TEST_F(CliFleet, AFileHeldByTheProgramIsListedAsInUse) {
     EXPECT_EQ(fleet().exit, 0);
 }
 
-TEST_F(CliFleet, ADirectoryThatIsNotThereOrBadUsage) {
+TEST_F(CliFleet, ADirectoryThatIsNotThereOrBadUsage)
+{
     const Outcome missing = RunCli({QStringLiteral("fleet"), path("gone")});
     EXPECT_EQ(missing.exit, 1);
     EXPECT_NE(missing.err.find("cannot open directory"), std::string::npos) << missing.err;
@@ -226,7 +237,8 @@ TEST_F(CliFleet, ADirectoryThatIsNotThereOrBadUsage) {
 
 // --- export --------------------------------------------------------------------
 
-TEST_F(CliFleet, ExportOfTheDemoVesselReadsBackAsItsItems) {
+TEST_F(CliFleet, ExportOfTheDemoVesselReadsBackAsItsItems)
+{
     const Outcome o = RunCli({QStringLiteral("export"), path("A-Demo.KBZ"), QStringLiteral("--csv"),
                               QStringLiteral("--now"), QString::fromLatin1(kNow)});
     ASSERT_EQ(o.exit, 0) << o.err;
@@ -244,7 +256,8 @@ TEST_F(CliFleet, ExportOfTheDemoVesselReadsBackAsItsItems) {
         EXPECT_NE(o.out.find(std::string(",") + status + "\r\n"), std::string::npos) << status;
 }
 
-TEST_F(CliFleet, ExportConvertsTheFilesTextToUtf8) {
+TEST_F(CliFleet, ExportConvertsTheFilesTextToUtf8)
+{
     const Outcome o = RunCli({QStringLiteral("export"), path("b-small.kbz"), QStringLiteral("--csv"),
                               QStringLiteral("--now"), QString::fromLatin1(kNow)});
     ASSERT_EQ(o.exit, 0) << o.err;

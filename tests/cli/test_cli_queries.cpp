@@ -31,24 +31,36 @@ struct Outcome {
     std::string err;
 };
 
-Outcome RunProgram(const QString &program, const QStringList &args) {
+Outcome RunProgram(const QString &program, const QStringList &args)
+{
     const test::ProcessOutput r = test::RunProcess(program, args);
     return {r.exit, r.out.toStdString(), r.err.toStdString()};
 }
 
-std::string Pad(const std::string &text, std::size_t width) {
+std::string Pad(const std::string &text, std::size_t width)
+{
     return text + std::string(width - text.size(), ' ');
 }
 // The result lists' texts: headings and descriptions at their stored width.
-std::string Main(const std::string &upper) { return Pad(upper, 60); }
-std::string Sub(const std::string &name) { return "    " + Pad(name, 60); }
-std::string Item(const std::string &description) { return "        " + Pad(description, 60); }
+std::string Main(const std::string &upper)
+{
+    return Pad(upper, 60);
+}
+std::string Sub(const std::string &name)
+{
+    return "    " + Pad(name, 60);
+}
+std::string Item(const std::string &description)
+{
+    return "        " + Pad(description, 60);
+}
 
 // Engine room / Pumps: a pump due in nine days (maintained 27 January), one
 // overdue since yesterday (maintained 17 June). Deck (with an accented
 // letter) / Mooring: a winch whose survey falls due on 31 August, and a
 // seal postponed by 3 months (maintained 1 January).
-VesselDatabase Fixture() {
+VesselDatabase Fixture()
+{
     using namespace kbz::test;
     auto due = MakeItem("Fuel pump", false, 6, DateSerial(1998, 1, 27));
     auto overdue = MakeItem("Bilge pump", false, 1, DateSerial(1998, 6, 17));
@@ -71,7 +83,8 @@ const std::string kDeck = "DECK \xC3\x89" + std::string(54, ' ');
 
 class CliQueries : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(dir_.isValid());
         auto db = Fixture();
         const std::string bytes = SerializeDatabase(db);
@@ -83,21 +96,24 @@ protected:
     QString file() const { return dir_.filePath(QStringLiteral("v.kbz")); }
     QString path(const QString &name) const { return dir_.filePath(name); }
 
-    Outcome cli(const QString &command, QStringList args) const {
+    Outcome cli(const QString &command, QStringList args) const
+    {
         args.prepend(file());
         args.prepend(command);
         args << QStringLiteral("--now") << QString::fromLatin1(kNow);
         return RunProgram(QStringLiteral(KBZ_CLI_PATH), args);
     }
 
-    static QJsonObject Json(const Outcome &o) {
+    static QJsonObject Json(const Outcome &o)
+    {
         QJsonParseError error{};
         const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(o.out), &error);
         EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
         return doc.object();
     }
 
-    static std::vector<std::pair<std::string, std::string>> Rows(const QJsonObject &json) {
+    static std::vector<std::pair<std::string, std::string>> Rows(const QJsonObject &json)
+    {
         std::vector<std::pair<std::string, std::string>> rows;
         for (const auto &row : json[QStringLiteral("rows")].toArray()) {
             const QJsonArray pair = row.toArray();
@@ -110,24 +126,27 @@ protected:
     QTemporaryDir dir_;
 };
 
-TEST_F(CliQueries, QueryAPlainIsTheResultListsWithATabBetweenTheColumns) {
+TEST_F(CliQueries, QueryAPlainIsTheResultListsWithATabBetweenTheColumns)
+{
     const Outcome o = cli(QStringLiteral("query-a"), {});
     ASSERT_EQ(o.exit, 0) << o.err;
-    EXPECT_EQ(o.out, Main("ENGINE ROOM") + "\t\n"
+    EXPECT_EQ(o.out, Main("ENGINE ROOM") +
+                         "\t\n"
                          "\t\n" +
-                         Sub("Pumps") + "\t\n" +
-                         Item("Fuel pump") + "\tMd:26/07/1998\n"
-                                             "\t\n"
-                                             "\t\n" +
-                         kDeck + "\t\n"
+                         Sub("Pumps") + "\t\n" + Item("Fuel pump") +
+                         "\tMd:26/07/1998\n"
+                         "\t\n"
                          "\t\n" +
-                         Sub("Mooring") + "\t\n" +
-                         Item("Anchor winch") + "\tSd:31/08/1998\n" +
-                         Item("Stern seal") + "\tMd:30/09/1998\n"
-                                              "Total number of items matching query :  3\n");
+                         kDeck +
+                         "\t\n"
+                         "\t\n" +
+                         Sub("Mooring") + "\t\n" + Item("Anchor winch") + "\tSd:31/08/1998\n" + Item("Stern seal") +
+                         "\tMd:30/09/1998\n"
+                         "Total number of items matching query :  3\n");
 }
 
-TEST_F(CliQueries, QueryAJsonHoldsTheListsTextsAndTheCounts) {
+TEST_F(CliQueries, QueryAJsonHoldsTheListsTextsAndTheCounts)
+{
     struct Case {
         const char *name;
         QStringList args;
@@ -168,7 +187,8 @@ TEST_F(CliQueries, QueryAJsonHoldsTheListsTextsAndTheCounts) {
     }
 }
 
-TEST_F(CliQueries, QueryBPlainAndJson) {
+TEST_F(CliQueries, QueryBPlainAndJson)
+{
     // The month up to today by default: the bilge pump, maintained on the
     // 'From' day, is in it.
     const Outcome month = cli(QStringLiteral("query-b"), {});
@@ -180,30 +200,30 @@ TEST_F(CliQueries, QueryBPlainAndJson) {
         cli(QStringLiteral("query-b"), {"--from", "1998-01-01", "--to", "1998-01-31", "--types", "lm", "--json"});
     ASSERT_EQ(january.exit, 0) << january.err;
     const QJsonObject json = Json(january);
-    const std::vector<std::pair<std::string, std::string>> expected = {
-        {Main("ENGINE ROOM"), ""},
-        {"", ""},
-        {Sub("Pumps"), ""},
-        {Item("Fuel pump"), "Lm : 27/01/1998"},
-        {"", ""},
-        {"", ""},
-        {kDeck, ""},
-        {"", ""},
-        {Sub("Mooring"), ""},
-        {Item("Stern seal"), "Lm : 01/01/1998"}};
+    const std::vector<std::pair<std::string, std::string>> expected = {{Main("ENGINE ROOM"), ""},
+                                                                       {"", ""},
+                                                                       {Sub("Pumps"), ""},
+                                                                       {Item("Fuel pump"), "Lm : 27/01/1998"},
+                                                                       {"", ""},
+                                                                       {"", ""},
+                                                                       {kDeck, ""},
+                                                                       {"", ""},
+                                                                       {Sub("Mooring"), ""},
+                                                                       {Item("Stern seal"), "Lm : 01/01/1998"}};
     EXPECT_EQ(Rows(json), expected);
     EXPECT_EQ(json[QStringLiteral("match_count")].toInt(), 2);
     EXPECT_EQ(json[QStringLiteral("scope_item_count")].toInt(), 4);
 
-    const Outcome surveys = cli(QStringLiteral("query-b"),
-                                {"--from", "1997-09-01", "--to", "1998-02-01", "--dept", "deck", "--json"});
+    const Outcome surveys =
+        cli(QStringLiteral("query-b"), {"--from", "1997-09-01", "--to", "1998-02-01", "--dept", "deck", "--json"});
     ASSERT_EQ(surveys.exit, 0) << surveys.err;
     const auto rows = Rows(Json(surveys));
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[3].second, "Lm : 01/02/1998  Ls : 01/09/1997");
 }
 
-TEST_F(CliQueries, RefusedSearchesExitTwoWithTheScreensMessages) {
+TEST_F(CliQueries, RefusedSearchesExitTwoWithTheScreensMessages)
+{
     struct Case {
         const char *command;
         QStringList args;
@@ -241,7 +261,8 @@ TEST_F(CliQueries, RefusedSearchesExitTwoWithTheScreensMessages) {
     }
 }
 
-TEST_F(CliQueries, PdfHoldsThePrintout) {
+TEST_F(CliQueries, PdfHoldsThePrintout)
+{
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (pdftotext.isEmpty())
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
@@ -251,11 +272,11 @@ TEST_F(CliQueries, PdfHoldsThePrintout) {
     EXPECT_NE(o.out.find("Total number of items matching query :  2"), std::string::npos);
     const Outcome text = RunProgram(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     ASSERT_EQ(text.exit, 0) << text.err;
-    for (const char *expected : {"Quellmark", "MV Test Vessel", "Query Results (B)", "(Printed at 1432 hrs on 17 July 1998)",
-                                 "Department(s)", "Deck and Engine", "Query period", "01 Jan 1998", "31 Jan 1998",
-                                 "Lm - Last maintenance done", "Total number of items searched : 4",
-                                 "Number of items found : 2", "Surveys / Maintenance done", "ENGINE ROOM",
-                                 "DECK \xC3\x89", "X----------------------------------------X"})
+    for (const char *expected :
+         {"Quellmark", "MV Test Vessel", "Query Results (B)", "(Printed at 1432 hrs on 17 July 1998)", "Department(s)",
+          "Deck and Engine", "Query period", "01 Jan 1998", "31 Jan 1998", "Lm - Last maintenance done",
+          "Total number of items searched : 4", "Number of items found : 2", "Surveys / Maintenance done",
+          "ENGINE ROOM", "DECK \xC3\x89", "X----------------------------------------X"})
         EXPECT_NE(text.out.find(expected), std::string::npos) << expected << "\n" << text.out;
     // Each item stands on one line with its status.
     bool pumpLine = false;
@@ -263,8 +284,8 @@ TEST_F(CliQueries, PdfHoldsThePrintout) {
     while (start < text.out.size()) {
         const std::size_t end = text.out.find('\n', start);
         const std::string line = text.out.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        pumpLine = pumpLine || (line.find("Fuel pump") != std::string::npos &&
-                                line.find("Lm : 27/01/1998") != std::string::npos);
+        pumpLine = pumpLine ||
+                   (line.find("Fuel pump") != std::string::npos && line.find("Lm : 27/01/1998") != std::string::npos);
         if (end == std::string::npos)
             break;
         start = end + 1;

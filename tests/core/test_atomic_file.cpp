@@ -4,6 +4,7 @@
 #include "model/AtomicFile.h"
 #include "model/DatabaseFile.h"
 #include "support/Builders.h"
+#include "support/TempDirTest.h"
 
 #include <gtest/gtest.h>
 
@@ -25,46 +26,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // A temporary directory per test, removed with everything in it.
-class AtomicFile : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::string tmpl = (fs::temp_directory_path() / "kbz-atomic-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr) << std::strerror(errno);
-        dir = tmpl;
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-
-    std::string PathOf(const std::string &name) const { return (dir / name).string(); }
-
-    std::string WriteFile(const std::string &name, std::string_view bytes) const
-    {
-        const auto path = PathOf(name);
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return path;
-    }
-
-    static std::string ReadFile(const std::string &path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-
-    std::set<std::string> Entries() const
-    {
-        std::set<std::string> names;
-        for (const auto &e : fs::directory_iterator(dir))
-            names.insert(e.path().filename().string());
-        return names;
-    }
-
-    fs::path dir;
-};
+class AtomicFile : public kbz::test::TempDirTest {};
 
 std::string Bytes(VesselDatabase db)
 {

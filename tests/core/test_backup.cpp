@@ -2,7 +2,10 @@
 
 #include "backup/Backup.h"
 #include "model/DatabaseFile.h"
+#include "model/History.h"
+#include "model/HistoryRun.h"
 #include "support/Builders.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +14,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -34,14 +39,7 @@ VesselDatabase SmallDb(std::string project = "MV BACKUP")
 
 class BackupTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "kbz-backup-XXXXXX").string();
-        ASSERT_TRUE(::mkdtemp(pattern.data()));
-        drive = pattern;
-        path = BackupPath(drive.string(), "vessel.kbz");
-    }
-    void TearDown() override { fs::remove_all(drive); }
+    void SetUp() override { path = BackupPath(drive.string(), "vessel.kbz"); }
 
     static std::string Read(const std::string &file)
     {
@@ -58,7 +56,8 @@ protected:
         return static_cast<int>(std::distance(fs::directory_iterator(drive), fs::directory_iterator()));
     }
 
-    fs::path drive;
+    kbz::test::ScratchDir scratch{"kbz-backup"};
+    const fs::path drive = scratch.path();
     std::string path;
 };
 
@@ -247,3 +246,182 @@ TEST_F(BackupTest, RestoreOfAnOldLongerBackupReadsOnlyTheNewContent)
 }
 
 } // namespace
+
+// --- the maintenance history goes with the database -----------------------
+
+namespace {
+
+class HistoryBackupTest : public BackupTest {
+protected:
+    void SetUp() override
+    {
+        BackupTest::SetUp();
+        // The ship's own directory, apart from the drive's root.
+        ship = drive / "ship";
+        fs::create_directory(ship);
+        database = (ship / "vessel.kbz").string();
+        Write(database, SerializeDatabaseAsHeld(SmallDb()));
+    }
+
+    std::vector<std::string> Remarks(const std::string &journal)
+    {
+        HistoryOptions readOnly;
+        readOnly.readOnly = true;
+        auto j = HistoryJournal::Open(journal, identity, readOnly);
+        EXPECT_TRUE(j.ok()) << (j.ok() ? "" : j.error().detail);
+        std::vector<std::string> out;
+        if (!j.ok())
+            return out;
+        const auto entries = j->ForDates(std::nullopt, std::nullopt);
+        for (const auto &e : *entries)
+            out.push_back(e.remark);
+        return out;
+    }
+    void Record(const std::string &journal, const std::string &remark)
+    {
+        auto j = HistoryJournal::Open(journal, identity);
+        ASSERT_TRUE(j.ok());
+        HistoryEntry e;
+        e.code = "A0101001";
+        e.remark = remark;
+        e.enteredAt = DateSerial(2024, 5, 2);
+        std::vector<HistoryEntry> entries{e};
+        ASSERT_FALSE(j->Append(entries));
+    }
+
+    fs::path ship;
+    std::string database;
+    const std::string identity = VesselIdentity("MV BACKUP", "vessel.kbz");
+};
+
+} // namespace
+
+TEST_F(HistoryBackupTest, TheBackupCarriesTheJournalOrNoneAtAll)
+{
+    Record(HistoryPath(database), "on board");
+    ASSERT_FALSE(SaveToFloppyWithHistory(SmallDb(), database, path));
+    EXPECT_EQ(Remarks(HistoryPath(path)), (std::vector<std::string>{"on board"}));
+
+    // A failed backup leaves the previous one whole, its journal included.
+    Record(HistoryPath(database), "later");
+    IoHooks failing;
+    failing.write = [](int, const char *, std::size_t) -> long {
+        errno = ENOSPC;
+        return -1;
+    };
+    EXPECT_TRUE(SaveToFloppyWithHistory(SmallDb("MV CHANGED"), database, path, {}, &failing));
+    EXPECT_EQ(Remarks(HistoryPath(path)), (std::vector<std::string>{"on board"}));
+    EXPECT_FALSE(fs::exists(HistoryPath(path) + ".new"));
+
+    // A database without a journal leaves no older one in its backup.
+    fs::remove(HistoryPath(database));
+    ASSERT_FALSE(SaveToFloppyWithHistory(SmallDb(), database, path));
+    EXPECT_FALSE(fs::exists(HistoryPath(path)));
+}
+
+TEST_F(HistoryBackupTest, ARestorePutsBackBothOrNeither)
+{
+    Record(HistoryPath(database), "on board");
+    struct Case {
+        const char *name;
+        std::function<void(const std::string &backup)> prepare;
+        bool restores;
+        bool saved; // the save at the end of the run succeeds
+        std::vector<std::string> journalAfter;
+    };
+    const Case cases[] = {
+        {"with its journal",
+         [&](const std::string &b) {
+             Write(b, SerializeDatabaseAsHeld(SmallDb()));
+             Record(HistoryPath(b), "in the backup");
+         },
+         true,
+         true,
+         {"in the backup"}},
+        {"without a journal",
+         [&](const std::string &b) { Write(b, SerializeDatabaseAsHeld(SmallDb())); },
+         true,
+         true,
+         {}},
+        {"the save fails",
+         [&](const std::string &b) {
+             Write(b, SerializeDatabaseAsHeld(SmallDb()));
+             Record(HistoryPath(b), "in the backup");
+         },
+         true,
+         false,
+         {"on board"}},
+        {"a damaged database",
+         [&](const std::string &b) {
+             Write(b, SerializeDatabaseAsHeld(SmallDb()).substr(0, 500));
+             Record(HistoryPath(b), "in the backup");
+         },
+         false,
+         false,
+         {"on board"}},
+        {"a damaged journal",
+         [&](const std::string &b) {
+             Write(b, SerializeDatabaseAsHeld(SmallDb()));
+             Write(HistoryPath(b), std::string(3000, 'K'));
+         },
+         false,
+         false,
+         {"on board"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char *suffix : {"", "-wal", "-shm"})
+            fs::remove(HistoryPath(path) + suffix);
+        c.prepare(path);
+        VesselDatabase db = SmallDb("MV IN MEMORY");
+        const VesselDatabase before = db;
+        const bool restored = !RestoreWithHistory(db, path, database);
+        EXPECT_EQ(restored, c.restores);
+        EXPECT_EQ(db == before, !c.restores);
+        EXPECT_EQ(fs::exists(StagedJournalPath(database)), c.restores);
+        const std::string journalBefore = Read(HistoryPath(database));
+
+        // The end of the run.
+        ASSERT_TRUE(PrepareHistory(database, {}));
+        if (c.saved) {
+            ASSERT_FALSE(WriteFileAtomically(database, SerializeDatabaseAsHeld(db)));
+            const auto outcome = CommitHistory(database, identity, {});
+            EXPECT_EQ(outcome.message, "");
+            EXPECT_EQ(Remarks(HistoryPath(database)), c.journalAfter);
+            // Put the ship's journal back for the next case.
+            fs::remove(HistoryPath(database));
+            Record(HistoryPath(database), "on board");
+        } else {
+            AbandonHistory(database);
+            EXPECT_EQ(Read(HistoryPath(database)), journalBefore);
+            EXPECT_EQ(Remarks(HistoryPath(database)), c.journalAfter);
+        }
+        EXPECT_FALSE(fs::exists(StagedJournalPath(database)));
+        EXPECT_FALSE(fs::exists(PendingHistoryPath(database)));
+    }
+}
+
+TEST_F(HistoryBackupTest, ARunKilledAfterARestoreIsSettledAtTheNextLogIn)
+{
+    for (const bool savedBeforeKilled : {true, false}) {
+        SCOPED_TRACE(savedBeforeKilled ? "killed after the save" : "killed before the save");
+        for (const char *suffix : {"", "-wal", "-shm"})
+            fs::remove(HistoryPath(database) + suffix);
+        Record(HistoryPath(database), "on board");
+        Write(path, SerializeDatabaseAsHeld(SmallDb()));
+        fs::remove(HistoryPath(path));
+        Record(HistoryPath(path), "in the backup");
+        VesselDatabase db = SmallDb("MV IN MEMORY");
+        ASSERT_FALSE(RestoreWithHistory(db, path, database));
+        ASSERT_TRUE(PrepareHistory(database, {}));
+        if (savedBeforeKilled) {
+            ASSERT_FALSE(WriteFileAtomically(database, SerializeDatabaseAsHeld(db)));
+        }
+
+        RecoverPendingHistory(database, identity);
+        EXPECT_EQ(Remarks(HistoryPath(database)),
+                  std::vector<std::string>{savedBeforeKilled ? "in the backup" : "on board"});
+        EXPECT_FALSE(fs::exists(StagedJournalPath(database)));
+        EXPECT_FALSE(fs::exists(PendingHistoryPath(database)));
+    }
+}

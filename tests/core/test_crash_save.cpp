@@ -8,6 +8,7 @@
 
 #include "model/DatabaseFile.h"
 #include "support/Builders.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -66,9 +67,8 @@ TEST(CrashSave, AKilledSaveLeavesTheOldOrTheNewDatabaseWhole)
     SCOPED_TRACE("seed " + std::to_string(seed) + " (repeat with KBZ_CRASH_SEED=" + std::to_string(seed) + ")");
     std::mt19937 rng(seed);
 
-    std::string tmpl = (fs::temp_directory_path() / "kbz-crash-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr) << std::strerror(errno);
-    const fs::path dir = tmpl;
+    const kbz::test::ScratchDir scratch("kbz-crash");
+    const fs::path dir = scratch.path();
     const fs::path path = dir / "ship.kbz";
 
     VesselDatabase oldDb = MakeLargeDb(2000);
@@ -175,7 +175,4 @@ TEST(CrashSave, AKilledSaveLeavesTheOldOrTheNewDatabaseWhole)
         ASSERT_EQ(file->save(db), std::nullopt);
     }
     EXPECT_EQ(ReadFile(path), newBytes);
-
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }

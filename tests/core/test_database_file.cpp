@@ -1,5 +1,6 @@
 #include "model/DatabaseFile.h"
 #include "support/Builders.h"
+#include "support/TempDirTest.h"
 
 #include <gtest/gtest.h>
 
@@ -110,46 +111,7 @@ struct ProgressLog {
 };
 
 // A temporary directory per test, removed with everything in it.
-class TempDir : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::string tmpl = (fs::temp_directory_path() / "kbz-dbfile-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr) << std::strerror(errno);
-        dir = tmpl;
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-
-    std::string PathOf(const std::string &name) const { return (dir / name).string(); }
-
-    std::string WriteFile(const std::string &name, std::string_view bytes) const
-    {
-        const auto path = PathOf(name);
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return path;
-    }
-
-    static std::string ReadFile(const std::string &path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-
-    std::set<std::string> Entries() const
-    {
-        std::set<std::string> names;
-        for (const auto &e : fs::directory_iterator(dir))
-            names.insert(e.path().filename().string());
-        return names;
-    }
-
-    fs::path dir;
-};
+using TempDir = kbz::test::TempDirTest;
 
 // Whether another process is refused the lock on path.
 bool OtherProcessIsRefused(const std::string &path)

@@ -3,6 +3,7 @@
 // change to the loader or the restore meets them in every test run.
 
 #include "../../fuzz/FuzzChecks.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -65,14 +66,11 @@ TEST(FuzzCorpus, RestoreFixturesReplaceTheModelWholeOrNotAtAll)
 {
     const auto fixtures = Fixtures("restore");
     ASSERT_FALSE(fixtures.empty());
-    std::string dir = (fs::temp_directory_path() / "kbz-fuzz-corpus-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(dir.data()), nullptr) << std::strerror(errno);
-    const std::string path = dir + "/vessel.kbz";
+    const kbz::test::ScratchDir scratch("kbz-fuzz-corpus");
+    const std::string path = scratch.file("vessel.kbz");
     for (const auto &f : fixtures)
         EXPECT_EQ(kbz::fuzz::CheckRestore(f.bytes, path), std::nullopt) << f.name;
     ExpectBothOutcomes(fixtures);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
 
 // The checks themselves catch what they are for: a model changed by a failed

@@ -4,6 +4,7 @@
 
 #include "model/DatabaseFile.h"
 #include "support/Builders.h"
+#include "support/TempDirTest.h"
 
 #include <gtest/gtest.h>
 
@@ -48,13 +49,10 @@ IoHooks LinksRefused()
     return h;
 }
 
-class SaveBackup : public testing::Test {
+class SaveBackup : public kbz::test::TempDirTest {
 protected:
     void SetUp() override
     {
-        std::string tmpl = (fs::temp_directory_path() / "kbz-bak-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr) << std::strerror(errno);
-        dir = tmpl;
         path = (dir / "ship.kbz").string();
         bak = path + ".bak";
         // A record past the end of what the counts describe: the .bak keeps
@@ -62,11 +60,6 @@ protected:
         oldBytes = Bytes(Db("MV OLD", 3)) + std::string(kRecordLength, 'x');
         Write(path, oldBytes);
         ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
 
     static void Write(const std::string &p, const std::string &bytes)
@@ -79,15 +72,7 @@ protected:
         std::ifstream in(p, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
-    std::set<std::string> Entries() const
-    {
-        std::set<std::string> names;
-        for (const auto &e : fs::directory_iterator(dir))
-            names.insert(e.path().filename().string());
-        return names;
-    }
 
-    fs::path dir;
     std::string path;
     std::string bak;
     std::string oldBytes;

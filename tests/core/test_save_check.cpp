@@ -10,6 +10,7 @@
 #include "model/SaveCheck.h"
 #include "support/Builders.h"
 #include "support/ChildProcess.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -209,21 +210,12 @@ class SaveCheckTable : public testing::TestWithParam<SetUp> {
 protected:
     void SetUp() override
     {
-        std::string tmpl = (fs::temp_directory_path() / "kbz-check-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr) << std::strerror(errno);
-        dir = tmpl;
         path = dir / "ship.kbz";
         WriteFile(path, oldBytes);
         fs::permissions(path, fs::perms(0666));
     }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::permissions(dir, fs::perms(0700), ec);
-        fs::remove_all(dir, ec);
-    }
-
-    fs::path dir;
+    kbz::test::ScratchDir scratch{"kbz-check"};
+    const fs::path dir = scratch.path();
     fs::path path;
     const std::string oldBytes = Bytes(Db("MV OLD", kOldItems));
     const VesselDatabase newDb = Db("MV NEW", 40);
@@ -354,9 +346,8 @@ INSTANTIATE_TEST_SUITE_P(Table, SaveCheckTable, testing::ValuesIn(kSetUps),
 // The backup's check: a folder that takes a new file and holds it.
 TEST(BackupCheck, NeedsAFolderThatTakesTheWholeFile)
 {
-    std::string tmpl = (fs::temp_directory_path() / "kbz-check-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    const fs::path dir = tmpl;
+    const kbz::test::ScratchDir scratch("kbz-check");
+    const fs::path dir = scratch.path();
     const std::string path = (dir / "ship.kbz").string();
 
     EXPECT_TRUE(CheckNewFile(path, 100000).ok());
@@ -373,7 +364,6 @@ TEST(BackupCheck, NeedsAFolderThatTakesTheWholeFile)
 
     // The probe leaves nothing behind.
     EXPECT_TRUE(fs::is_empty(dir));
-    fs::remove_all(dir);
 }
 
 // What the log-in and the backup say for each risk.

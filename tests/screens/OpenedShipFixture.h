@@ -6,7 +6,7 @@
 #include "StartUpSupport.h"
 #include "model/DatabaseFile.h"
 #include "model/Session.h"
-#include "platform/TestPlatform.h"
+#include "support/TestPlatform.h"
 
 #include <QFile>
 #include <QString>

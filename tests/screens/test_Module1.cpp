@@ -3,7 +3,7 @@
 
 #include "StartUpSupport.h"
 #include "app/qt/Module1.h"
-#include "platform/TestPlatform.h"
+#include "support/TestPlatform.h"
 
 #include <QLineEdit>
 #include <QListWidget>

@@ -4,7 +4,7 @@
 
 #include "StartUpSupport.h"
 #include "platform/QtPlatform.h"
-#include "platform/TestPlatform.h"
+#include "support/TestPlatform.h"
 
 #include <QDialogButtonBox>
 #include <QDir>

@@ -8,8 +8,8 @@
 #include "app/frmStatus.h"
 #include "edit/frmVName.h"
 #include "model/Cp1252.h"
-#include "platform/TestPlatform.h"
 #include "support/Builders.h"
+#include "support/TestPlatform.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -5,6 +5,7 @@
 // width or changed on the way, and every refusal must say what is wrong.
 
 #include "StartUpSupport.h"
+#include "support/Control.h"
 
 #include "app/frmMain.h"
 #include "app/frmSplash.h"
@@ -20,11 +21,11 @@
 #include "edit/frmVName.h"
 #include "model/Cp1252.h"
 #include "model/DatabaseFile.h"
-#include "platform/TestPlatform.h"
 #include "print/frmPrint.h"
 #include "query/frmQuery1.h"
 #include "query/frmQuery2.h"
 #include "support/Builders.h"
+#include "support/TestPlatform.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -49,6 +50,8 @@
 #include <string>
 #include <vector>
 
+using kbz::test::Control;
+
 using kbz::DateSerial;
 using kbz::DateTimeSerial;
 using kbz::platform::MsgAnswer;
@@ -57,13 +60,6 @@ using kbz::platform::MsgIcon;
 namespace {
 
 const kbz::Date kNow = DateTimeSerial(1998, 7, 17, 14, 32, 0);
-
-template <typename T> T *Find(const QWidget &w, const QString &name)
-{
-    T *child = w.findChild<T *>(name);
-    EXPECT_NE(child, nullptr) << name.toStdString();
-    return child;
-}
 
 kbz::VesselDatabase Fixture(const std::string &marker = "OLD")
 {
@@ -196,8 +192,8 @@ protected:
             frmVName dialog(session, platform);
             dialog.setProposedName(QStringLiteral("OLD VESSEL"));
             dialog.show();
-            enter(Find<QLineEdit>(dialog, QStringLiteral("Text1")), input);
-            Find<QPushButton>(dialog, QStringLiteral("Command1"))->click();
+            enter(Control<QLineEdit>(dialog, QStringLiteral("Text1")), input);
+            Control<QPushButton>(dialog, QStringLiteral("Command1"))->click();
             EXPECT_EQ(session.DialogResult, frmVName::kNameChanged);
             return session.NewProjectName;
         }
@@ -209,14 +205,14 @@ protected:
             screen.show();
             QApplication::setActiveWindow(&screen);
             if (b.field == Field::SurveyCode)
-                Find<QListWidget>(screen, QStringLiteral("List1"))->setCurrentRow(1); // the surveyable winch
+                Control<QListWidget>(screen, QStringLiteral("List1"))->setCurrentRow(1); // the surveyable winch
             const char *box = b.field == Field::MainGroupName  ? "Text1"
                               : b.field == Field::SubGroupName ? "Text2"
                               : b.field == Field::ItemName     ? "Text3"
                                                                : "Text6";
-            enter(Find<QLineEdit>(screen, QString::fromLatin1(box)), input);
+            enter(Control<QLineEdit>(screen, QString::fromLatin1(box)), input);
             test.queueAnswer(MsgAnswer::Yes);
-            Find<QPushButton>(screen, QStringLiteral("Command1"))->click();
+            Control<QPushButton>(screen, QStringLiteral("Command1"))->click();
             EXPECT_FALSE(session.DatabaseClean);
             const auto &sg = session.db.mainGroup(1).subGroup(1);
             switch (b.field) {
@@ -237,9 +233,9 @@ protected:
             frmUpdate screen(session, platform);
             screen.show();
             QApplication::setActiveWindow(&screen);
-            Find<QRadioButton>(screen, QStringLiteral("Option1(3)"))->click(); // remark only
-            enter(Find<QLineEdit>(screen, QStringLiteral("Text4")), input);
-            Find<QPushButton>(screen, QStringLiteral("Command1"))->click();
+            Control<QRadioButton>(screen, QStringLiteral("Option1(3)"))->click(); // remark only
+            enter(Control<QLineEdit>(screen, QStringLiteral("Text4")), input);
+            Control<QPushButton>(screen, QStringLiteral("Command1"))->click();
             return session.db.mainGroup(1).subGroup(1).item(1).Remarks.trimmed();
         }
         case Field::AddItemName:
@@ -248,19 +244,19 @@ protected:
             screen.show();
             QApplication::setActiveWindow(&screen);
             kbz::test::whenModal([&](QWidget *add) {
-                QLineEdit *box = Find<QLineEdit>(*add, QStringLiteral("Text1"));
+                QLineEdit *box = Control<QLineEdit>(*add, QStringLiteral("Text1"));
                 box->setText(QStringLiteral("OLD NEW")); // what the dialog keeps when refused
                 if (b.field == Field::AddSurveyCode) {
-                    Find<QCheckBox>(*add, QStringLiteral("Check1"))->click();
-                    box = Find<QLineEdit>(*add, QStringLiteral("Text2"));
+                    Control<QCheckBox>(*add, QStringLiteral("Check1"))->click();
+                    box = Control<QLineEdit>(*add, QStringLiteral("Text2"));
                     box->setText(QStringLiteral("OLD"));
                 }
                 enter(box, input);
-                Find<QPushButton>(*add, QStringLiteral("Command1"))->click();
+                Control<QPushButton>(*add, QStringLiteral("Command1"))->click();
             });
-            Find<QPushButton>(screen, QStringLiteral("Command3"))->click();
+            Control<QPushButton>(screen, QStringLiteral("Command3"))->click();
             test.queueAnswer(MsgAnswer::Yes);
-            Find<QPushButton>(screen, QStringLiteral("Command1"))->click();
+            Control<QPushButton>(screen, QStringLiteral("Command1"))->click();
             const auto &item = session.db.mainGroup(1).subGroup(1).item(1); // inserted at the first item
             return b.field == Field::AddItemName ? item.Description.trimmed() : item.SurveyCode.trimmed();
         }
@@ -331,7 +327,7 @@ TEST(TextBoxesFromTheFile, AnUnstorableCharacterAlreadyInTheFileDoesNotBlockEdit
     frmEdit screen(session, platform);
     screen.show();
     QApplication::setActiveWindow(&screen);
-    auto *box = Find<QLineEdit>(screen, QStringLiteral("Text1"));
+    auto *box = Control<QLineEdit>(screen, QStringLiteral("Text1"));
     box->setFocus();
     box->end(false);
     Type(box, QStringLiteral("!"));
@@ -341,7 +337,7 @@ TEST(TextBoxesFromTheFile, AnUnstorableCharacterAlreadyInTheFileDoesNotBlockEdit
     EXPECT_EQ(test.messages()[0].text, QStringLiteral("Main group name cannot have control characters: tab (U+0009)"));
     EXPECT_EQ(box->text(), QStringLiteral("TAB\tHERE!"));
     test.queueAnswer(MsgAnswer::Yes);
-    Find<QPushButton>(screen, QStringLiteral("Command1"))->click();
+    Control<QPushButton>(screen, QStringLiteral("Command1"))->click();
     EXPECT_EQ(session.db.mainGroup(1).Name.trimmed(), "TAB\tHERE!");
 }
 
@@ -355,7 +351,7 @@ TEST(TextBoxesFromTheFile, TheFindBoxRefusesWhatNoNameCanHold)
     frmFind dialog(session, platform);
     dialog.show();
     QApplication::setActiveWindow(&dialog);
-    auto *box = Find<QLineEdit>(dialog, QStringLiteral("Text1"));
+    auto *box = Control<QLineEdit>(dialog, QStringLiteral("Text1"));
     box->setFocus();
     Type(box, QStringLiteral("PUMP"));
     Type(box, QStringLiteral("Ω"));
@@ -394,19 +390,19 @@ TEST_P(UpdateDates, TheDateBoxesAtAndBeyondTheirBounds)
     frmUpdate screen(session, platform);
     screen.show();
     QApplication::setActiveWindow(&screen);
-    Find<QRadioButton>(screen, QStringLiteral("Option1(0)"))->click(); // maintenance only
-    auto *day = Find<QLineEdit>(screen, QStringLiteral("Text1"));
-    auto *year = Find<QLineEdit>(screen, QStringLiteral("Text2"));
+    Control<QRadioButton>(screen, QStringLiteral("Option1(0)"))->click(); // maintenance only
+    auto *day = Control<QLineEdit>(screen, QStringLiteral("Text1"));
+    auto *year = Control<QLineEdit>(screen, QStringLiteral("Text2"));
     day->setFocus();
     day->selectAll();
     Paste(day, QString::fromLatin1(c.day));
-    Find<QComboBox>(screen, QStringLiteral("Combo1"))->setCurrentIndex(c.month - 1);
+    Control<QComboBox>(screen, QStringLiteral("Combo1"))->setCurrentIndex(c.month - 1);
     year->setFocus();
     year->selectAll();
     Paste(year, QString::fromLatin1(c.year));
     day->setFocus(); // leaving the year box reads it
     test.queueAnswer(MsgAnswer::Yes);
-    Find<QPushButton>(screen, QStringLiteral("Command1"))->click();
+    Control<QPushButton>(screen, QStringLiteral("Command1"))->click();
 
     ASSERT_FALSE(test.messages().empty());
     EXPECT_EQ(test.messages()[0].text, QString::fromLatin1(c.message));
@@ -461,7 +457,7 @@ TEST_P(QueryAPeriod, ThePeriodBoxAtAndBeyondItsBounds)
     frmQuery1 screen(session, platform);
     screen.show();
     QApplication::setActiveWindow(&screen);
-    auto *period = Find<QLineEdit>(screen, QStringLiteral("Text1"));
+    auto *period = Control<QLineEdit>(screen, QStringLiteral("Text1"));
     period->setFocus();
     period->selectAll();
     Paste(period, QString::fromUtf8(c.text));
@@ -470,9 +466,9 @@ TEST_P(QueryAPeriod, ThePeriodBoxAtAndBeyondItsBounds)
     if (!c.message)
         kbz::test::whenModal([&](QWidget *result) {
             searched = true;
-            Find<QPushButton>(*result, QStringLiteral("Command1"))->click();
+            Control<QPushButton>(*result, QStringLiteral("Command1"))->click();
         });
-    Find<QPushButton>(screen, QStringLiteral("Command1"))->click();
+    Control<QPushButton>(screen, QStringLiteral("Command1"))->click();
     if (c.message) {
         ASSERT_EQ(test.messages().size(), 1u);
         EXPECT_EQ(test.messages()[0].text, QString::fromLatin1(c.message));
@@ -520,19 +516,19 @@ TEST_P(QueryBDates, TheFromAndToBoxesAtAndBeyondTheirBounds)
     QApplication::setActiveWindow(&screen);
     // The boxes as typed, the way Enter in the last one starts the search:
     // without a focus change that would correct the years.
-    Find<QLineEdit>(screen, QStringLiteral("lblD(0)"))->setText(QString::fromLatin1(c.fromDay));
-    Find<QComboBox>(screen, QStringLiteral("Mnth(0)"))->setCurrentIndex(c.fromMonth - 1);
-    Find<QLineEdit>(screen, QStringLiteral("lblY(0)"))->setText(QString::fromLatin1(c.fromYear));
-    Find<QLineEdit>(screen, QStringLiteral("lblD(1)"))->setText(QString::fromLatin1(c.toDay));
-    Find<QComboBox>(screen, QStringLiteral("Mnth(1)"))->setCurrentIndex(c.toMonth - 1);
-    Find<QLineEdit>(screen, QStringLiteral("lblY(1)"))->setText(QString::fromLatin1(c.toYear));
+    Control<QLineEdit>(screen, QStringLiteral("lblD(0)"))->setText(QString::fromLatin1(c.fromDay));
+    Control<QComboBox>(screen, QStringLiteral("Mnth(0)"))->setCurrentIndex(c.fromMonth - 1);
+    Control<QLineEdit>(screen, QStringLiteral("lblY(0)"))->setText(QString::fromLatin1(c.fromYear));
+    Control<QLineEdit>(screen, QStringLiteral("lblD(1)"))->setText(QString::fromLatin1(c.toDay));
+    Control<QComboBox>(screen, QStringLiteral("Mnth(1)"))->setCurrentIndex(c.toMonth - 1);
+    Control<QLineEdit>(screen, QStringLiteral("lblY(1)"))->setText(QString::fromLatin1(c.toYear));
     bool searched = false;
     if (!c.message)
         kbz::test::whenModal([&](QWidget *result) {
             searched = true;
-            Find<QPushButton>(*result, QStringLiteral("Command1"))->click();
+            Control<QPushButton>(*result, QStringLiteral("Command1"))->click();
         });
-    Find<QPushButton>(screen, QStringLiteral("Command1"))->click();
+    Control<QPushButton>(screen, QStringLiteral("Command1"))->click();
     if (c.message) {
         ASSERT_EQ(test.messages().size(), 1u);
         EXPECT_EQ(test.messages()[0].text, QString::fromLatin1(c.message));
@@ -589,19 +585,19 @@ TEST_P(AddIntervals, TheAddDialogsIntervalBoxesAtAndBeyondTheirBounds)
         test.clearMessages();
         bool added = false;
         kbz::test::whenModal([&](QWidget *add) {
-            Find<QLineEdit>(*add, QStringLiteral("Text1"))->setText(QStringLiteral("NEW ITEM"));
-            Find<QCheckBox>(*add, QStringLiteral("Check1"))->click();
-            auto *interval = Find<QLineEdit>(*add, QString::fromLatin1(box));
+            Control<QLineEdit>(*add, QStringLiteral("Text1"))->setText(QStringLiteral("NEW ITEM"));
+            Control<QCheckBox>(*add, QStringLiteral("Check1"))->click();
+            auto *interval = Control<QLineEdit>(*add, QString::fromLatin1(box));
             interval->setFocus();
             interval->selectAll();
             Paste(interval, QString::fromLatin1(c.text));
-            Find<QPushButton>(*add, QStringLiteral("Command1"))->click();
+            Control<QPushButton>(*add, QStringLiteral("Command1"))->click();
             if (add->isVisible())
-                Find<QPushButton>(*add, QStringLiteral("Command2"))->click();
+                Control<QPushButton>(*add, QStringLiteral("Command2"))->click();
             else
                 added = true;
         });
-        Find<QPushButton>(screen, QStringLiteral("Command3"))->click();
+        Control<QPushButton>(screen, QStringLiteral("Command3"))->click();
         if (c.refusal) {
             EXPECT_FALSE(added);
             ASSERT_EQ(test.messages().size(), 1u);
@@ -612,7 +608,7 @@ TEST_P(AddIntervals, TheAddDialogsIntervalBoxesAtAndBeyondTheirBounds)
         }
     }
     test.queueAnswer(MsgAnswer::Yes);
-    Find<QPushButton>(screen, QStringLiteral("Command1"))->click();
+    Control<QPushButton>(screen, QStringLiteral("Command1"))->click();
     const auto &sg = session.db.mainGroup(1).subGroup(1);
     if (c.refusal) {
         EXPECT_EQ(sg.Items.size(), 2u);
@@ -655,19 +651,19 @@ TEST_P(PanelIntervals, TheEditScreensIntervalBoxesKeepToOneTo99)
     frmEdit screen(session, platform);
     screen.show();
     QApplication::setActiveWindow(&screen);
-    Find<QListWidget>(screen, QStringLiteral("List1"))->setCurrentRow(1); // the surveyable winch
+    Control<QListWidget>(screen, QStringLiteral("List1"))->setCurrentRow(1); // the surveyable winch
     for (const char *name : {"Text5", "Text4"}) {
-        auto *box = Find<QLineEdit>(screen, QString::fromLatin1(name));
+        auto *box = Control<QLineEdit>(screen, QString::fromLatin1(name));
         box->setFocus();
         box->selectAll();
         // Typed key by key: the box takes two typed characters.
         for (const QChar ch : QString::fromLatin1(c.text))
             Type(box, QString(ch));
-        Find<QListWidget>(screen, QStringLiteral("List1"))->setFocus();
+        Control<QListWidget>(screen, QStringLiteral("List1"))->setFocus();
         EXPECT_EQ(box->text(), QString::number(c.months)) << name;
     }
     test.queueAnswer(MsgAnswer::Yes);
-    Find<QPushButton>(screen, QStringLiteral("Command1"))->click();
+    Control<QPushButton>(screen, QStringLiteral("Command1"))->click();
     const auto &winch = session.db.mainGroup(1).subGroup(1).item(2);
     EXPECT_EQ(winch.MaintInterval, c.months);
     EXPECT_EQ(winch.SurveyInterval, c.months);
@@ -732,16 +728,16 @@ TEST(UserTextShownLiterally, EveryScreenShowsMarkupInNamesAsTyped)
     kbz::test::ScreenScript script;
     script.on(QStringLiteral("frmVss"), [&](QWidget *w) {
         places[w->objectName()] = ExpectLiteral(w);
-        QTest::mouseClick(Find<QPushButton>(*w, QStringLiteral("Command1")), Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>(*w, QStringLiteral("Command1")), Qt::LeftButton);
         return true;
     });
     script.on(QStringLiteral("frmLogin"), [&](QWidget *w) {
         places[w->objectName()] = ExpectLiteral(w);
-        QTest::mouseClick(Find<QPushButton>(*w, QStringLiteral("cmdOK")), Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>(*w, QStringLiteral("cmdOK")), Qt::LeftButton);
         return true;
     });
     script.on(QStringLiteral("frmSplash"), [&](QWidget *w) {
-        auto *ok = Find<QPushButton>(*w, QStringLiteral("Command1"));
+        auto *ok = Control<QPushButton>(*w, QStringLiteral("Command1"));
         if (ok->isHidden())
             return false;
         places[w->objectName()] = ExpectLiteral(w);
@@ -758,7 +754,7 @@ TEST(UserTextShownLiterally, EveryScreenShowsMarkupInNamesAsTyped)
                 if (QApplication::activeModalWidget() == w)
                     qobject_cast<QDialog *>(w) ? qobject_cast<QDialog *>(w)->done(0) : void(w->close());
             });
-            QTest::mouseClick(Find<QToolButton>(*menu, QString::fromLatin1(button)), Qt::LeftButton);
+            QTest::mouseClick(Control<QToolButton>(*menu, QString::fromLatin1(button)), Qt::LeftButton);
         };
         visit("Command3", [&](QWidget *browse) {
             auto *tree = browse->findChild<QTreeWidget *>(QStringLiteral("TreeView1"));
@@ -769,16 +765,16 @@ TEST(UserTextShownLiterally, EveryScreenShowsMarkupInNamesAsTyped)
             // The update screen for the item shows its description.
             kbz::test::whenModal([&](QWidget *update) {
                 places[update->objectName()] = ExpectLiteral(update);
-                Find<QPushButton>(*update, QStringLiteral("Command2"))->click();
+                Control<QPushButton>(*update, QStringLiteral("Command2"))->click();
             });
-            Find<QPushButton>(*browse, QStringLiteral("Command2"))->click();
+            Control<QPushButton>(*browse, QStringLiteral("Command2"))->click();
         });
         visit("Command1", [&](QWidget *edit) {
             kbz::test::whenModal([&](QWidget *name) {
                 places[name->objectName()] = ExpectLiteral(name);
-                Find<QPushButton>(*name, QStringLiteral("Command2"))->click();
+                Control<QPushButton>(*name, QStringLiteral("Command2"))->click();
             });
-            Find<QPushButton>(*edit, QStringLiteral("Command9"))->click();
+            Control<QPushButton>(*edit, QStringLiteral("Command9"))->click();
             // Leaving asks nothing when the screen is closed by the test.
         });
         visit("Command6", [](QWidget *) {});
@@ -789,15 +785,15 @@ TEST(UserTextShownLiterally, EveryScreenShowsMarkupInNamesAsTyped)
                 places[query->objectName()] = ExpectLiteral(query);
                 kbz::test::whenModal([&](QWidget *result) {
                     places[result->objectName()] = ExpectLiteral(result);
-                    Find<QPushButton>(*result, QStringLiteral("Command1"))->click();
+                    Control<QPushButton>(*result, QStringLiteral("Command1"))->click();
                 });
-                Find<QPushButton>(*query, QStringLiteral("Command1"))->click();
-                Find<QPushButton>(*query, QStringLiteral("Command2"))->click();
+                Control<QPushButton>(*query, QStringLiteral("Command1"))->click();
+                Control<QPushButton>(*query, QStringLiteral("Command2"))->click();
             });
-            Find<QPushButton>(*type, QStringLiteral("Command1"))->click();
+            Control<QPushButton>(*type, QStringLiteral("Command1"))->click();
         });
         test.queueAnswer(MsgAnswer::Yes);
-        QTest::mouseClick(Find<QToolButton>(*menu, QStringLiteral("Command4")), Qt::LeftButton);
+        QTest::mouseClick(Control<QToolButton>(*menu, QStringLiteral("Command4")), Qt::LeftButton);
         return true;
     });
     script.start();

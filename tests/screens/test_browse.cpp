@@ -3,13 +3,14 @@
 // tables live in the core tests; these check that the screens wire them up.
 
 #include "ScreenTestSupport.h"
+#include "support/Control.h"
 
 #include "browse/frmBrowse.h"
 #include "browse/frmLegend.h"
 #include "browse/frmUpdate.h"
 #include "model/StatusRules.h"
-#include "platform/TestPlatform.h"
 #include "support/Builders.h"
+#include "support/TestPlatform.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,6 +30,8 @@
 
 #include <string>
 #include <vector>
+
+using kbz::test::Control;
 
 using kbz::DateSerial;
 using kbz::DateTimeSerial;
@@ -297,10 +300,9 @@ protected:
         session.CurSubGroup = static_cast<std::uint8_t>(j);
         session.CurItem = static_cast<std::uint8_t>(k);
     }
-    template <typename T> static T *Find(QWidget &w, const QString &name) { return w.findChild<T *>(name); }
     static QRadioButton *Option(QWidget &w, int i)
     {
-        return Find<QRadioButton>(w, QStringLiteral("Option1(%1)").arg(i));
+        return Control<QRadioButton>(w, QStringLiteral("Option1(%1)").arg(i));
     }
 };
 
@@ -311,11 +313,11 @@ TEST_F(UpdateScreen, DefaultsFollowTheItem)
         frmUpdate screen(session, platform);
         EXPECT_TRUE(Option(screen, 4)->isChecked());
         EXPECT_TRUE(Option(screen, 1)->isEnabled());
-        EXPECT_EQ(Find<QLineEdit>(screen, QStringLiteral("Text1"))->text(), QStringLiteral("17"));
-        EXPECT_EQ(Find<QComboBox>(screen, QStringLiteral("Combo1"))->currentText(), QStringLiteral("July"));
-        EXPECT_EQ(Find<QLineEdit>(screen, QStringLiteral("Text2"))->text(), QStringLiteral("1998"));
-        EXPECT_EQ(Find<QLineEdit>(screen, QStringLiteral("Text4"))->text(), QStringLiteral("Nozzle & filter"));
-        EXPECT_FALSE(Find<QGroupBox>(screen, QStringLiteral("Frame3"))->isEnabled());
+        EXPECT_EQ(Control<QLineEdit>(screen, QStringLiteral("Text1"))->text(), QStringLiteral("17"));
+        EXPECT_EQ(Control<QComboBox>(screen, QStringLiteral("Combo1"))->currentText(), QStringLiteral("July"));
+        EXPECT_EQ(Control<QLineEdit>(screen, QStringLiteral("Text2"))->text(), QStringLiteral("1998"));
+        EXPECT_EQ(Control<QLineEdit>(screen, QStringLiteral("Text4"))->text(), QStringLiteral("Nozzle & filter"));
+        EXPECT_FALSE(Control<QGroupBox>(screen, QStringLiteral("Frame3"))->isEnabled());
         EXPECT_EQ(Option(screen, 4)->text(), QStringLiteral("Update survey && maintenance"));
     }
     openFor(1, 1, 3); // not surveyable
@@ -323,25 +325,25 @@ TEST_F(UpdateScreen, DefaultsFollowTheItem)
     EXPECT_TRUE(Option(screen, 0)->isChecked());
     EXPECT_FALSE(Option(screen, 1)->isEnabled());
     EXPECT_FALSE(Option(screen, 4)->isEnabled());
-    EXPECT_TRUE(Find<QLineEdit>(screen, QStringLiteral("Text1"))->isEnabled());
+    EXPECT_TRUE(Control<QLineEdit>(screen, QStringLiteral("Text1"))->isEnabled());
 
     // Postpone: the date frame off, the postpone frame on; remark only: both off.
     Option(screen, 2)->click();
-    EXPECT_FALSE(Find<QGroupBox>(screen, QStringLiteral("Frame2"))->isEnabled());
-    EXPECT_TRUE(Find<QLineEdit>(screen, QStringLiteral("Text3"))->isEnabled());
+    EXPECT_FALSE(Control<QGroupBox>(screen, QStringLiteral("Frame2"))->isEnabled());
+    EXPECT_TRUE(Control<QLineEdit>(screen, QStringLiteral("Text3"))->isEnabled());
     Option(screen, 3)->click();
-    EXPECT_FALSE(Find<QLineEdit>(screen, QStringLiteral("Text3"))->isEnabled());
-    EXPECT_FALSE(Find<QLineEdit>(screen, QStringLiteral("Text1"))->isEnabled());
+    EXPECT_FALSE(Control<QLineEdit>(screen, QStringLiteral("Text3"))->isEnabled());
+    EXPECT_FALSE(Control<QLineEdit>(screen, QStringLiteral("Text1"))->isEnabled());
     // "Use system date" locks the date boxes but not the spinner.
     Option(screen, 0)->click();
-    Find<QLineEdit>(screen, QStringLiteral("Text1"))->setText(QStringLiteral("3"));
-    Find<QCheckBox>(screen, QStringLiteral("Check1"))->click();
-    EXPECT_EQ(Find<QLineEdit>(screen, QStringLiteral("Text1"))->text(), QStringLiteral("17"));
-    EXPECT_FALSE(Find<QLineEdit>(screen, QStringLiteral("Text1"))->isEnabled());
-    EXPECT_FALSE(Find<QComboBox>(screen, QStringLiteral("Combo1"))->isEnabled());
-    EXPECT_TRUE(Find<QScrollBar>(screen, QStringLiteral("VScroll1"))->isEnabled());
-    Find<QCheckBox>(screen, QStringLiteral("Check1"))->click();
-    EXPECT_TRUE(Find<QLineEdit>(screen, QStringLiteral("Text2"))->isEnabled());
+    Control<QLineEdit>(screen, QStringLiteral("Text1"))->setText(QStringLiteral("3"));
+    Control<QCheckBox>(screen, QStringLiteral("Check1"))->click();
+    EXPECT_EQ(Control<QLineEdit>(screen, QStringLiteral("Text1"))->text(), QStringLiteral("17"));
+    EXPECT_FALSE(Control<QLineEdit>(screen, QStringLiteral("Text1"))->isEnabled());
+    EXPECT_FALSE(Control<QComboBox>(screen, QStringLiteral("Combo1"))->isEnabled());
+    EXPECT_TRUE(Control<QScrollBar>(screen, QStringLiteral("VScroll1"))->isEnabled());
+    Control<QCheckBox>(screen, QStringLiteral("Check1"))->click();
+    EXPECT_TRUE(Control<QLineEdit>(screen, QStringLiteral("Text2"))->isEnabled());
 }
 
 TEST_F(UpdateScreen, YearBoxAndSpinnerStayWithin1990To2999)
@@ -351,9 +353,9 @@ TEST_F(UpdateScreen, YearBoxAndSpinnerStayWithin1990To2999)
     screen.show();
     QApplication::setActiveWindow(&screen);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
-    auto *year = Find<QLineEdit>(screen, QStringLiteral("Text2"));
-    auto *spinner = Find<QScrollBar>(screen, QStringLiteral("VScroll1"));
-    auto *remarks = Find<QLineEdit>(screen, QStringLiteral("Text4"));
+    auto *year = Control<QLineEdit>(screen, QStringLiteral("Text2"));
+    auto *spinner = Control<QScrollBar>(screen, QStringLiteral("VScroll1"));
+    auto *remarks = Control<QLineEdit>(screen, QStringLiteral("Text4"));
 
     const std::pair<const char *, const char *> typed[] = {
         {"1850", "1990"}, {"2005", "2005"}, {"abc", "1990"}, {"-199", "1990"}, {"2999", "2999"}};
@@ -410,12 +412,12 @@ TEST_P(UpdateTable, ChecksConfirmsAndWrites)
     for (MsgAnswer a : c.answers)
         test.queueAnswer(a);
     Option(screen, c.option)->click();
-    Find<QLineEdit>(screen, QStringLiteral("Text1"))->setText(QString::fromLatin1(c.day));
-    Find<QComboBox>(screen, QStringLiteral("Combo1"))->setCurrentIndex(c.monthIndex);
-    Find<QLineEdit>(screen, QStringLiteral("Text2"))->setText(QString::fromLatin1(c.year));
-    Find<QLineEdit>(screen, QStringLiteral("Text3"))->setText(QString::fromLatin1(c.postpone));
-    Find<QLineEdit>(screen, QStringLiteral("Text4"))->setText(QStringLiteral("  Done by 2/E  "));
-    Find<QPushButton>(screen, QStringLiteral("Command1"))->click();
+    Control<QLineEdit>(screen, QStringLiteral("Text1"))->setText(QString::fromLatin1(c.day));
+    Control<QComboBox>(screen, QStringLiteral("Combo1"))->setCurrentIndex(c.monthIndex);
+    Control<QLineEdit>(screen, QStringLiteral("Text2"))->setText(QString::fromLatin1(c.year));
+    Control<QLineEdit>(screen, QStringLiteral("Text3"))->setText(QString::fromLatin1(c.postpone));
+    Control<QLineEdit>(screen, QStringLiteral("Text4"))->setText(QStringLiteral("  Done by 2/E  "));
+    Control<QPushButton>(screen, QStringLiteral("Command1"))->click();
 
     ASSERT_EQ(test.messages().size(), c.messages.size());
     for (std::size_t n = 0; n < c.messages.size(); ++n) {
@@ -428,7 +430,7 @@ TEST_P(UpdateTable, ChecksConfirmsAndWrites)
     EXPECT_EQ(screen.isVisible(), !c.closed);
     EXPECT_EQ(session.DatabaseClean, !c.closed);
     if (c.postponeBoxAfter) {
-        EXPECT_EQ(Find<QLineEdit>(screen, QStringLiteral("Text3"))->text(), QString::fromLatin1(c.postponeBoxAfter));
+        EXPECT_EQ(Control<QLineEdit>(screen, QStringLiteral("Text3"))->text(), QString::fromLatin1(c.postponeBoxAfter));
     }
     if (!c.closed) {
         EXPECT_EQ(target, before);

@@ -5,14 +5,15 @@
 // these check that the screens apply them at the right moment.
 
 #include "ScreenTestSupport.h"
+#include "support/Control.h"
 
 #include "app/frmMain.h"
 #include "edit/frmAdd.h"
 #include "edit/frmEdit.h"
 #include "edit/frmGroup.h"
 #include "model/MCode.h"
-#include "platform/TestPlatform.h"
 #include "support/Builders.h"
+#include "support/TestPlatform.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -35,6 +36,8 @@
 #include <string>
 #include <vector>
 
+using kbz::test::Control;
+
 using namespace kbz;
 using kbz::platform::MsgAnswer;
 using kbz::platform::MsgButtons;
@@ -46,16 +49,6 @@ using kbz::test::MakeSub;
 using kbz::test::whenModal;
 
 namespace {
-
-template <typename T> T *Get(const QWidget &w, const char *name)
-{
-    auto *found = w.findChild<T *>(QLatin1String(name));
-    if (!found) {
-        ADD_FAILURE() << "no control " << name << " on " << w.objectName().toStdString();
-        std::abort();
-    }
-    return found;
-}
 
 QStringList ComboTexts(const QComboBox *combo)
 {
@@ -181,29 +174,29 @@ TEST_F(EditScreen, OpensOnACopyWithTheCascadeDownToTheFirstItem)
     frmEdit w(session, platform);
     ShowActive(w);
 
-    EXPECT_EQ(Get<QLabel>(w, "Label12")->text(), "KBZ - Database Edit");
-    EXPECT_TRUE(Get<QLabel>(w, "Label12")->font().bold());
-    EXPECT_EQ(ComboTexts(Get<QComboBox>(w, "Combo1")), QStringList({"ALPHA", "BRAVO", "CHARLIE"}));
-    EXPECT_EQ(Get<QComboBox>(w, "Combo1")->currentIndex(), 0);
-    EXPECT_EQ(Get<QLineEdit>(w, "Text1")->text(), "ALPHA");
-    EXPECT_EQ(ComboTexts(Get<QComboBox>(w, "Combo2")), QStringList({"PUMPS", "EMPTY"}));
-    EXPECT_EQ(Get<QLineEdit>(w, "Text2")->text(), "PUMPS");
-    auto *list = Get<QListWidget>(w, "List1");
+    EXPECT_EQ(Control<QLabel>(w, "Label12")->text(), "KBZ - Database Edit");
+    EXPECT_TRUE(Control<QLabel>(w, "Label12")->font().bold());
+    EXPECT_EQ(ComboTexts(Control<QComboBox>(w, "Combo1")), QStringList({"ALPHA", "BRAVO", "CHARLIE"}));
+    EXPECT_EQ(Control<QComboBox>(w, "Combo1")->currentIndex(), 0);
+    EXPECT_EQ(Control<QLineEdit>(w, "Text1")->text(), "ALPHA");
+    EXPECT_EQ(ComboTexts(Control<QComboBox>(w, "Combo2")), QStringList({"PUMPS", "EMPTY"}));
+    EXPECT_EQ(Control<QLineEdit>(w, "Text2")->text(), "PUMPS");
+    auto *list = Control<QListWidget>(w, "List1");
     EXPECT_EQ(ListTexts(list), QStringList({"PUMP 1", "PUMP 2", "PUMP 3", "PUMP 4", "PUMP 5"}));
     EXPECT_EQ(list->currentRow(), 0);
     EXPECT_EQ(session.CurMainGroup, 1);
     EXPECT_EQ(session.CurSubGroup, 1);
     EXPECT_EQ(session.CurItem, 1);
-    EXPECT_EQ(Get<QLineEdit>(w, "Text3")->text(), "PUMP 1");
-    EXPECT_EQ(Get<QLabel>(w, "Label14")->text(), "M-Code : D-A01-001");
-    EXPECT_TRUE(Get<QCheckBox>(w, "Check1")->isChecked());
-    EXPECT_EQ(Get<QLineEdit>(w, "Text5")->text(), "6");
-    EXPECT_EQ(Get<QLineEdit>(w, "Text4")->text(), "12");
-    EXPECT_EQ(Get<QLineEdit>(w, "Text6")->text(), "SC-1");
-    EXPECT_TRUE(Get<QLineEdit>(w, "Text6")->isEnabled());
-    EXPECT_TRUE(Get<QRadioButton>(w, "Option1")->isChecked());
-    EXPECT_TRUE(Get<QGroupBox>(w, "Frame1")->isEnabled());
-    EXPECT_EQ(QApplication::focusWidget(), Get<QComboBox>(w, "Combo1"));
+    EXPECT_EQ(Control<QLineEdit>(w, "Text3")->text(), "PUMP 1");
+    EXPECT_EQ(Control<QLabel>(w, "Label14")->text(), "M-Code : D-A01-001");
+    EXPECT_TRUE(Control<QCheckBox>(w, "Check1")->isChecked());
+    EXPECT_EQ(Control<QLineEdit>(w, "Text5")->text(), "6");
+    EXPECT_EQ(Control<QLineEdit>(w, "Text4")->text(), "12");
+    EXPECT_EQ(Control<QLineEdit>(w, "Text6")->text(), "SC-1");
+    EXPECT_TRUE(Control<QLineEdit>(w, "Text6")->isEnabled());
+    EXPECT_TRUE(Control<QRadioButton>(w, "Option1")->isChecked());
+    EXPECT_TRUE(Control<QGroupBox>(w, "Frame1")->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), Control<QComboBox>(w, "Combo1"));
     // Opening changes nothing: the copy equals the loaded database.
     EXPECT_EQ(w.workingCopy(), MakeWorkingCopy(loaded));
 
@@ -213,7 +206,7 @@ TEST_F(EditScreen, OpensOnACopyWithTheCascadeDownToTheFirstItem)
                                              "Command3", "Command4", "Command1", "Command2", "Command5", "Command6",
                                              "Command7", "Command8", "Command9"};
     QStringList chain;
-    QWidget *next = Get<QComboBox>(w, "Combo1");
+    QWidget *next = Control<QComboBox>(w, "Combo1");
     for (int guard = 0; guard < 200 && chain.size() < static_cast<int>(order.size()); ++guard) {
         if (next->focusPolicy() & Qt::TabFocus && next->objectName().size() > 0 &&
             !next->objectName().startsWith("qt_"))
@@ -228,23 +221,23 @@ TEST_F(EditScreen, OpensOnACopyWithTheCascadeDownToTheFirstItem)
     EXPECT_EQ(chain, expected);
 
     // An empty sub-group: the panel is disabled and emptied, CurItem is 0.
-    Get<QComboBox>(w, "Combo2")->setCurrentIndex(1);
+    Control<QComboBox>(w, "Combo2")->setCurrentIndex(1);
     EXPECT_EQ(session.CurSubGroup, 2);
     EXPECT_EQ(list->count(), 0);
     EXPECT_EQ(session.CurItem, 0);
-    EXPECT_FALSE(Get<QGroupBox>(w, "Frame1")->isEnabled());
-    EXPECT_FALSE(Get<QLineEdit>(w, "Text3")->isEnabled());
-    EXPECT_FALSE(Get<QPushButton>(w, "Command4")->isEnabled());
-    EXPECT_TRUE(Get<QPushButton>(w, "Command3")->isEnabled());
-    EXPECT_EQ(Get<QLabel>(w, "Label14")->text(), "M-Code :");
-    EXPECT_EQ(Get<QLineEdit>(w, "Text3")->text(), "");
-    EXPECT_FALSE(Get<QCheckBox>(w, "Check1")->isChecked());
-    EXPECT_TRUE(Get<QRadioButton>(w, "Option1")->isChecked());
+    EXPECT_FALSE(Control<QGroupBox>(w, "Frame1")->isEnabled());
+    EXPECT_FALSE(Control<QLineEdit>(w, "Text3")->isEnabled());
+    EXPECT_FALSE(Control<QPushButton>(w, "Command4")->isEnabled());
+    EXPECT_TRUE(Control<QPushButton>(w, "Command3")->isEnabled());
+    EXPECT_EQ(Control<QLabel>(w, "Label14")->text(), "M-Code :");
+    EXPECT_EQ(Control<QLineEdit>(w, "Text3")->text(), "");
+    EXPECT_FALSE(Control<QCheckBox>(w, "Check1")->isChecked());
+    EXPECT_TRUE(Control<QRadioButton>(w, "Option1")->isChecked());
     // And back: the panel returns with the first item.
-    Get<QComboBox>(w, "Combo2")->setCurrentIndex(0);
-    EXPECT_TRUE(Get<QGroupBox>(w, "Frame1")->isEnabled());
+    Control<QComboBox>(w, "Combo2")->setCurrentIndex(0);
+    EXPECT_TRUE(Control<QGroupBox>(w, "Frame1")->isEnabled());
     EXPECT_EQ(session.CurItem, 1);
-    EXPECT_EQ(Get<QLabel>(w, "Label14")->text(), "M-Code : D-A01-001");
+    EXPECT_EQ(Control<QLabel>(w, "Label14")->text(), "M-Code : D-A01-001");
 }
 
 // ---- Names ---------------------------------------------------------------------
@@ -253,12 +246,12 @@ TEST_F(EditScreen, RenamingMirrorsIntoTheListsAndEmptiedNamesGetDefaults)
 {
     frmEdit w(session, platform);
     ShowActive(w);
-    auto *combo1 = Get<QComboBox>(w, "Combo1");
-    auto *combo2 = Get<QComboBox>(w, "Combo2");
-    auto *text1 = Get<QLineEdit>(w, "Text1");
-    auto *text2 = Get<QLineEdit>(w, "Text2");
-    auto *text3 = Get<QLineEdit>(w, "Text3");
-    auto *list = Get<QListWidget>(w, "List1");
+    auto *combo1 = Control<QComboBox>(w, "Combo1");
+    auto *combo2 = Control<QComboBox>(w, "Combo2");
+    auto *text1 = Control<QLineEdit>(w, "Text1");
+    auto *text2 = Control<QLineEdit>(w, "Text2");
+    auto *text3 = Control<QLineEdit>(w, "Text3");
+    auto *list = Control<QListWidget>(w, "List1");
 
     // The list follows the typing, letter by letter.
     TypeInto(text1, "AF");
@@ -310,7 +303,7 @@ TEST_F(EditScreen, InsertingAMainGroupBeforeBravoThroughTheDialog)
 {
     frmEdit w(session, platform);
     ShowActive(w);
-    auto *combo1 = Get<QComboBox>(w, "Combo1");
+    auto *combo1 = Control<QComboBox>(w, "Combo1");
     combo1->setCurrentIndex(1);
     ASSERT_EQ(session.CurMainGroup, 2);
 
@@ -318,25 +311,25 @@ TEST_F(EditScreen, InsertingAMainGroupBeforeBravoThroughTheDialog)
     bool neitherChosen = false;
     whenModal([&](QWidget *dialog) {
         title = dialog->windowTitle();
-        neitherChosen =
-            !Get<QRadioButton>(*dialog, "Option1")->isChecked() && !Get<QRadioButton>(*dialog, "Option2")->isChecked();
-        QTest::mouseClick(Get<QRadioButton>(*dialog, "Option1"), Qt::LeftButton);
-        QTest::mouseClick(Get<QPushButton>(*dialog, "Command1"), Qt::LeftButton);
+        neitherChosen = !Control<QRadioButton>(*dialog, "Option1")->isChecked() &&
+                        !Control<QRadioButton>(*dialog, "Option2")->isChecked();
+        QTest::mouseClick(Control<QRadioButton>(*dialog, "Option1"), Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>(*dialog, "Command1"), Qt::LeftButton);
     });
-    QTest::mouseClick(Get<QPushButton>(w, "Command5"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(w, "Command5"), Qt::LeftButton);
 
     EXPECT_EQ(title, "New Main-group");
     EXPECT_TRUE(neitherChosen);
     EXPECT_EQ(ComboTexts(combo1), QStringList({"ALPHA", "Main group", "BRAVO", "CHARLIE"}));
     EXPECT_EQ(combo1->currentIndex(), 1);
     EXPECT_EQ(session.CurMainGroup, 2);
-    EXPECT_EQ(Get<QLineEdit>(w, "Text1")->text(), "Main group");
-    EXPECT_EQ(ComboTexts(Get<QComboBox>(w, "Combo2")), QStringList({"Sub group"}));
-    EXPECT_EQ(Get<QLineEdit>(w, "Text2")->text(), "Sub group");
+    EXPECT_EQ(Control<QLineEdit>(w, "Text1")->text(), "Main group");
+    EXPECT_EQ(ComboTexts(Control<QComboBox>(w, "Combo2")), QStringList({"Sub group"}));
+    EXPECT_EQ(Control<QLineEdit>(w, "Text2")->text(), "Sub group");
     // The new group's empty sub-group: the disabled panel.
-    EXPECT_EQ(Get<QListWidget>(w, "List1")->count(), 0);
-    EXPECT_FALSE(Get<QGroupBox>(w, "Frame1")->isEnabled());
-    EXPECT_EQ(Get<QLabel>(w, "Label14")->text(), "M-Code :");
+    EXPECT_EQ(Control<QListWidget>(w, "List1")->count(), 0);
+    EXPECT_FALSE(Control<QGroupBox>(w, "Frame1")->isEnabled());
+    EXPECT_EQ(Control<QLabel>(w, "Label14")->text(), "M-Code :");
     EXPECT_EQ(session.CurItem, 0);
     // The former B and C moved on a letter, codes and all.
     const auto &wc = w.workingCopy();
@@ -367,12 +360,12 @@ TEST_F(EditScreen, PositionDialogAnswersInsertOnlyWhenInsertIsChosen)
         EXPECT_EQ(session.DialogResult, 0);
         g.setWindowTitle("New Sub-group");
         ShowActive(g);
-        EXPECT_EQ(QApplication::focusWidget(), Get<QRadioButton>(g, "Option1"));
-        EXPECT_EQ(Get<QLabel>(g, "Label1")->text(), "How do you want to add the new group ?");
+        EXPECT_EQ(QApplication::focusWidget(), Control<QRadioButton>(g, "Option1"));
+        EXPECT_EQ(Control<QLabel>(g, "Label1")->text(), "How do you want to add the new group ?");
         if (c.choose)
-            QTest::mouseClick(Get<QRadioButton>(g, c.choose), Qt::LeftButton);
+            QTest::mouseClick(Control<QRadioButton>(g, c.choose), Qt::LeftButton);
         if (c.press)
-            QTest::mouseClick(Get<QPushButton>(g, c.press), Qt::LeftButton);
+            QTest::mouseClick(Control<QPushButton>(g, c.press), Qt::LeftButton);
         else
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         EXPECT_FALSE(g.isVisible());
@@ -419,11 +412,11 @@ TEST_F(EditScreen, DeleteRefusalsComeInTheirOrderWithoutAQuestion)
         test.clearMessages();
         frmEdit w(session, platform);
         ShowActive(w);
-        Get<QComboBox>(w, "Combo1")->setCurrentIndex(c.mainGroup - 1);
-        Get<QComboBox>(w, "Combo2")->setCurrentIndex(c.subGroup - 1);
+        Control<QComboBox>(w, "Combo1")->setCurrentIndex(c.mainGroup - 1);
+        Control<QComboBox>(w, "Combo2")->setCurrentIndex(c.subGroup - 1);
         const WorkingCopy before = w.workingCopy();
         test.queueAnswer(MsgAnswer::Yes); // would confirm a delete if one were asked
-        QTest::mouseClick(Get<QPushButton>(w, c.button), Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>(w, c.button), Qt::LeftButton);
         ASSERT_EQ(test.messages().size(), 1u);
         EXPECT_EQ(test.messages()[0].text, c.text);
         EXPECT_EQ(test.messages()[0].title, "Delete Error");
@@ -439,20 +432,20 @@ TEST_F(EditScreen, DeletingAnEmptySubGroupAsksAndSelectsTheOneInItsPlace)
     session.db = DeleteFixture();
     frmEdit w(session, platform);
     ShowActive(w);
-    Get<QComboBox>(w, "Combo2")->setCurrentIndex(1);
+    Control<QComboBox>(w, "Combo2")->setCurrentIndex(1);
     test.queueAnswer(MsgAnswer::No);
-    QTest::mouseClick(Get<QPushButton>(w, "Command8"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(w, "Command8"), Qt::LeftButton);
     ASSERT_EQ(test.messages().size(), 1u);
     EXPECT_EQ(test.messages()[0].text, "Are you sure you want to delete 'EMPTY' ?");
     EXPECT_EQ(test.messages()[0].title, "Confirm Delete");
     EXPECT_EQ(test.messages()[0].buttons, MsgButtons::YesNo);
-    EXPECT_EQ(ComboTexts(Get<QComboBox>(w, "Combo2")), QStringList({"PUMPS", "EMPTY"}));
+    EXPECT_EQ(ComboTexts(Control<QComboBox>(w, "Combo2")), QStringList({"PUMPS", "EMPTY"}));
     test.queueAnswer(MsgAnswer::Yes);
-    QTest::mouseClick(Get<QPushButton>(w, "Command8"), Qt::LeftButton);
-    EXPECT_EQ(ComboTexts(Get<QComboBox>(w, "Combo2")), QStringList({"PUMPS"}));
+    QTest::mouseClick(Control<QPushButton>(w, "Command8"), Qt::LeftButton);
+    EXPECT_EQ(ComboTexts(Control<QComboBox>(w, "Combo2")), QStringList({"PUMPS"}));
     EXPECT_EQ(session.CurSubGroup, 1);
-    EXPECT_EQ(Get<QLineEdit>(w, "Text2")->text(), "PUMPS");
-    EXPECT_EQ(Get<QListWidget>(w, "List1")->count(), 1);
+    EXPECT_EQ(Control<QLineEdit>(w, "Text2")->text(), "PUMPS");
+    EXPECT_EQ(Control<QListWidget>(w, "List1")->count(), 1);
 }
 
 // ---- Limits --------------------------------------------------------------------
@@ -501,12 +494,12 @@ TEST_F(EditScreen, LimitsRefuseBeforeAnyDialogOpens)
         test.clearMessages();
         frmEdit w(session, platform);
         ShowActive(w);
-        Get<QComboBox>(w, "Combo1")->setCurrentIndex(c.mainGroup - 1);
-        Get<QComboBox>(w, "Combo2")->setCurrentIndex(c.subGroup - 1);
+        Control<QComboBox>(w, "Combo1")->setCurrentIndex(c.mainGroup - 1);
+        Control<QComboBox>(w, "Combo2")->setCurrentIndex(c.subGroup - 1);
         ASSERT_EQ(session.CurSubGroup, c.subGroup);
         const WorkingCopy before = w.workingCopy();
         ModalSpy spy(&w);
-        QTest::mouseClick(Get<QPushButton>(w, c.button), Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>(w, c.button), Qt::LeftButton);
         QTest::qWait(20);
         EXPECT_TRUE(spy.opened.isEmpty()) << spy.opened.join(",").toStdString();
         ASSERT_EQ(test.messages().size(), 1u);
@@ -523,7 +516,7 @@ TEST_F(EditScreen, AddingAnItemAtPositionThreeOfFive)
 {
     frmEdit w(session, platform);
     ShowActive(w);
-    auto *list = Get<QListWidget>(w, "List1");
+    auto *list = Control<QListWidget>(w, "List1");
     list->setFocus();
     list->setCurrentRow(2);
     ASSERT_EQ(session.CurItem, 3);
@@ -531,26 +524,26 @@ TEST_F(EditScreen, AddingAnItemAtPositionThreeOfFive)
     QStringList seen;
     whenModal([&](QWidget *dialog) {
         seen << dialog->windowTitle() << (dialog->focusWidget() ? dialog->focusWidget()->objectName() : "")
-             << Get<QLineEdit>(*dialog, "Text5")->text() << Get<QLineEdit>(*dialog, "Text4")->text()
-             << (Get<QLineEdit>(*dialog, "Text4")->isEnabled() ? "enabled" : "disabled")
-             << (Get<QRadioButton>(*dialog, "Option1")->isChecked() ? "Deck" : "Engine")
-             << (Get<QRadioButton>(*dialog, "Option3")->isChecked() ? "Insert" : "Append");
-        QTest::keyClicks(Get<QLineEdit>(*dialog, "Text1"), "NEW PUMP");
-        QTest::mouseClick(Get<QRadioButton>(*dialog, "Option2"), Qt::LeftButton);
-        QTest::mouseClick(Get<QCheckBox>(*dialog, "Check1"), Qt::LeftButton);
-        seen << Get<QLineEdit>(*dialog, "Text4")->text();
-        TypeInto(Get<QLineEdit>(*dialog, "Text2"), " AB12 ");
-        QTest::mouseClick(Get<QPushButton>(*dialog, "Command1"), Qt::LeftButton);
+             << Control<QLineEdit>(*dialog, "Text5")->text() << Control<QLineEdit>(*dialog, "Text4")->text()
+             << (Control<QLineEdit>(*dialog, "Text4")->isEnabled() ? "enabled" : "disabled")
+             << (Control<QRadioButton>(*dialog, "Option1")->isChecked() ? "Deck" : "Engine")
+             << (Control<QRadioButton>(*dialog, "Option3")->isChecked() ? "Insert" : "Append");
+        QTest::keyClicks(Control<QLineEdit>(*dialog, "Text1"), "NEW PUMP");
+        QTest::mouseClick(Control<QRadioButton>(*dialog, "Option2"), Qt::LeftButton);
+        QTest::mouseClick(Control<QCheckBox>(*dialog, "Check1"), Qt::LeftButton);
+        seen << Control<QLineEdit>(*dialog, "Text4")->text();
+        TypeInto(Control<QLineEdit>(*dialog, "Text2"), " AB12 ");
+        QTest::mouseClick(Control<QPushButton>(*dialog, "Command1"), Qt::LeftButton);
     });
-    QTest::mouseClick(Get<QPushButton>(w, "Command3"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(w, "Command3"), Qt::LeftButton);
 
     EXPECT_EQ(seen, QStringList({"Add Item", "Text1", "12", "0", "disabled", "Deck", "Insert", "60"}));
     EXPECT_EQ(ListTexts(list), QStringList({"PUMP 1", "PUMP 2", "NEW PUMP", "PUMP 3", "PUMP 4", "PUMP 5"}));
     EXPECT_EQ(list->currentRow(), 2);
     EXPECT_EQ(session.CurItem, 3);
-    EXPECT_EQ(Get<QLineEdit>(w, "Text3")->text(), "NEW PUMP");
-    EXPECT_EQ(Get<QLabel>(w, "Label14")->text(), "M-Code : E-A01-003");
-    EXPECT_TRUE(Get<QRadioButton>(w, "Option2")->isChecked());
+    EXPECT_EQ(Control<QLineEdit>(w, "Text3")->text(), "NEW PUMP");
+    EXPECT_EQ(Control<QLabel>(w, "Label14")->text(), "M-Code : E-A01-003");
+    EXPECT_TRUE(Control<QRadioButton>(w, "Option2")->isChecked());
 
     const auto &wc = w.workingCopy();
     const auto &sg = wc.mainGroup(1).subGroup(1);
@@ -594,11 +587,11 @@ TEST_F(EditScreen, AddDialogKeepsItsEntriesWhenItRefuses)
         test.clearMessages();
         frmAdd d(session, platform);
         ShowActive(d);
-        Get<QLineEdit>(d, "Text1")->setText(c.description);
-        Get<QCheckBox>(d, "Check1")->setChecked(c.surveyable);
-        Get<QLineEdit>(d, "Text5")->setText(c.maint);
-        Get<QLineEdit>(d, "Text4")->setText(c.survey);
-        auto *maint = Get<QLineEdit>(d, "Text5");
+        Control<QLineEdit>(d, "Text1")->setText(c.description);
+        Control<QCheckBox>(d, "Check1")->setChecked(c.surveyable);
+        Control<QLineEdit>(d, "Text5")->setText(c.maint);
+        Control<QLineEdit>(d, "Text4")->setText(c.survey);
+        auto *maint = Control<QLineEdit>(d, "Text5");
         maint->setFocus();
         QTest::keyClick(maint, Qt::Key_Return);
         if (c.text) {
@@ -608,8 +601,8 @@ TEST_F(EditScreen, AddDialogKeepsItsEntriesWhenItRefuses)
             EXPECT_EQ(test.messages()[0].icon, MsgIcon::Warning);
             EXPECT_TRUE(d.isVisible());
             EXPECT_FALSE(d.AddItem());
-            EXPECT_EQ(Get<QLineEdit>(d, "Text1")->text(), c.description);
-            EXPECT_EQ(Get<QLineEdit>(d, "Text5")->text(), c.maint);
+            EXPECT_EQ(Control<QLineEdit>(d, "Text1")->text(), c.description);
+            EXPECT_EQ(Control<QLineEdit>(d, "Text5")->text(), c.maint);
         } else {
             EXPECT_TRUE(test.messages().empty());
             EXPECT_FALSE(d.isVisible());
@@ -619,9 +612,9 @@ TEST_F(EditScreen, AddDialogKeepsItsEntriesWhenItRefuses)
     // Esc is bound to nothing; Cancel hides without adding.
     frmAdd d(session, platform);
     ShowActive(d);
-    QTest::keyClick(Get<QLineEdit>(d, "Text1"), Qt::Key_Escape);
+    QTest::keyClick(Control<QLineEdit>(d, "Text1"), Qt::Key_Escape);
     EXPECT_TRUE(d.isVisible());
-    QTest::mouseClick(Get<QPushButton>(d, "Command2"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(d, "Command2"), Qt::LeftButton);
     EXPECT_FALSE(d.isVisible());
     EXPECT_FALSE(d.AddItem());
 }
@@ -636,8 +629,8 @@ TEST_F(EditScreen, IntervalBoxesFollowTheFocusOutRule)
     const std::vector<Case> cases = {{"0", "1", 1}, {"-7", "7", 7}, {"ab", "1", 1}, {"123", "12", 12}};
     frmEdit w(session, platform);
     ShowActive(w);
-    auto *text5 = Get<QLineEdit>(w, "Text5");
-    auto *list = Get<QListWidget>(w, "List1");
+    auto *text5 = Control<QLineEdit>(w, "Text5");
+    auto *list = Control<QListWidget>(w, "List1");
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
         TypeInto(text5, c.typed);
@@ -660,18 +653,18 @@ TEST_F(EditScreen, SurveyAndDepartmentAreStoredAtOnce)
     const auto item = [&](int k) -> const MaintenanceItem & {
         return w.workingCopy().mainGroup(1).subGroup(1).item(k);
     };
-    auto *check = Get<QCheckBox>(w, "Check1");
-    auto *text4 = Get<QLineEdit>(w, "Text4");
-    auto *text6 = Get<QLineEdit>(w, "Text6");
+    auto *check = Control<QCheckBox>(w, "Check1");
+    auto *text4 = Control<QLineEdit>(w, "Text4");
+    auto *text6 = Control<QLineEdit>(w, "Text6");
 
     // Department: the code's prefix and the label follow at once.
-    QTest::mouseClick(Get<QRadioButton>(w, "Option2"), Qt::LeftButton);
+    QTest::mouseClick(Control<QRadioButton>(w, "Option2"), Qt::LeftButton);
     EXPECT_FALSE(IsTrue(item(1).DeckDept));
     EXPECT_EQ(item(1).MCode.str(), "E-A01-001");
-    EXPECT_EQ(Get<QLabel>(w, "Label14")->text(), "M-Code : E-A01-001");
+    EXPECT_EQ(Control<QLabel>(w, "Label14")->text(), "M-Code : E-A01-001");
 
     // Item 2 is not surveyable but keeps an interval and a code.
-    Get<QListWidget>(w, "List1")->setCurrentRow(1);
+    Control<QListWidget>(w, "List1")->setCurrentRow(1);
     EXPECT_EQ(text4->text(), "0");
     EXPECT_EQ(text6->text(), "");
     EXPECT_FALSE(text4->isEnabled());
@@ -681,7 +674,7 @@ TEST_F(EditScreen, SurveyAndDepartmentAreStoredAtOnce)
     EXPECT_EQ(item(2).SurveyInterval, 60);
     EXPECT_TRUE(text4->isEnabled());
     EXPECT_TRUE(text6->isEnabled());
-    EXPECT_TRUE(Get<QLabel>(w, "Label11")->isEnabled());
+    EXPECT_TRUE(Control<QLabel>(w, "Label11")->isEnabled());
     QTest::mouseClick(check, Qt::LeftButton);
     EXPECT_FALSE(IsTrue(item(2).Surveyable));
     EXPECT_EQ(text4->text(), "0");
@@ -700,11 +693,11 @@ TEST_F(EditScreen, ATypedValueNeverLandsInTheNextItem)
     const auto item = [&](int k) -> const MaintenanceItem & {
         return w.workingCopy().mainGroup(1).subGroup(1).item(k);
     };
-    auto *list = Get<QListWidget>(w, "List1");
-    auto *text3 = Get<QLineEdit>(w, "Text3");
-    auto *text5 = Get<QLineEdit>(w, "Text5");
-    auto *text6 = Get<QLineEdit>(w, "Text6");
-    auto *combo1 = Get<QComboBox>(w, "Combo1");
+    auto *list = Control<QListWidget>(w, "List1");
+    auto *text3 = Control<QLineEdit>(w, "Text3");
+    auto *text5 = Control<QLineEdit>(w, "Text5");
+    auto *text6 = Control<QLineEdit>(w, "Text6");
+    auto *combo1 = Control<QComboBox>(w, "Combo1");
 
     // Down from the maintenance interval: 33 belongs to item 1.
     TypeInto(text5, "33");
@@ -772,7 +765,7 @@ TEST_F(EditScreen, ATypedValueNeverLandsInTheNextItem)
     }
     EXPECT_TRUE(test.messages().empty());
     EXPECT_EQ(combo1->currentIndex(), 1);
-    auto *cancel = Get<QPushButton>(w, "Command2");
+    auto *cancel = Control<QPushButton>(w, "Command2");
     cancel->setFocus();
     test.queueAnswer(MsgAnswer::No);
     QTest::keyClick(cancel, Qt::Key_Return);
@@ -789,12 +782,12 @@ TEST_F(EditScreen, UpdateDatabaseWithoutChangesStillMarksTheDatabaseForSaving)
     frmEdit w(session, platform);
     ShowActive(w);
     test.queueAnswer(MsgAnswer::No);
-    QTest::mouseClick(Get<QPushButton>(w, "Command1"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(w, "Command1"), Qt::LeftButton);
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(session.DatabaseClean);
 
     test.queueAnswer(MsgAnswer::Yes);
-    QTest::mouseClick(Get<QPushButton>(w, "Command1"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(w, "Command1"), Qt::LeftButton);
     ASSERT_EQ(test.messages().size(), 2u);
     for (const auto &m : test.messages()) {
         EXPECT_EQ(m.text, "Warning : Changes updated cannot be undone.\rUpdate database with all changes made ?");
@@ -813,16 +806,16 @@ TEST_F(EditScreen, CancelAnsweredNoKeepsEveryChangeAndUpdateThenCommitsThem)
     const VesselDatabase loaded = session.db;
     frmEdit w(session, platform);
     ShowActive(w);
-    TypeInto(Get<QLineEdit>(w, "Text1"), "FORE");
+    TypeInto(Control<QLineEdit>(w, "Text1"), "FORE");
     test.queueAnswer(MsgAnswer::Yes);
-    QTest::mouseClick(Get<QPushButton>(w, "Command4"), Qt::LeftButton); // remove PUMP 1
+    QTest::mouseClick(Control<QPushButton>(w, "Command4"), Qt::LeftButton); // remove PUMP 1
     ASSERT_EQ(test.messages().back().text, "Are you sure you want to remove this item?");
-    EXPECT_EQ(ListTexts(Get<QListWidget>(w, "List1")), QStringList({"PUMP 2", "PUMP 3", "PUMP 4", "PUMP 5"}));
+    EXPECT_EQ(ListTexts(Control<QListWidget>(w, "List1")), QStringList({"PUMP 2", "PUMP 3", "PUMP 4", "PUMP 5"}));
     EXPECT_EQ(session.db, loaded); // untouched until "Update database"
 
     test.clearMessages();
     test.queueAnswer(MsgAnswer::No);
-    QTest::mouseClick(Get<QPushButton>(w, "Command2"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(w, "Command2"), Qt::LeftButton);
     ASSERT_EQ(test.messages().size(), 1u);
     EXPECT_EQ(test.messages()[0].text, "Loose all changes made ?");
     EXPECT_EQ(test.messages()[0].title, "Confirm cancel");
@@ -833,12 +826,12 @@ TEST_F(EditScreen, CancelAnsweredNoKeepsEveryChangeAndUpdateThenCommitsThem)
     w.close();
     EXPECT_TRUE(w.isVisible());
     ASSERT_EQ(test.messages().size(), 2u);
-    EXPECT_EQ(Get<QComboBox>(w, "Combo1")->itemText(0), "FORE");
+    EXPECT_EQ(Control<QComboBox>(w, "Combo1")->itemText(0), "FORE");
     EXPECT_EQ(w.workingCopy().mainGroup(1).subGroup(1).ItemCount, 4);
 
     test.clearMessages();
     test.queueAnswer(MsgAnswer::Yes);
-    QTest::mouseClick(Get<QPushButton>(w, "Command1"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(w, "Command1"), Qt::LeftButton);
     ASSERT_EQ(test.messages().size(), 1u); // the update question alone
     EXPECT_EQ(test.messages()[0].title, "Confirm");
     EXPECT_FALSE(w.isVisible());
@@ -855,9 +848,9 @@ TEST_F(EditScreen, CancelAnsweredYesDropsTheCopy)
     const VesselDatabase loaded = session.db;
     frmEdit w(session, platform);
     ShowActive(w);
-    TypeInto(Get<QLineEdit>(w, "Text1"), "FORE");
+    TypeInto(Control<QLineEdit>(w, "Text1"), "FORE");
     test.queueAnswer(MsgAnswer::Yes);
-    QTest::mouseClick(Get<QPushButton>(w, "Command2"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(w, "Command2"), Qt::LeftButton);
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.result(), QDialog::Rejected);
     EXPECT_EQ(session.db, loaded);
@@ -872,19 +865,19 @@ TEST_F(EditScreen, ProjectNameRenameThenCancelRestoresTheLoadedName)
     ShowActive(w);
     QStringList seen;
     whenModal([&](QWidget *dialog) {
-        seen << Get<QLabel>(*dialog, "Label1(1)")->text() << Get<QLineEdit>(*dialog, "Text1")->text();
-        Get<QLineEdit>(*dialog, "Text1")->setText("  NEW NAME ");
-        QTest::mouseClick(Get<QPushButton>(*dialog, "Command1"), Qt::LeftButton);
+        seen << Control<QLabel>(*dialog, "Label1(1)")->text() << Control<QLineEdit>(*dialog, "Text1")->text();
+        Control<QLineEdit>(*dialog, "Text1")->setText("  NEW NAME ");
+        QTest::mouseClick(Control<QPushButton>(*dialog, "Command1"), Qt::LeftButton);
     });
-    QTest::mouseClick(Get<QPushButton>(w, "Command9"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(w, "Command9"), Qt::LeftButton);
     EXPECT_EQ(w.workingCopy().ProjectName.trimmed(), "NEW NAME");
     EXPECT_EQ(session.db.ProjectName.trimmed(), "TEST VESSEL");
 
     whenModal([&](QWidget *dialog) {
-        seen << Get<QLabel>(*dialog, "Label1(1)")->text() << Get<QLineEdit>(*dialog, "Text1")->text();
-        QTest::mouseClick(Get<QPushButton>(*dialog, "Command2"), Qt::LeftButton);
+        seen << Control<QLabel>(*dialog, "Label1(1)")->text() << Control<QLineEdit>(*dialog, "Text1")->text();
+        QTest::mouseClick(Control<QPushButton>(*dialog, "Command2"), Qt::LeftButton);
     });
-    QTest::mouseClick(Get<QPushButton>(w, "Command9"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(w, "Command9"), Qt::LeftButton);
     EXPECT_EQ(seen, QStringList({"TEST VESSEL", "TEST VESSEL", "TEST VESSEL", "NEW NAME"}));
     EXPECT_EQ(w.workingCopy().ProjectName.trimmed(), "TEST VESSEL");
 }
@@ -897,16 +890,16 @@ TEST_F(EditScreen, MainMenuEditShowsTheCommittedProjectName)
         ASSERT_EQ(screen->objectName(), "frmEdit");
         whenModal(
             [&](QWidget *dialog) {
-                Get<QLineEdit>(*dialog, "Text1")->setText("MV RENAMED");
-                QTest::mouseClick(Get<QPushButton>(*dialog, "Command1"), Qt::LeftButton);
+                Control<QLineEdit>(*dialog, "Text1")->setText("MV RENAMED");
+                QTest::mouseClick(Control<QPushButton>(*dialog, "Command1"), Qt::LeftButton);
             },
             screen);
-        QTest::mouseClick(Get<QPushButton>(*screen, "Command9"), Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>(*screen, "Command9"), Qt::LeftButton);
         test.queueAnswer(MsgAnswer::Yes);
-        QTest::mouseClick(Get<QPushButton>(*screen, "Command1"), Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>(*screen, "Command1"), Qt::LeftButton);
     });
-    QTest::mouseClick(Get<QToolButton>(menu, "Command1"), Qt::LeftButton);
-    EXPECT_EQ(Get<QLabel>(menu, "Label2")->text(), "MV RENAMED");
+    QTest::mouseClick(Control<QToolButton>(menu, "Command1"), Qt::LeftButton);
+    EXPECT_EQ(Control<QLabel>(menu, "Label2")->text(), "MV RENAMED");
     EXPECT_EQ(session.db.ProjectName.trimmed(), "MV RENAMED");
     EXPECT_FALSE(session.DatabaseClean);
     menu.hide();

@@ -4,6 +4,7 @@
 // and printouts going to real PDF files through the printers of the program.
 
 #include "StartUpSupport.h"
+#include "support/Control.h"
 
 #include "app/qt/Module1.h"
 #include "browse/frmBrowse.h"
@@ -11,7 +12,7 @@
 #include "model/DatabaseFile.h"
 #include "model/DemoVessel.h"
 #include "platform/QtPrinters.h"
-#include "platform/TestPlatform.h"
+#include "support/TestPlatform.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -79,20 +80,15 @@ void When(const QString &name, std::function<void(QWidget *)> act, std::function
     QTimer::singleShot(0, [p] { PollScreen(p); });
 }
 
-template <typename T> T *Child(QWidget *w, const char *name)
-{
-    T *c = w->findChild<T *>(QLatin1String(name));
-    EXPECT_NE(c, nullptr) << w->objectName().toStdString() << "." << name;
-    return c;
-}
-
 void Press(QWidget *w, const char *button)
 {
-    if (auto *b = Child<QAbstractButton>(w, button))
+    if (auto *b = Control<QAbstractButton>(w, button))
         QTest::mouseClick(b, Qt::LeftButton);
 }
 
-void TypeInto(QLineEdit *box, const QString &text)
+// The whole text in one key event, as a paste or an input method delivers
+// it, replacing what the box held.
+void PasteInto(QLineEdit *box, const QString &text)
 {
     box->setFocus();
     box->selectAll();
@@ -102,7 +98,7 @@ void TypeInto(QLineEdit *box, const QString &text)
 
 void SelectNode(QWidget *browse, const QString &key)
 {
-    auto *tree = Child<QTreeWidget>(browse, "TreeView1");
+    auto *tree = Control<QTreeWidget>(browse, "TreeView1");
     for (QTreeWidgetItemIterator it(tree); *it; ++it)
         if ((*it)->data(0, frmBrowse::kKeyRole).toString() == key) {
             tree->setCurrentItem(*it);
@@ -161,7 +157,7 @@ protected:
         });
         script.on(QStringLiteral("frmLogin"), [fullAccess](QWidget *w) {
             if (fullAccess) {
-                Child<QLineEdit>(w, "txtPassword")
+                Control<QLineEdit>(w, "txtPassword")
                     ->setText(QString::fromLatin1(kDemoPassword.data(), static_cast<qsizetype>(kDemoPassword.size())));
                 Press(w, "cmdOK");
             } else {
@@ -170,7 +166,7 @@ protected:
             return true;
         });
         script.on(QStringLiteral("frmSplash"), [](QWidget *w) {
-            auto *ok = Child<QPushButton>(w, "Command1");
+            auto *ok = Control<QPushButton>(w, "Command1");
             if (ok->isHidden())
                 return false;
             Press(w, "Command1");
@@ -268,7 +264,7 @@ TEST_F(EndToEnd, AWorkingRunReachesTheFileTheBackupAndThePrintouts)
                 SelectNode(browse, QStringLiteral("A01002"));
                 When(QStringLiteral("frmUpdate"), [this](QWidget *update) {
                     Press(update, "Option1(2)");
-                    TypeInto(Child<QLineEdit>(update, "Text3"), QStringLiteral("3"));
+                    PasteInto(Control<QLineEdit>(update, "Text3"), QStringLiteral("3"));
                     tp.queueAnswer(MsgAnswer::Yes);
                     Press(update, "Command1");
                 });
@@ -280,8 +276,8 @@ TEST_F(EndToEnd, AWorkingRunReachesTheFileTheBackupAndThePrintouts)
 
         // Edit: the first item renamed, committed.
         When(QStringLiteral("frmEdit"), [this](QWidget *edit) {
-            Child<QListWidget>(edit, "List1")->setCurrentRow(0);
-            TypeInto(Child<QLineEdit>(edit, "Text3"), QStringLiteral("RENAMED <b>PUMP</b> & CO"));
+            Control<QListWidget>(edit, "List1")->setCurrentRow(0);
+            PasteInto(Control<QLineEdit>(edit, "Text3"), QStringLiteral("RENAMED <b>PUMP</b> & CO"));
             tp.queueAnswer(MsgAnswer::Yes);
             Press(edit, "Command1");
         });

@@ -2,7 +2,7 @@
 
 #include "StartUpSupport.h"
 #include "app/frmLogin.h"
-#include "platform/TestPlatform.h"
+#include "support/TestPlatform.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -3,15 +3,15 @@
 
 #include "StartUpSupport.h"
 #include "app/frmMain.h"
-#include "platform/TestPlatform.h"
+#include "support/TestPlatform.h"
 
 #include <QLabel>
 #include <QTest>
 
-#include <functional>
-#include <memory>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
+#include <memory>
 
 using namespace kbz;
 using namespace kbz::test;
@@ -82,14 +82,15 @@ TEST_F(MainMenu, ButtonsHaveTheirCaptions)
 {
     frmMain menu(session, p);
     const std::vector<std::pair<const char *, const char *>> captions = {
-        {"Command3", "Update / Browse"}, {"Command2", "Queries"},           {"Command1", "Edit"},
+        {"Command3", "Update / Browse"}, {"Command2", "Queries"},          {"Command1", "Edit"},
         {"Command6", "Print"},           {"Command7", "Backup / Restore"}, {"Command5", "KBZ status report"},
         {"Command4", "Exit program"},
     };
     for (const auto &[name, caption] : captions) {
         QToolButton *b = button(menu, name);
         ASSERT_TRUE(b);
-        EXPECT_EQ(b->text(), QLatin1String(caption));
+        // The caption as shown; the marked letter is the button's mnemonic.
+        EXPECT_EQ(b->text().remove(QLatin1Char('&')), QLatin1String(caption));
         EXPECT_FALSE(b->icon().isNull()) << name;
         EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
     }

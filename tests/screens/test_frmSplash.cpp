@@ -5,7 +5,7 @@
 #include "app/frmLogin.h"
 #include "app/frmSplash.h"
 #include "app/qt/ProgressPicture.h"
-#include "platform/TestPlatform.h"
+#include "support/TestPlatform.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -3,7 +3,7 @@
 
 #include "StartUpSupport.h"
 #include "app/frmVss.h"
-#include "platform/TestPlatform.h"
+#include "support/TestPlatform.h"
 
 #include <QListWidget>
 #include <QPushButton>

@@ -8,8 +8,8 @@
 #include "backup/frmFloppy.h"
 #include "model/Printer.h"
 #include "platform/QtPrinters.h"
-#include "platform/TestPlatform.h"
 #include "print/frmPrint.h"
+#include "support/TestPlatform.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -6,22 +6,23 @@
 // printout with and without a printer.
 
 #include "ScreenTestSupport.h"
+#include "support/Control.h"
 
 #include "query/frmQType.h"
 #include "query/frmQuery1.h"
 #include "query/frmQuery2.h"
 #include "query/frmResult1.h"
 #include "query/qt/QuerySupport.h"
-#include "platform/TestPlatform.h"
 #include "support/Builders.h"
+#include "support/TestPlatform.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QAbstractItemView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -33,6 +34,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+using kbz::test::Control;
 
 using kbz::DateSerial;
 using kbz::DateTimeSerial;
@@ -62,18 +65,26 @@ kbz::VesselDatabase Fixture()
                                      MakeMain("Deck", {MakeSub("Mooring", {winch, seal})})});
 }
 
-template <typename T> T *Find(const QWidget &w, const QString &name)
+int Count(const QAbstractItemView &list)
 {
-    T *child = w.findChild<T *>(name);
-    EXPECT_NE(child, nullptr) << name.toStdString();
-    return child;
+    return list.model()->rowCount();
 }
-
-int Count(const QAbstractItemView &list) { return list.model()->rowCount(); }
-QModelIndex Row(const QAbstractItemView &list, int row) { return list.model()->index(row, 0); }
-QString Text(const QAbstractItemView &list, int row) { return Row(list, row).data().toString(); }
-int CurrentRow(const QAbstractItemView &list) { return list.currentIndex().row(); }
-QPoint Centre(const QAbstractItemView &list, int row) { return list.visualRect(Row(list, row)).center(); }
+QModelIndex Row(const QAbstractItemView &list, int row)
+{
+    return list.model()->index(row, 0);
+}
+QString Text(const QAbstractItemView &list, int row)
+{
+    return Row(list, row).data().toString();
+}
+int CurrentRow(const QAbstractItemView &list)
+{
+    return list.currentIndex().row();
+}
+QPoint Centre(const QAbstractItemView &list, int row)
+{
+    return list.visualRect(Row(list, row)).center();
+}
 
 QStringList Entries(const QAbstractItemView &list)
 {
@@ -108,7 +119,7 @@ protected:
             if (auto *ok = result->findChild<QPushButton *>(QStringLiteral("Command1")))
                 ok->click();
         });
-        Find<QPushButton>(screen, QStringLiteral("Command1"))->click();
+        Control<QPushButton>(screen, QStringLiteral("Command1"))->click();
         EXPECT_TRUE(opened);
     }
 
@@ -132,15 +143,15 @@ TEST_F(QueryScreens, QueryTypeLabelsChooseTheirOptionAndOkOpensThatQuery)
 {
     frmQType screen(session, platform);
     open(screen);
-    auto *option1 = Find<QRadioButton>(screen, QStringLiteral("Option1"));
-    auto *option2 = Find<QRadioButton>(screen, QStringLiteral("Option2"));
+    auto *option1 = Control<QRadioButton>(screen, QStringLiteral("Option1"));
+    auto *option2 = Control<QRadioButton>(screen, QStringLiteral("Option2"));
     EXPECT_EQ(screen.windowTitle(), QStringLiteral("Query Type"));
     EXPECT_TRUE(option1->isChecked());
 
-    QTest::mouseClick(Find<QLabel>(screen, QStringLiteral("Label3")), Qt::LeftButton);
+    QTest::mouseClick(Control<QLabel>(screen, QStringLiteral("Label3")), Qt::LeftButton);
     EXPECT_TRUE(option2->isChecked());
     EXPECT_TRUE(option2->hasFocus());
-    QTest::mouseClick(Find<QLabel>(screen, QStringLiteral("Label2")), Qt::LeftButton);
+    QTest::mouseClick(Control<QLabel>(screen, QStringLiteral("Label2")), Qt::LeftButton);
     EXPECT_TRUE(option1->isChecked());
     option2->click();
 
@@ -149,7 +160,7 @@ TEST_F(QueryScreens, QueryTypeLabelsChooseTheirOptionAndOkOpensThatQuery)
         opened = w->objectName();
         w->findChild<QPushButton *>(QStringLiteral("Command2"))->click(); // Back to main menu
     });
-    Find<QPushButton>(screen, QStringLiteral("Command1"))->click();
+    Control<QPushButton>(screen, QStringLiteral("Command1"))->click();
     EXPECT_EQ(opened, QStringLiteral("frmQuery2"));
     // The query screen has closed, and the query type screen with it.
     EXPECT_FALSE(screen.isVisible());
@@ -162,10 +173,10 @@ TEST_F(QueryScreens, QueryAOpensWithItsDefaultsAndFollowsTheGroupChoice)
 {
     frmQuery1 screen(session, platform);
     open(screen);
-    auto *frame = Find<QGroupBox>(screen, QStringLiteral("Frame1"));
-    auto *combo1 = Find<QComboBox>(screen, QStringLiteral("Combo1"));
-    auto *combo2 = Find<QComboBox>(screen, QStringLiteral("Combo2"));
-    auto *total = Find<QLabel>(screen, QStringLiteral("Label3"));
+    auto *frame = Control<QGroupBox>(screen, QStringLiteral("Frame1"));
+    auto *combo1 = Control<QComboBox>(screen, QStringLiteral("Combo1"));
+    auto *combo2 = Control<QComboBox>(screen, QStringLiteral("Combo2"));
+    auto *total = Control<QLabel>(screen, QStringLiteral("Label3"));
     EXPECT_EQ(frame->title(), QStringLiteral("Query group - 4 Items"));
     EXPECT_EQ(total->text(), QStringLiteral("Total number of items -  4"));
     EXPECT_TRUE(total->isEnabled());
@@ -173,13 +184,13 @@ TEST_F(QueryScreens, QueryAOpensWithItsDefaultsAndFollowsTheGroupChoice)
     // The names as stored, all 60 characters.
     EXPECT_EQ(combo1->itemText(1), QStringLiteral("Deck").leftJustified(60));
     EXPECT_EQ(combo2->count(), 2);
-    EXPECT_EQ(Find<QLineEdit>(screen, QStringLiteral("Text1"))->text(), QStringLiteral("3"));
-    EXPECT_EQ(Find<QComboBox>(screen, QStringLiteral("Combo3"))->currentText(), QStringLiteral("Months"));
-    EXPECT_FALSE(Find<QLabel>(screen, QStringLiteral("Label5"))->isVisible());
+    EXPECT_EQ(Control<QLineEdit>(screen, QStringLiteral("Text1"))->text(), QStringLiteral("3"));
+    EXPECT_EQ(Control<QComboBox>(screen, QStringLiteral("Combo3"))->currentText(), QStringLiteral("Months"));
+    EXPECT_FALSE(Control<QLabel>(screen, QStringLiteral("Label5"))->isVisible());
     EXPECT_EQ(session.CurMainGroup, 1);
     EXPECT_EQ(session.CurSubGroup, 1);
 
-    Find<QRadioButton>(screen, QStringLiteral("Option3"))->click();
+    Control<QRadioButton>(screen, QStringLiteral("Option3"))->click();
     EXPECT_EQ(frame->title(), QStringLiteral("Query group - 2 Items"));
     EXPECT_TRUE(combo2->isEnabled());
     EXPECT_FALSE(total->isEnabled());
@@ -193,11 +204,11 @@ TEST_F(QueryScreens, QueryAOpensWithItsDefaultsAndFollowsTheGroupChoice)
     EXPECT_EQ(session.CurMainGroup, 2);
     EXPECT_EQ(session.CurSubGroup, 1);
     EXPECT_EQ(combo2->itemText(0).trimmed(), QStringLiteral("Mooring"));
-    Find<QRadioButton>(screen, QStringLiteral("Option2"))->click();
+    Control<QRadioButton>(screen, QStringLiteral("Option2"))->click();
     EXPECT_EQ(frame->title(), QStringLiteral("Query group - 2 Items"));
     EXPECT_FALSE(combo2->isEnabled());
     EXPECT_EQ(session.query.ScopeItemCount, 2);
-    Find<QRadioButton>(screen, QStringLiteral("Option1"))->click();
+    Control<QRadioButton>(screen, QStringLiteral("Option1"))->click();
     EXPECT_EQ(frame->title(), QStringLiteral("Query group - 4 Items"));
     EXPECT_EQ(total->text(), QStringLiteral("Total number of items -  4"));
 }
@@ -208,9 +219,9 @@ TEST_F(QueryScreens, QueryACheckBoxRules)
     open(screen);
     QCheckBox *check[8] = {};
     for (int n = 1; n <= 7; ++n)
-        check[n] = Find<QCheckBox>(screen, QStringLiteral("Check%1").arg(n));
-    auto *period = Find<QGroupBox>(screen, QStringLiteral("Frame3"));
-    auto *text1 = Find<QLineEdit>(screen, QStringLiteral("Text1"));
+        check[n] = Control<QCheckBox>(screen, QStringLiteral("Check%1").arg(n));
+    auto *period = Control<QGroupBox>(screen, QStringLiteral("Frame3"));
+    auto *text1 = Control<QLineEdit>(screen, QStringLiteral("Text1"));
 
     struct Step {
         const char *what;
@@ -254,13 +265,17 @@ TEST_F(QueryScreens, QueryAChecksInTheScreensOrder)
     };
     auto clear = [](frmQuery1 &s, std::initializer_list<int> boxes) {
         for (int n : boxes)
-            Find<QCheckBox>(s, QStringLiteral("Check%1").arg(n))->click();
+            Control<QCheckBox>(s, QStringLiteral("Check%1").arg(n))->click();
     };
     auto period = [](frmQuery1 &s, const char *text) {
-        Find<QLineEdit>(s, QStringLiteral("Text1"))->setText(QString::fromLatin1(text));
+        Control<QLineEdit>(s, QStringLiteral("Text1"))->setText(QString::fromLatin1(text));
     };
     const Case cases[] = {
-        {"no type", [&](frmQuery1 &s) { clear(s, {1, 2}); }, "Search error | No Query type selected"},
+        {"no type",
+         [&](frmQuery1 &s) {
+             clear(s, {1, 2});
+         },
+         "Search error | No Query type selected"},
         {"no type before no department",
          [&](frmQuery1 &s) {
              clear(s, {1, 2, 6, 7});
@@ -289,12 +304,12 @@ TEST_F(QueryScreens, QueryAChecksInTheScreensOrder)
         frmQuery1 screen(session, platform);
         open(screen);
         c.set(screen);
-        Find<QPushButton>(screen, QStringLiteral("Command1"))->click(); // no result screen may open
+        Control<QPushButton>(screen, QStringLiteral("Command1"))->click(); // no result screen may open
         EXPECT_EQ(messageTexts(), std::vector<std::string>{c.expected}) << c.name;
         ASSERT_FALSE(test.messages().empty());
         EXPECT_EQ(test.messages()[0].icon, MsgIcon::Warning) << c.name;
         EXPECT_TRUE(session.query.Rows.empty()) << c.name;
-        EXPECT_TRUE(Find<QPushButton>(screen, QStringLiteral("Command1"))->isVisible()) << c.name;
+        EXPECT_TRUE(Control<QPushButton>(screen, QStringLiteral("Command1"))->isVisible()) << c.name;
     }
 }
 
@@ -302,7 +317,7 @@ TEST_F(QueryScreens, QueryAPeriodBoxTakesTheAbsoluteNumberAlsoWhenEnterStartsThe
 {
     frmQuery1 screen(session, platform);
     open(screen);
-    auto *text1 = Find<QLineEdit>(screen, QStringLiteral("Text1"));
+    auto *text1 = Control<QLineEdit>(screen, QStringLiteral("Text1"));
     text1->setFocus();
     text1->setText(QStringLiteral("-5"));
     int period = -1;
@@ -318,11 +333,11 @@ TEST_F(QueryScreens, QueryAPeriodBoxTakesTheAbsoluteNumberAlsoWhenEnterStartsThe
     QApplication::setActiveWindow(&screen); // the result screen had it
     text1->setFocus();
     text1->setText(QStringLiteral("-7"));
-    Find<QComboBox>(screen, QStringLiteral("Combo3"))->setFocus();
+    Control<QComboBox>(screen, QStringLiteral("Combo3"))->setFocus();
     EXPECT_EQ(text1->text(), QStringLiteral("7"));
     text1->setFocus();
     text1->setText(QStringLiteral("x"));
-    Find<QComboBox>(screen, QStringLiteral("Combo3"))->setFocus();
+    Control<QComboBox>(screen, QStringLiteral("Combo3"))->setFocus();
     EXPECT_EQ(text1->text(), QStringLiteral("0"));
 }
 
@@ -332,12 +347,12 @@ TEST_F(QueryScreens, QueryASearchFillsBothListsInStepAndKeepsThemInStep)
     session.db = kbz::test::MakeLargeDb(600);
     frmQuery1 screen(session, platform);
     open(screen);
-    Find<QCheckBox>(screen, QStringLiteral("Check3"))->click(); // maintenance overdue too
+    Control<QCheckBox>(screen, QStringLiteral("Check3"))->click(); // maintenance overdue too
 
     searchAndInspect(screen, [&](QWidget &result) {
         EXPECT_EQ(result.objectName(), QStringLiteral("frmResult1"));
-        auto *list1 = Find<QAbstractItemView>(result, QStringLiteral("List1"));
-        auto *list2 = Find<QAbstractItemView>(result, QStringLiteral("List2"));
+        auto *list1 = Control<QAbstractItemView>(result, QStringLiteral("List1"));
+        auto *list2 = Control<QAbstractItemView>(result, QStringLiteral("List2"));
         ASSERT_NE(list1, nullptr);
         ASSERT_NE(list2, nullptr);
         // The rows of the search, row i in both lists.
@@ -350,10 +365,10 @@ TEST_F(QueryScreens, QueryASearchFillsBothListsInStepAndKeepsThemInStep)
         }
         EXPECT_EQ(Text(*list1, 0), QStringLiteral("MAIN GROUP 1").leftJustified(60));
         EXPECT_TRUE(Text(*list1, 2).startsWith(QStringLiteral("    SUB GROUP 1 ")));
-        EXPECT_EQ(Find<QLabel>(result, QStringLiteral("Label4"))->text(),
+        EXPECT_EQ(Control<QLabel>(result, QStringLiteral("Label4"))->text(),
                   QStringLiteral("Total number of items matching query :  %1").arg(session.query.MatchCount));
-        EXPECT_EQ(Find<QLabel>(result, QStringLiteral("Label6(0)"))->text(), QStringLiteral("Md - Maintenance due"));
-        EXPECT_EQ(Find<QLabel>(result, QStringLiteral("Label6(2)"))->text(),
+        EXPECT_EQ(Control<QLabel>(result, QStringLiteral("Label6(0)"))->text(), QStringLiteral("Md - Maintenance due"));
+        EXPECT_EQ(Control<QLabel>(result, QStringLiteral("Label6(2)"))->text(),
                   QStringLiteral("Mo - Maintenance overdue"));
 
         // A click in one list chooses the same row in the other, both ways.
@@ -389,26 +404,26 @@ TEST_F(QueryScreens, QueryASearchFillsBothListsInStepAndKeepsThemInStep)
     });
     // Pending events ran during the search, and the buttons are back.
     EXPECT_GE(test.pumpIfDueCalls(), 600 / kbz::query::SearchProgress::kItemsPerPumpCheck);
-    EXPECT_TRUE(Find<QPushButton>(screen, QStringLiteral("Command2"))->isVisible());
-    EXPECT_FALSE(Find<QLabel>(screen, QStringLiteral("Label6"))->isVisible());
+    EXPECT_TRUE(Control<QPushButton>(screen, QStringLiteral("Command2"))->isVisible());
+    EXPECT_FALSE(Control<QLabel>(screen, QStringLiteral("Label6"))->isVisible());
 }
 
 TEST_F(QueryScreens, QueryAResultPrintsThroughThePrinterAndAgain)
 {
     frmQuery1 screen(session, platform);
     open(screen);
-    Find<QCheckBox>(screen, QStringLiteral("Check5"))->click(); // postponed; due maintenance cleared
+    Control<QCheckBox>(screen, QStringLiteral("Check5"))->click(); // postponed; due maintenance cleared
 
     searchAndInspect(screen, [&](QWidget &result) {
         // The legend explains the postponed rows.
-        EXPECT_EQ(Find<QLabel>(result, QStringLiteral("Label6(0)"))->text(),
+        EXPECT_EQ(Control<QLabel>(result, QStringLiteral("Label6(0)"))->text(),
                   QStringLiteral("Lm - Last maintenance done"));
-        EXPECT_EQ(Find<QLabel>(result, QStringLiteral("Label6(2)"))->text(),
+        EXPECT_EQ(Control<QLabel>(result, QStringLiteral("Label6(2)"))->text(),
                   QStringLiteral("Pp - Postponed period (months)"));
-        auto *list2 = Find<QAbstractItemView>(result, QStringLiteral("List2"));
+        auto *list2 = Control<QAbstractItemView>(result, QStringLiteral("List2"));
         EXPECT_TRUE(Entries(*list2).contains(QStringLiteral("Lm:01/01/1998  Pp:3")));
 
-        auto *print = Find<QPushButton>(result, QStringLiteral("Command2"));
+        auto *print = Control<QPushButton>(result, QStringLiteral("Command2"));
         print->click();
         print->click();
         EXPECT_TRUE(test.messages().empty());
@@ -428,13 +443,13 @@ TEST_F(QueryScreens, QueryAResultPrintsThroughThePrinterAndAgain)
             EXPECT_EQ(texts.back(), "X----------------------------------------X");
         }
         // The screen is as before.
-        auto *bar = Find<QProgressBar>(result, QStringLiteral("ProgressBar1"));
+        auto *bar = Control<QProgressBar>(result, QStringLiteral("ProgressBar1"));
         EXPECT_FALSE(bar->isVisible());
         EXPECT_EQ(bar->maximum(), Count(*list2));
         EXPECT_EQ(bar->value(), Count(*list2));
         EXPECT_TRUE(print->isVisible());
-        EXPECT_TRUE(Find<QLabel>(result, QStringLiteral("Label4"))->isVisible());
-        EXPECT_FALSE(Find<QLabel>(result, QStringLiteral("Label5"))->isVisible());
+        EXPECT_TRUE(Control<QLabel>(result, QStringLiteral("Label4"))->isVisible());
+        EXPECT_FALSE(Control<QLabel>(result, QStringLiteral("Label5"))->isVisible());
     });
 }
 
@@ -444,17 +459,18 @@ TEST_F(QueryScreens, PrintingWithNoPrinterReportsThePrintErrorAndTheScreenIsUsab
     frmQuery1 screen(session, platform);
     open(screen);
     searchAndInspect(screen, [&](QWidget &result) {
-        Find<QPushButton>(result, QStringLiteral("Command2"))->click();
+        Control<QPushButton>(result, QStringLiteral("Command2"))->click();
         ASSERT_EQ(test.messages().size(), 1u);
         EXPECT_EQ(test.messages()[0].title, QStringLiteral("Print error"));
-        EXPECT_EQ(test.messages()[0].text, QStringLiteral("An error occurred while printing\r\rNo printer is installed."));
+        EXPECT_EQ(test.messages()[0].text,
+                  QStringLiteral("An error occurred while printing\r\rNo printer is installed."));
         EXPECT_EQ(test.messages()[0].icon, MsgIcon::Error);
         for (const char *name : {"Command1", "Command2"})
-            EXPECT_TRUE(Find<QPushButton>(result, QLatin1String(name))->isVisible()) << name;
+            EXPECT_TRUE(Control<QPushButton>(result, QLatin1String(name))->isVisible()) << name;
         for (int i = 0; i < 4; ++i)
-            EXPECT_TRUE(Find<QLabel>(result, QStringLiteral("Label6(%1)").arg(i))->isVisible()) << i;
-        EXPECT_TRUE(Find<QLabel>(result, QStringLiteral("Label4"))->isVisible());
-        EXPECT_FALSE(Find<QProgressBar>(result, QStringLiteral("ProgressBar1"))->isVisible());
+            EXPECT_TRUE(Control<QLabel>(result, QStringLiteral("Label6(%1)").arg(i))->isVisible()) << i;
+        EXPECT_TRUE(Control<QLabel>(result, QStringLiteral("Label4"))->isVisible());
+        EXPECT_FALSE(Control<QProgressBar>(result, QStringLiteral("ProgressBar1"))->isVisible());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     });
     // OK closed it: the result screen was usable again.
@@ -467,29 +483,29 @@ TEST_F(QueryScreens, QueryBOpensOnTheMonthUpToTodayAndItsYearBoxesKeepToTheirRan
 {
     frmQuery2 screen(session, platform);
     open(screen);
-    EXPECT_EQ(Find<QLabel>(screen, QStringLiteral("heading"))->text(),
+    EXPECT_EQ(Control<QLabel>(screen, QStringLiteral("heading"))->text(),
               QStringLiteral("KBZ - Survey / Maintenance Queries (B)"));
-    EXPECT_EQ(Find<QLabel>(screen, QStringLiteral("Label1"))->text(), QStringLiteral("Total number of items -  4"));
+    EXPECT_EQ(Control<QLabel>(screen, QStringLiteral("Label1"))->text(), QStringLiteral("Total number of items -  4"));
     const char *shown[2][3] = {{"17", "June", "1998"}, {"17", "July", "1998"}};
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(Find<QLineEdit>(screen, QStringLiteral("lblD(%1)").arg(i))->text(), QLatin1String(shown[i][0]));
-        EXPECT_EQ(Find<QComboBox>(screen, QStringLiteral("Mnth(%1)").arg(i))->currentText(),
+        EXPECT_EQ(Control<QLineEdit>(screen, QStringLiteral("lblD(%1)").arg(i))->text(), QLatin1String(shown[i][0]));
+        EXPECT_EQ(Control<QComboBox>(screen, QStringLiteral("Mnth(%1)").arg(i))->currentText(),
                   QLatin1String(shown[i][1]));
-        EXPECT_EQ(Find<QLineEdit>(screen, QStringLiteral("lblY(%1)").arg(i))->text(), QLatin1String(shown[i][2]));
+        EXPECT_EQ(Control<QLineEdit>(screen, QStringLiteral("lblY(%1)").arg(i))->text(), QLatin1String(shown[i][2]));
         EXPECT_EQ(screen.spinnerYear(i), 1998);
     }
     EXPECT_EQ(session.query.QueryFrom, DateSerial(1998, 6, 17));
     EXPECT_EQ(session.query.QueryTo, DateSerial(1998, 7, 17));
 
     // Leaving a year box with a year before 1990 sets it to 1990.
-    auto *year = Find<QLineEdit>(screen, QStringLiteral("lblY(0)"));
+    auto *year = Control<QLineEdit>(screen, QStringLiteral("lblY(0)"));
     year->setFocus();
     year->setText(QStringLiteral("1985"));
-    Find<QLineEdit>(screen, QStringLiteral("lblD(0)"))->setFocus();
+    Control<QLineEdit>(screen, QStringLiteral("lblD(0)"))->setFocus();
     EXPECT_EQ(year->text(), QStringLiteral("1990"));
     EXPECT_EQ(screen.spinnerYear(0), 1990);
     // The lower arrow at 1990 keeps 1990; the upper arrow adds a year.
-    auto *spinner = Find<QScrollBar>(screen, QStringLiteral("VScroll1(0)"));
+    auto *spinner = Control<QScrollBar>(screen, QStringLiteral("VScroll1(0)"));
     spinner->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     EXPECT_EQ(year->text(), QStringLiteral("1990"));
     EXPECT_EQ(screen.spinnerYear(0), 1990);
@@ -505,14 +521,18 @@ TEST_F(QueryScreens, QueryBChecksInTheScreensOrder)
         const char *expected; // title | text
     };
     auto box = [](frmQuery2 &s, const char *name, const char *text) {
-        Find<QLineEdit>(s, QLatin1String(name))->setText(QString::fromLatin1(text));
+        Control<QLineEdit>(s, QLatin1String(name))->setText(QString::fromLatin1(text));
     };
     auto click = [](frmQuery2 &s, std::initializer_list<int> boxes) {
         for (int n : boxes)
-            Find<QCheckBox>(s, QStringLiteral("Check%1").arg(n))->click();
+            Control<QCheckBox>(s, QStringLiteral("Check%1").arg(n))->click();
     };
     const Case cases[] = {
-        {"no type", [&](frmQuery2 &s) { click(s, {1, 2, 3, 4}); }, "Search error | No Query type selected"},
+        {"no type",
+         [&](frmQuery2 &s) {
+             click(s, {1, 2, 3, 4});
+         },
+         "Search error | No Query type selected"},
         {"no department before the years",
          [&](frmQuery2 &s) {
              click(s, {3, 4});
@@ -521,7 +541,7 @@ TEST_F(QueryScreens, QueryBChecksInTheScreensOrder)
          "Search error | No Query department selected"},
         {"a year before 1900 typed and Enter pressed",
          [&](frmQuery2 &s) {
-             auto *year = Find<QLineEdit>(s, QStringLiteral("lblY(1)"));
+             auto *year = Control<QLineEdit>(s, QStringLiteral("lblY(1)"));
              year->setFocus();
              year->setText(QStringLiteral("1850"));
              QTest::keyClick(year, Qt::Key_Return);
@@ -532,7 +552,7 @@ TEST_F(QueryScreens, QueryBChecksInTheScreensOrder)
         {"31 April in the From row",
          [&](frmQuery2 &s) {
              box(s, "lblD(0)", "31");
-             Find<QComboBox>(s, QStringLiteral("Mnth(0)"))->setCurrentIndex(3);
+             Control<QComboBox>(s, QStringLiteral("Mnth(0)"))->setCurrentIndex(3);
          },
          "Error | 'From' date is invalid"},
         {"an empty day in the To row", [&](frmQuery2 &s) { box(s, "lblD(1)", ""); }, "Error | 'To' date is invalid"},
@@ -546,7 +566,7 @@ TEST_F(QueryScreens, QueryBChecksInTheScreensOrder)
         open(screen);
         c.set(screen);
         if (test.messages().empty()) // Enter has already started the search
-            Find<QPushButton>(screen, QStringLiteral("Command1"))->click();
+            Control<QPushButton>(screen, QStringLiteral("Command1"))->click();
         EXPECT_EQ(messageTexts(), std::vector<std::string>{c.expected}) << c.name;
         EXPECT_TRUE(session.query.Rows.empty()) << c.name;
     }
@@ -558,17 +578,19 @@ TEST_F(QueryScreens, QueryBSearchListsTheWorkDoneAndPrintsIt)
     // maintenance fall in the period.
     frmQuery2 screen(session, platform);
     open(screen);
-    Find<QLineEdit>(screen, QStringLiteral("lblD(0)"))->setText(QStringLiteral("2"));
-    Find<QComboBox>(screen, QStringLiteral("Mnth(0)"))->setCurrentIndex(0);
-    Find<QLineEdit>(screen, QStringLiteral("lblY(0)"))->setText(QStringLiteral("1997"));
+    Control<QLineEdit>(screen, QStringLiteral("lblD(0)"))->setText(QStringLiteral("2"));
+    Control<QComboBox>(screen, QStringLiteral("Mnth(0)"))->setCurrentIndex(0);
+    Control<QLineEdit>(screen, QStringLiteral("lblY(0)"))->setText(QStringLiteral("1997"));
 
     searchAndInspect(screen, [&](QWidget &result) {
         EXPECT_EQ(result.objectName(), QStringLiteral("frmResult2"));
-        EXPECT_EQ(Find<QLabel>(result, QStringLiteral("Label3"))->text(), QStringLiteral("Surveys / Maintenance done"));
-        EXPECT_EQ(Find<QLabel>(result, QStringLiteral("Label6(1)"))->text(), QStringLiteral("Ls - Last survey done"));
+        EXPECT_EQ(Control<QLabel>(result, QStringLiteral("Label3"))->text(),
+                  QStringLiteral("Surveys / Maintenance done"));
+        EXPECT_EQ(Control<QLabel>(result, QStringLiteral("Label6(1)"))->text(),
+                  QStringLiteral("Ls - Last survey done"));
         EXPECT_EQ(result.findChild<QLabel *>(QStringLiteral("Label6(2)")), nullptr);
-        const QStringList statuses = Entries(*Find<QAbstractItemView>(result, QStringLiteral("List2")));
-        const QStringList descriptions = Entries(*Find<QAbstractItemView>(result, QStringLiteral("List1")));
+        const QStringList statuses = Entries(*Control<QAbstractItemView>(result, QStringLiteral("List2")));
+        const QStringList descriptions = Entries(*Control<QAbstractItemView>(result, QStringLiteral("List1")));
         ASSERT_EQ(statuses.size(), descriptions.size());
         const int pump = static_cast<int>(descriptions.indexOf(QStringLiteral("        Fuel pump").leftJustified(68)));
         ASSERT_GE(pump, 0);
@@ -577,10 +599,10 @@ TEST_F(QueryScreens, QueryBSearchListsTheWorkDoneAndPrintsIt)
             static_cast<int>(descriptions.indexOf(QStringLiteral("        Anchor winch").leftJustified(68)));
         ASSERT_GE(winch, 0);
         EXPECT_EQ(statuses[winch], QStringLiteral("Lm : 01/02/1998  Ls : 01/09/1997"));
-        EXPECT_EQ(Find<QLabel>(result, QStringLiteral("Label4"))->text(),
+        EXPECT_EQ(Control<QLabel>(result, QStringLiteral("Label4"))->text(),
                   QStringLiteral("Total number of items matching query :  %1").arg(session.query.MatchCount));
 
-        Find<QPushButton>(result, QStringLiteral("Command2"))->click();
+        Control<QPushButton>(result, QStringLiteral("Command2"))->click();
         ASSERT_EQ(test.printersOpened().size(), 1u);
         EXPECT_EQ(test.printedDocuments()[0], QStringLiteral("Query B"));
         bool period = false;

@@ -6,7 +6,7 @@
 #include "StartUpSupport.h"
 #include "app/frmVss.h"
 #include "app/qt/Module1.h"
-#include "platform/TestPlatform.h"
+#include "support/TestPlatform.h"
 
 #include <QDir>
 #include <QListWidget>

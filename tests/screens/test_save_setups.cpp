@@ -10,8 +10,8 @@
 
 #include "StartUpSupport.h"
 #include "app/qt/Module1.h"
-#include "platform/TestPlatform.h"
 #include "support/ChildProcess.h"
+#include "support/TestPlatform.h"
 
 #include <QLineEdit>
 #include <QPushButton>

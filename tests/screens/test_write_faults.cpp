@@ -14,8 +14,8 @@
 #include "app/qt/Module1.h"
 #include "backup/frmFloppy.h"
 #include "platform/QtPrinters.h"
-#include "platform/TestPlatform.h"
 #include "print/frmPrint.h"
+#include "support/TestPlatform.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -54,12 +54,9 @@ struct Fault {
 };
 
 const Fault kFaults[] = {
-    {"FullDisk", Fault::Write, ENOSPC},
-    {"ShortWriteThenFull", Fault::ShortWrite, ENOSPC},
-    {"ReadOnlyFileSystem", Fault::Open, EROFS},
-    {"DirectoryNotWritable", Fault::Open, EACCES},
-    {"FlushFails", Fault::Flush, EIO},
-    {"RenameRefused", Fault::Rename, EPERM},
+    {"FullDisk", Fault::Write, ENOSPC},         {"ShortWriteThenFull", Fault::ShortWrite, ENOSPC},
+    {"ReadOnlyFileSystem", Fault::Open, EROFS}, {"DirectoryNotWritable", Fault::Open, EACCES},
+    {"FlushFails", Fault::Flush, EIO},          {"RenameRefused", Fault::Rename, EPERM},
 };
 
 class Injector {

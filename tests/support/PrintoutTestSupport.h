@@ -3,7 +3,7 @@
 // compare with tables of expected texts and lines; gtest prints a mismatch
 // one drawing call per entry, so a failure shows where the layout moved.
 
-#include "print/RecordingPrinter.h"
+#include "support/RecordingPrinter.h"
 
 #include <cstddef>
 #include <ostream>

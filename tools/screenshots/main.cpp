@@ -12,9 +12,9 @@
 #include "model/DatabaseFile.h"
 #include "model/DemoVessel.h"
 #include "model/Session.h"
-#include "platform/TestPlatform.h"
 #include "query/frmQuery1.h"
 #include "query/frmQuery2.h"
+#include "support/TestPlatform.h"
 
 #include <QApplication>
 #include <QCheckBox>

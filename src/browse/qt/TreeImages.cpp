@@ -1,5 +1,7 @@
 #include "browse/qt/TreeImages.h"
 
+#include "model/StatusRules.h"
+
 #include <QFont>
 #include <QPainter>
 #include <QPainterPath>
@@ -188,4 +190,26 @@ QIcon TreeImageIcon(int image)
         icon.addPixmap(TreeImagePixmap(image, size), QIcon::Disabled);
     }
     return icon;
+}
+
+QString TreeImageCaption(int image)
+{
+    switch (image) {
+    case kbz::ImageOK:
+        return QStringLiteral("Status OK");
+    case kbz::ImageMaintOverdue:
+        return QStringLiteral("Maintenance overdue");
+    case kbz::ImageSurveyOverdue:
+        return QStringLiteral("Survey overdue");
+    case kbz::ImagePostponed:
+        return QStringLiteral("Maintenance postponed");
+    case kbz::ImageMainGroup:
+        return QStringLiteral("Main group");
+    case kbz::ImageSubGroup:
+        return QStringLiteral("Sub group");
+    case kbz::ImageDatabase:
+        return QStringLiteral("Database");
+    default:
+        return {};
+    }
 }

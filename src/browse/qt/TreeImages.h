@@ -7,6 +7,7 @@
 
 #include <QIcon>
 #include <QPixmap>
+#include <QString>
 
 // One picture at size x size pixels; an image number outside 1 to 7 gives a
 // transparent picture.
@@ -14,3 +15,8 @@ QPixmap TreeImagePixmap(int image, int size);
 
 // The picture as an icon holding the 16 and 32 pixel drawings.
 QIcon TreeImageIcon(int image);
+
+// What a picture stands for, as the legend names it ("Maintenance overdue");
+// empty for a number outside 1 to 7. A screen reader says it for a node of
+// the tree, where the status is shown only as the picture.
+QString TreeImageCaption(int image);

@@ -129,7 +129,7 @@ public:
     void searchDone();
 
 private:
-    const kbz::platform::Platform &platform_;
+    kbz::platform::Platform platform_; // a copy: the set is a handful of pointers
     QLabel *caption_;
     QLabel *percent_;
     QWidget *search_;

@@ -2,6 +2,7 @@
 
 #include "query/QueryCommon.h"
 #include "query/qt/QuerySupport.h"
+#include "widgets/Accessible.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QAbstractListModel>
@@ -47,12 +48,15 @@ public:
 
     QVariant data(const QModelIndex &index, int role) const override
     {
-        if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
+        if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != Qt::AccessibleDescriptionRole)
             return {};
         if (!index.isValid() || index.row() >= count_ || index.row() >= static_cast<int>(rows_.size()))
             return {};
         const kbz::ResultRow &row = rows_[static_cast<std::size_t>(index.row())];
-        return FromFile(status_ ? row.Status : row.Description);
+        // A screen reader moving through one list hears the other column of
+        // the row as well, as a sighted user sees it on the same line.
+        const bool status = role == Qt::AccessibleDescriptionRole ? !status_ : status_;
+        return FromFile(status ? row.Status : row.Description);
     }
 
 private:
@@ -114,6 +118,7 @@ ResultScreen::ResultScreen(kbz::Session &session, const kbz::platform::Platform 
     heading.setBold(true);
     Label1->setFont(heading);
     Label1->setAlignment(Qt::AlignCenter);
+    NameAfterHeading(this, Label1);
 
     Label2 = MakeLabel(this, QStringLiteral("Label2"), QStringLiteral("Item Description"));
     Label3 = MakeLabel(this, QStringLiteral("Label3"), captions_.statusHeading);
@@ -151,9 +156,10 @@ ResultScreen::ResultScreen(kbz::Session &session, const kbz::platform::Platform 
     Command1 = new QPushButton(QStringLiteral("OK"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setDefault(true);
-    Command2 = new QPushButton(QStringLiteral("Print list"), this);
+    Command2 = new QPushButton(QStringLiteral("&Print list"), this);
     Command2->setObjectName(QStringLiteral("Command2"));
     Command2->setAutoDefault(false);
+    setTabOrder(Command2, Command1); // as they stand: "Print list", then "OK"
     connect(Command1, &QPushButton::clicked, this, &QDialog::accept);
     connect(Command2, &QPushButton::clicked, this, &ResultScreen::Command2Click);
     for (QWidget *w :

@@ -61,7 +61,7 @@ private:
     void endPrinting();
 
     kbz::Session &session_;
-    const kbz::platform::Platform &platform_;
+    kbz::platform::Platform platform_; // a copy: the set is a handful of pointers
     Captions captions_;
     bool printing_ = false;
     bool syncing_ = false;

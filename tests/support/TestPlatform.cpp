@@ -1,11 +1,10 @@
-#include "platform/TestPlatform.h"
+#include "support/TestPlatform.h"
 
 #include "platform/QtPlatform.h"
 
 namespace kbz::platform {
 
-MsgAnswer TestMessageBoxes::show(QWidget *, MsgIcon icon, const QString &title, const QString &text,
-                                 MsgButtons buttons)
+MsgAnswer TestMessageBoxes::show(QWidget *, MsgIcon icon, const QString &title, const QString &text, MsgButtons buttons)
 {
     shown.push_back({icon, title, text, buttons});
     if (onShow)
@@ -29,14 +28,22 @@ QString TestFileChooser::saveFileName(QWidget *, const QString &title, const QSt
     return chosen;
 }
 
-QStringList TestProgramDirectory::kbzFiles() const { return ListKbzFiles(path_); }
+QStringList TestProgramDirectory::kbzFiles() const
+{
+    return ListKbzFiles(path_);
+}
 
 QString TestDrives::path(char letter) const
 {
     switch (letter) {
-    case 'A': case 'a': return a_;
-    case 'B': case 'b': return b_;
-    default: return {};
+    case 'A':
+    case 'a':
+        return a_;
+    case 'B':
+    case 'b':
+        return b_;
+    default:
+        return {};
     }
 }
 

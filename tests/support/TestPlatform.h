@@ -4,7 +4,7 @@
 // program directory and the drives are fresh temporary directories.
 
 #include "platform/Platform.h"
-#include "print/RecordingPrinter.h"
+#include "support/RecordingPrinter.h"
 
 #include <QTemporaryDir>
 

@@ -1,0 +1,194 @@
+// The maintenance history at the size of a long-kept journal: 100,000 entries
+// over the 32,767 items of the largest database, some items renamed by code
+// regeneration. One item's history, the save at exit with a run's entries
+// beside the save alone, and the CSV of everything beside a plain CSV of the
+// same rows already in memory.
+
+#include "model/DatabaseFile.h"
+#include "model/History.h"
+#include "model/HistoryRun.h"
+#include "query/HistoryExport.h"
+#include "support/Builders.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace kbz;
+
+constexpr int kEntries = 100000;
+constexpr int kItems = kMaxTotalItems;
+constexpr int kRunEntries = 200; // a busy day's updates and edits
+
+std::string CodeOf(int item)
+{
+    return "C" + std::to_string(item);
+}
+
+HistoryEntry EntryFor(int item, int n)
+{
+    HistoryEntry e;
+    e.code = CodeOf(item);
+    e.description = "ITEM " + std::to_string(item) + " PUMP caf\xC3\xA9";
+    e.action = n % 5 == 0 ? HistoryAction::SurveyDone : HistoryAction::MaintenanceDone;
+    e.dateDone = DateSerial(2000 + n % 24, 1 + n % 12, 1 + n % 28);
+    e.previousDue = e.dateDone;
+    e.newDue = AddMonths(*e.dateDone, 6);
+    e.intervalMonths = 6;
+    e.remark = n % 3 == 0 ? "Replaced gasket, \"as per maker\"" : "";
+    e.enteredAt = *e.dateDone + 0.5;
+    e.systemUser = "chief";
+    e.doneBy = "J. Smith";
+    return e;
+}
+
+struct LargeJournal {
+    LargeJournal()
+    {
+        std::string tmpl = (fs::temp_directory_path() / "kbz-bench-history-XXXXXX").string();
+        if (!::mkdtemp(tmpl.data()))
+            throw std::runtime_error("mkdtemp failed");
+        dir = tmpl;
+        database = (dir / "large.kbz").string();
+        db = test::MakeLargeDb();
+        VesselDatabase copy = db;
+        if (WriteFileAtomically(database, SerializeDatabase(copy)))
+            throw std::runtime_error("cannot write the benchmark file");
+        auto journal = HistoryJournal::Open(HistoryPath(database), identity);
+        if (!journal)
+            throw std::runtime_error("cannot open the journal");
+        std::vector<HistoryEntry> entries;
+        entries.reserve(kEntries);
+        for (int n = 0; n < kEntries - 1000; ++n)
+            entries.push_back(EntryFor(1 + (n * 7919) % kItems, n));
+        // A regeneration that moves the first 1,000 codes up by one place
+        // (from the top, so that no code is taken before it is given up).
+        for (int item = 1000; item >= 1; --item) {
+            HistoryEntry change = EntryFor(item + 1, 0);
+            change.action = HistoryAction::CodeChanged;
+            change.oldCode = CodeOf(item);
+            change.regeneration = 1;
+            entries.push_back(change);
+        }
+        if (journal->Append(entries))
+            throw std::runtime_error("cannot fill the journal");
+        // A journal at rest: its log folded into the file, as years of runs
+        // leave it (the log is folded in whenever it grows past its limit).
+        *journal = HistoryJournal();
+        sqlite3 *raw = nullptr;
+        sqlite3_open(HistoryPath(database).c_str(), &raw);
+        sqlite3_exec(raw, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+        sqlite3_close(raw);
+    }
+    ~LargeJournal()
+    {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    fs::path dir;
+    std::string database;
+    VesselDatabase db;
+    std::string identity = VesselIdentity("MV LARGE", "large.kbz");
+};
+
+LargeJournal &Large()
+{
+    static LargeJournal journal;
+    return journal;
+}
+
+// One item followed back through a code change, as the browse screen's
+// History button asks; the journal is opened each time, as the screen does.
+void BM_HistoryOneItem(benchmark::State &state)
+{
+    auto &large = Large();
+    std::size_t found = 0;
+    for (auto _ : state) {
+        auto journal = HistoryJournal::Open(HistoryPath(large.database), large.identity);
+        auto entries = journal->ForItem(CodeOf(501));
+        found = entries->size();
+        benchmark::DoNotOptimize(entries->data());
+    }
+    state.counters["entries"] = static_cast<double>(found);
+}
+BENCHMARK(BM_HistoryOneItem)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The save at exit of the largest database: alone, and with a run's entries
+// prepared before it and committed after it.
+void SaveAtExit(benchmark::State &state, bool withHistory)
+{
+    auto &large = Large();
+    auto file = DatabaseFile::Open(large.database);
+    if (!file) {
+        state.SkipWithError("open failed");
+        return;
+    }
+    VesselDatabase db = large.db;
+    std::vector<HistoryEntry> run;
+    for (int n = 0; n < kRunEntries; ++n)
+        run.push_back(EntryFor(1 + n * 97, n));
+    for (auto _ : state) {
+        if (withHistory && !PrepareHistory(large.database, run))
+            state.SkipWithError("prepare failed");
+        if (file->save(db))
+            state.SkipWithError("save failed");
+        if (withHistory && !CommitHistory(large.database, large.identity, run).message.empty())
+            state.SkipWithError("commit failed");
+    }
+}
+void BM_SaveAtExit(benchmark::State &state)
+{
+    SaveAtExit(state, false);
+}
+void BM_SaveAtExitWithHistory(benchmark::State &state)
+{
+    SaveAtExit(state, true);
+}
+BENCHMARK(BM_SaveAtExit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_SaveAtExitWithHistory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+// kbz-cli history --csv of everything: the journal read and the CSV made.
+void BM_HistoryCsvAll(benchmark::State &state)
+{
+    auto &large = Large();
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        HistoryOptions readOnly;
+        readOnly.readOnly = true;
+        auto journal = HistoryJournal::Open(HistoryPath(large.database), large.identity, readOnly);
+        auto entries = journal->ForDates(std::nullopt, std::nullopt);
+        const std::string csv = HistoryCsv(*entries);
+        rows = entries->size();
+        benchmark::DoNotOptimize(csv.data());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * rows));
+}
+BENCHMARK(BM_HistoryCsvAll)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor: the same rows' CSV from entries already in memory.
+void BM_HistoryCsvFromMemory(benchmark::State &state)
+{
+    auto &large = Large();
+    HistoryOptions readOnly;
+    readOnly.readOnly = true;
+    auto journal = HistoryJournal::Open(HistoryPath(large.database), large.identity, readOnly);
+    const auto entries = *journal->ForDates(std::nullopt, std::nullopt);
+    for (auto _ : state) {
+        const std::string csv = HistoryCsv(entries);
+        benchmark::DoNotOptimize(csv.data());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * entries.size()));
+}
+BENCHMARK(BM_HistoryCsvFromMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace

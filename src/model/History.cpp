@@ -1,0 +1,495 @@
+#include "model/History.h"
+
+#include "model/Cp1252.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <map>
+#include <utility>
+
+#include <sys/stat.h>
+
+namespace kbz {
+
+namespace {
+
+constexpr std::array<const char *, 12> kActionNames = {
+    "maintenance",  "survey",  "maintenance and survey", "postponed",          "remark changed",      "item added",
+    "item removed", "renamed", "intervals changed",      "department changed", "survey code changed", "code changed",
+};
+
+constexpr const char *kColumns = "id, code, description, action, date_done, previous_due, new_due, interval_months, "
+                                 "postpone_months, remark, entered_at, system_user, done_by, old_code";
+
+std::optional<std::string> IsoOrNull(const std::optional<Date> &d)
+{
+    if (!d)
+        return std::nullopt;
+    return FormatIsoDate(*d);
+}
+
+std::string IsoDateTime(Date d)
+{
+    return FormatIsoDate(d) + 'T' + FormatHhMmSs(d);
+}
+
+std::optional<Date> DateOrNull(const std::optional<std::string> &text)
+{
+    if (!text)
+        return std::nullopt;
+    return ParseIsoDate(*text);
+}
+
+HistoryError FromSql(const sql::SqlException &e)
+{
+    switch (e.code()) {
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_FORMAT:
+        return {HistoryErrorKind::NotSqlite, e.what()};
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return {HistoryErrorKind::ReadOnly, e.what()};
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return {HistoryErrorKind::Locked, e.what()};
+    default:
+        return {HistoryErrorKind::Io, e.what()};
+    }
+}
+
+bool FileExists(const std::string &path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+// The schema of version 1. Dates are ISO text, readable by any SQLite tool;
+// `day` is the date done, or the day of entry for the entries without one,
+// and is what a date range selects on. `chain_before` belongs to code
+// changes: the item's entries under its old code all lie before that id.
+constexpr const char *kSchemaV1 = R"(
+CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT ROWID;
+CREATE TABLE entry(
+    id INTEGER PRIMARY KEY,
+    code TEXT NOT NULL,
+    description TEXT NOT NULL,
+    action TEXT NOT NULL,
+    date_done TEXT,
+    previous_due TEXT,
+    new_due TEXT,
+    interval_months INTEGER NOT NULL,
+    postpone_months INTEGER NOT NULL,
+    remark TEXT NOT NULL,
+    entered_at TEXT NOT NULL,
+    system_user TEXT NOT NULL,
+    done_by TEXT NOT NULL,
+    old_code TEXT,
+    chain_before INTEGER,
+    day TEXT NOT NULL);
+CREATE INDEX entry_code ON entry(code, id);
+CREATE INDEX entry_day ON entry(day, id);
+)";
+
+int UserVersion(sql::Database &db)
+{
+    sql::Statement st(db, "PRAGMA user_version");
+    return st.step() ? static_cast<int>(st.int64(0)) : 0;
+}
+
+int TableCount(sql::Database &db)
+{
+    sql::Statement st(db, "SELECT count(*) FROM sqlite_schema");
+    return st.step() ? static_cast<int>(st.int64(0)) : 0;
+}
+
+// Each version's step, applied in order from the file's version on, in the
+// same transaction as the version number that records it.
+void Migrate(sql::Database &db, int from, const std::string &identity)
+{
+    sql::Transaction tx(db);
+    if (from < 1) {
+        db.exec(kSchemaV1);
+        sql::Statement st(db, "INSERT INTO meta(key, value) VALUES ('vessel', ?1)");
+        st.bind(1, std::string_view(identity));
+        st.step();
+    }
+    db.exec("PRAGMA user_version = " + std::to_string(kHistorySchemaVersion));
+    tx.commit();
+}
+
+} // namespace
+
+const char *HistoryActionName(HistoryAction action)
+{
+    return kActionNames.at(static_cast<std::size_t>(action));
+}
+
+std::optional<HistoryAction> HistoryActionFromName(std::string_view name)
+{
+    for (std::size_t n = 0; n < kActionNames.size(); ++n)
+        if (name == kActionNames[n])
+            return static_cast<HistoryAction>(n);
+    return std::nullopt;
+}
+
+HistoryEntry HistoryEntryFor(const MaintenanceItem &item, HistoryAction action, Date enteredAt)
+{
+    HistoryEntry e;
+    e.code = Cp1252ToUtf8(item.MCode.trimmed());
+    e.description = Cp1252ToUtf8(item.Description.trimmed());
+    e.remark = Cp1252ToUtf8(item.Remarks.trimmed());
+    e.action = action;
+    e.enteredAt = enteredAt;
+    e.intervalMonths = item.MaintInterval;
+    e.postponeMonths = item.PostponeMonths;
+    return e;
+}
+
+bool IsUnusableJournal(HistoryErrorKind kind)
+{
+    return kind == HistoryErrorKind::NotSqlite || kind == HistoryErrorKind::OtherVessel ||
+           kind == HistoryErrorKind::NewerSchema;
+}
+
+std::string HistoryErrorText(const HistoryError &error)
+{
+    std::string text;
+    switch (error.kind) {
+    case HistoryErrorKind::NotSqlite:
+        text = "The maintenance history file is damaged or is not a history file";
+        break;
+    case HistoryErrorKind::OtherVessel:
+        text = "The maintenance history file belongs to another vessel's database";
+        break;
+    case HistoryErrorKind::NewerSchema:
+        text = "The maintenance history file was written by a newer version of the program";
+        break;
+    case HistoryErrorKind::ReadOnly:
+        text = "The maintenance history file cannot be written (it is read-only)";
+        break;
+    case HistoryErrorKind::Locked:
+        text = "The maintenance history file is in use by another program";
+        break;
+    case HistoryErrorKind::Io:
+        text = "The maintenance history file could not be read or written";
+        break;
+    }
+    if (!error.detail.empty())
+        text += " (" + error.detail + ")";
+    return text + ".";
+}
+
+std::string HistoryPath(const std::string &databasePath)
+{
+    return databasePath + "-history";
+}
+
+std::string VesselIdentity(std::string_view projectNameUtf8, const std::string &databasePath)
+{
+    return std::string(projectNameUtf8) + '\n' + std::filesystem::path(databasePath).filename().string();
+}
+
+std::optional<std::string> MoveJournalAside(const std::string &journalPath, Date now)
+{
+    const CivilDate c = ToCivil(now);
+    const TimeOfDay t = ToTimeOfDay(now);
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", c.year, c.month, c.day, t.hour, t.minute, t.second);
+    std::string target = journalPath + ".damaged-" + stamp;
+    // Two in the same second keep both.
+    for (int n = 2; FileExists(target) && n < 100; ++n)
+        target = journalPath + ".damaged-" + stamp + '-' + std::to_string(n);
+    if (std::rename(journalPath.c_str(), target.c_str()) != 0)
+        return std::nullopt;
+    // The write-ahead log belongs to the file it was written for: it goes
+    // with it, or a new journal would replay the old one's pages.
+    for (const char *suffix : {"-wal", "-shm"})
+        if (FileExists(journalPath + suffix))
+            std::rename((journalPath + suffix).c_str(), (target + suffix).c_str());
+    return target;
+}
+
+bool ReplaceJournal(const std::string &from, const std::string &to)
+{
+    for (const char *suffix : {"-wal", "-shm"})
+        std::remove((to + suffix).c_str());
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+std::optional<HistoryError> CopyJournal(const std::string &from, const std::string &to)
+{
+    const std::string temp = to + ".copying";
+    std::remove(temp.c_str());
+    try {
+        auto source = sql::Database::Open(from, false, true);
+        {
+            auto target = sql::Database::Open(temp, true, false);
+            sqlite3_backup *copy = sqlite3_backup_init(target.handle(), "main", source.handle(), "main");
+            if (!copy)
+                target.fail(sqlite3_errcode(target.handle()));
+            const int stepped = sqlite3_backup_step(copy, -1);
+            const int finished = sqlite3_backup_finish(copy);
+            if (stepped != SQLITE_DONE)
+                target.fail(stepped);
+            if (finished != SQLITE_OK)
+                target.fail(finished);
+            // The copy stands alone: its pages all in the one file.
+            target.exec("PRAGMA journal_mode=DELETE");
+        }
+        if (!ReplaceJournal(temp, to))
+            return HistoryError{HistoryErrorKind::Io, std::strerror(errno)};
+    } catch (const sql::SqlException &e) {
+        std::remove(temp.c_str());
+        return FromSql(e);
+    }
+    return std::nullopt;
+}
+
+Result<HistoryJournal, HistoryError> HistoryJournal::Open(const std::string &path, const std::string &vesselIdentity,
+                                                          const HistoryOptions &options)
+{
+    HistoryJournal journal;
+    if (options.readOnly && !FileExists(path)) {
+        journal.empty_ = true;
+        return journal;
+    }
+    try {
+        journal.db_ = sql::Database::Open(path, !options.readOnly, options.readOnly);
+        journal.db_.setBusyTimeout(options.busyTimeoutMs);
+        if (!options.readOnly && sqlite3_db_readonly(journal.db_.handle(), "main") == 1)
+            return HistoryError{HistoryErrorKind::ReadOnly, std::strerror(EACCES)};
+        // The first read tells an SQLite file from anything else.
+        const int version = UserVersion(journal.db_);
+        if (version > kHistorySchemaVersion)
+            return HistoryError{HistoryErrorKind::NewerSchema, "schema version " + std::to_string(version) +
+                                                                   ", this program knows " +
+                                                                   std::to_string(kHistorySchemaVersion)};
+        if (version == 0 && TableCount(journal.db_) > 0)
+            return HistoryError{HistoryErrorKind::NotSqlite, "an SQLite file of another program"};
+        if (!options.readOnly) {
+            journal.db_.exec("PRAGMA journal_mode=WAL");
+            journal.db_.exec("PRAGMA synchronous=FULL");
+        }
+        if (version < kHistorySchemaVersion) {
+            if (options.readOnly) {
+                journal.empty_ = true;
+                journal.db_.close();
+                return journal;
+            }
+            Migrate(journal.db_, version, vesselIdentity);
+        }
+        sql::Statement st(journal.db_, "SELECT value FROM meta WHERE key = 'vessel'");
+        const std::string stored = st.step() ? st.text(0) : std::string();
+        if (stored != vesselIdentity) {
+            std::string shown = stored;
+            std::replace(shown.begin(), shown.end(), '\n', ' ');
+            return HistoryError{HistoryErrorKind::OtherVessel, "it is the history of " + shown};
+        }
+    } catch (const sql::SqlException &e) {
+        return FromSql(e);
+    }
+    return journal;
+}
+
+std::optional<HistoryError> HistoryJournal::Append(std::vector<HistoryEntry> &entries)
+{
+    if (!db_.isOpen())
+        return HistoryError{HistoryErrorKind::ReadOnly, "opened for reading"};
+    try {
+        sql::Transaction tx(db_);
+        std::int64_t next = 1;
+        {
+            sql::Statement st(db_, "SELECT coalesce(max(id), 0) + 1 FROM entry");
+            if (st.step())
+                next = st.int64(0);
+        }
+        sql::Statement ins(db_, "INSERT INTO entry(id, code, description, action, date_done, previous_due, new_due, "
+                                "interval_months, postpone_months, remark, entered_at, system_user, done_by, "
+                                "old_code, chain_before, day) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
+                                "?12, ?13, ?14, ?15, ?16)");
+        std::map<int, std::int64_t> regenerationStart;
+        for (auto &e : entries) {
+            const std::int64_t id = next++;
+            const std::string enteredAt = IsoDateTime(e.enteredAt);
+            ins.reset();
+            ins.bind(1, id);
+            ins.bind(2, std::string_view(e.code));
+            ins.bind(3, std::string_view(e.description));
+            ins.bind(4, std::string_view(HistoryActionName(e.action)));
+            ins.bindOptional(5, IsoOrNull(e.dateDone));
+            ins.bindOptional(6, IsoOrNull(e.previousDue));
+            ins.bindOptional(7, IsoOrNull(e.newDue));
+            ins.bind(8, static_cast<std::int64_t>(e.intervalMonths));
+            ins.bind(9, static_cast<std::int64_t>(e.postponeMonths));
+            ins.bind(10, std::string_view(e.remark));
+            ins.bind(11, std::string_view(enteredAt));
+            ins.bind(12, std::string_view(e.systemUser));
+            ins.bind(13, std::string_view(e.doneBy));
+            ins.bindOptional(14, e.oldCode);
+            if (e.action == HistoryAction::CodeChanged)
+                ins.bind(15, regenerationStart.try_emplace(e.regeneration, id).first->second);
+            else
+                ins.bindNull(15);
+            ins.bind(16, e.dateDone ? FormatIsoDate(*e.dateDone) : enteredAt.substr(0, 10));
+            ins.step();
+            e.id = id;
+        }
+        tx.commit();
+    } catch (const sql::SqlException &e) {
+        for (auto &entry : entries)
+            entry.id = 0;
+        return FromSql(e);
+    }
+    return std::nullopt;
+}
+
+std::vector<HistoryJournal::Span> HistoryJournal::chainOf(const std::string &code)
+{
+    std::vector<Span> spans;
+    std::string current = code;
+    std::int64_t before = std::numeric_limits<std::int64_t>::max();
+    sql::Statement st(db_, "SELECT id, action, old_code, chain_before FROM entry WHERE code = ?1 AND id < ?2 AND "
+                           "action IN ('code changed', 'item added') ORDER BY id DESC LIMIT 1");
+    // A chain is never longer than the entries it is made of; the bound only
+    // guards against a journal edited by hand into a loop.
+    for (int guard = 0; guard < 100000; ++guard) {
+        st.reset();
+        st.bind(1, std::string_view(current));
+        st.bind(2, before);
+        if (!st.step()) {
+            spans.push_back({current, 0, before});
+            break;
+        }
+        const std::int64_t id = st.int64(0);
+        spans.push_back({current, id - 1, before});
+        // An item added under this code is where its history starts: what
+        // was recorded under the code before was another item's.
+        if (st.text(1) == "item added" || st.isNull(2))
+            break;
+        current = st.text(2);
+        before = st.isNull(3) ? id : st.int64(3);
+    }
+    return spans;
+}
+
+namespace {
+
+HistoryEntry ReadEntry(const sql::Statement &st)
+{
+    HistoryEntry e;
+    e.id = st.int64(0);
+    e.code = st.text(1);
+    e.description = st.text(2);
+    e.action = HistoryActionFromName(st.text(3)).value_or(HistoryAction::RemarkChanged);
+    e.dateDone = DateOrNull(st.optionalText(4));
+    e.previousDue = DateOrNull(st.optionalText(5));
+    e.newDue = DateOrNull(st.optionalText(6));
+    e.intervalMonths = static_cast<int>(st.int64(7));
+    e.postponeMonths = static_cast<int>(st.int64(8));
+    e.remark = st.text(9);
+    e.enteredAt = ParseIsoDateTime(st.text(10)).value_or(0.0);
+    e.systemUser = st.text(11);
+    e.doneBy = st.text(12);
+    e.oldCode = st.optionalText(13);
+    return e;
+}
+
+void SortUnique(std::vector<HistoryEntry> &entries)
+{
+    std::sort(entries.begin(), entries.end(), [](const auto &a, const auto &b) { return a.id < b.id; });
+    entries.erase(
+        std::unique(entries.begin(), entries.end(), [](const auto &a, const auto &b) { return a.id == b.id; }),
+        entries.end());
+}
+
+} // namespace
+
+Result<std::vector<HistoryEntry>, HistoryError> HistoryJournal::ForItems(const std::vector<std::string> &codes)
+{
+    std::vector<HistoryEntry> out;
+    if (empty_)
+        return out;
+    try {
+        sql::Statement st(db_, std::string("SELECT ") + kColumns +
+                                   " FROM entry WHERE code = ?1 AND id > ?2 AND id < ?3 ORDER BY id");
+        for (const auto &code : codes) {
+            for (const auto &span : chainOf(code)) {
+                st.reset();
+                st.bind(1, std::string_view(span.code));
+                st.bind(2, span.after);
+                st.bind(3, span.before);
+                while (st.step())
+                    out.push_back(ReadEntry(st));
+            }
+        }
+    } catch (const sql::SqlException &e) {
+        return FromSql(e);
+    }
+    SortUnique(out);
+    return out;
+}
+
+Result<std::vector<HistoryEntry>, HistoryError> HistoryJournal::ForItem(const std::string &code)
+{
+    return ForItems({code});
+}
+
+Result<std::vector<HistoryEntry>, HistoryError> HistoryJournal::ForDates(std::optional<Date> from,
+                                                                         std::optional<Date> to)
+{
+    std::vector<HistoryEntry> out;
+    if (empty_)
+        return out;
+    try {
+        // Everything is read in the table's own order; through the day index
+        // each row would be a lookup of its own.
+        const char *where = from || to ? " WHERE day >= ?1 AND day <= ?2" : "";
+        sql::Statement st(db_, std::string("SELECT ") + kColumns + " FROM entry" + where + " ORDER BY id");
+        if (from || to) {
+            st.bind(1, std::string_view(from ? FormatIsoDate(*from) : std::string("0000")));
+            st.bind(2, std::string_view(to ? FormatIsoDate(*to) : std::string("9999-99")));
+        }
+        while (st.step())
+            out.push_back(ReadEntry(st));
+    } catch (const sql::SqlException &e) {
+        return FromSql(e);
+    }
+    return out;
+}
+
+Result<HistorySummary, HistoryError> HistoryJournal::Summary(const std::string &code)
+{
+    HistorySummary summary;
+    if (empty_)
+        return summary;
+    try {
+        sql::Statement st(db_, "SELECT count(*), max(day) FROM entry WHERE code = ?1 AND id > ?2 AND id < ?3");
+        std::optional<std::string> last;
+        for (const auto &span : chainOf(code)) {
+            st.reset();
+            st.bind(1, std::string_view(span.code));
+            st.bind(2, span.after);
+            st.bind(3, span.before);
+            if (st.step()) {
+                summary.count += static_cast<int>(st.int64(0));
+                const auto day = st.optionalText(1);
+                if (day && (!last || *day > *last))
+                    last = day;
+            }
+        }
+        summary.lastDate = DateOrNull(last);
+    } catch (const sql::SqlException &e) {
+        return FromSql(e);
+    }
+    return summary;
+}
+
+} // namespace kbz

@@ -1,0 +1,407 @@
+#include "model/HistoryRun.h"
+
+#include "model/DatabaseFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kbz {
+
+namespace {
+
+// The database file as the system sees it; a save that replaced it changes
+// the inode at least.
+struct Fingerprint {
+    long long dev = 0, ino = 0, size = 0, mtimeNs = 0;
+    friend bool operator==(const Fingerprint &, const Fingerprint &) = default;
+};
+
+std::optional<Fingerprint> FingerprintOf(const std::string &path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return Fingerprint{static_cast<long long>(st.st_dev), static_cast<long long>(st.st_ino),
+                       static_cast<long long>(st.st_size),
+                       static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+}
+
+// The pending file: a header line, the fingerprint the conditional entries
+// wait on, then the confirmed entries (their save is known to have happened)
+// and the conditional ones (their save had not yet happened when they were
+// written), one a line, fields separated by tabs.
+constexpr const char *kMagic = "KBZ history pending 1";
+constexpr const char *kNull = "\\N";
+
+struct Pending {
+    std::optional<Fingerprint> before;
+    std::vector<HistoryEntry> confirmed;
+    std::vector<HistoryEntry> conditional;
+};
+
+std::string Escape(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string Unescape(std::string_view text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            out += text[i];
+            continue;
+        }
+        const char c = text[++i];
+        out += c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c;
+    }
+    return out;
+}
+
+std::string OptionalField(const std::optional<std::string> &text)
+{
+    return text ? Escape(*text) : kNull;
+}
+std::string DateField(const std::optional<Date> &d)
+{
+    return d ? FormatIsoDate(*d) : kNull;
+}
+
+void WriteEntry(std::string &out, const HistoryEntry &e)
+{
+    const std::string fields[] = {
+        Escape(e.code),
+        Escape(e.description),
+        HistoryActionName(e.action),
+        DateField(e.dateDone),
+        DateField(e.previousDue),
+        DateField(e.newDue),
+        std::to_string(e.intervalMonths),
+        std::to_string(e.postponeMonths),
+        Escape(e.remark),
+        FormatIsoDate(e.enteredAt) + 'T' + FormatHhMmSs(e.enteredAt),
+        Escape(e.systemUser),
+        Escape(e.doneBy),
+        OptionalField(e.oldCode),
+        std::to_string(e.regeneration),
+    };
+    for (std::size_t n = 0; n < std::size(fields); ++n) {
+        if (n)
+            out += '\t';
+        out += fields[n];
+    }
+    out += '\n';
+}
+
+std::optional<HistoryEntry> ReadEntry(const std::string &line)
+{
+    std::vector<std::string> f;
+    std::size_t start = 0;
+    for (;;) {
+        const auto tab = line.find('\t', start);
+        f.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+        if (tab == std::string::npos)
+            break;
+        start = tab + 1;
+    }
+    if (f.size() != 14)
+        return std::nullopt;
+    auto date = [](const std::string &s) { return s == kNull ? std::nullopt : ParseIsoDate(s); };
+    HistoryEntry e;
+    e.code = Unescape(f[0]);
+    e.description = Unescape(f[1]);
+    const auto action = HistoryActionFromName(f[2]);
+    const auto entered = ParseIsoDateTime(f[9]);
+    if (!action || !entered)
+        return std::nullopt;
+    e.action = *action;
+    e.dateDone = date(f[3]);
+    e.previousDue = date(f[4]);
+    e.newDue = date(f[5]);
+    e.intervalMonths = std::atoi(f[6].c_str());
+    e.postponeMonths = std::atoi(f[7].c_str());
+    e.remark = Unescape(f[8]);
+    e.enteredAt = *entered;
+    e.systemUser = Unescape(f[10]);
+    e.doneBy = Unescape(f[11]);
+    if (f[12] != kNull)
+        e.oldCode = Unescape(f[12]);
+    e.regeneration = std::atoi(f[13].c_str());
+    return e;
+}
+
+std::optional<Pending> ReadPending(const std::string &path)
+{
+    auto bytes = ReadWholeFile(path);
+    if (!bytes)
+        return std::nullopt;
+    std::istringstream in(*bytes);
+    std::string line;
+    Pending p;
+    if (!std::getline(in, line) || line != kMagic)
+        return std::nullopt;
+    std::getline(in, line);
+    Fingerprint fp;
+    if (std::sscanf(line.c_str(), "before %lld %lld %lld %lld", &fp.dev, &fp.ino, &fp.size, &fp.mtimeNs) == 4)
+        p.before = fp;
+    std::vector<HistoryEntry> *into = nullptr;
+    while (std::getline(in, line)) {
+        if (line == "confirmed")
+            into = &p.confirmed;
+        else if (line == "conditional")
+            into = &p.conditional;
+        else if (into) {
+            // A line cut short by a crash is the last one of an incomplete
+            // file, which the atomic write never leaves; a bad line is skipped
+            // rather than costing the others.
+            if (auto e = ReadEntry(line))
+                into->push_back(std::move(*e));
+        }
+    }
+    return p;
+}
+
+// evenEmpty keeps a file without entries: its fingerprint still tells
+// whether a staged journal's save happened.
+bool WritePending(const std::string &path, const Pending &p, bool evenEmpty = false, const IoHooks *hooks = nullptr)
+{
+    if (p.confirmed.empty() && p.conditional.empty() && !evenEmpty)
+        return std::remove(path.c_str()) == 0 || errno == ENOENT;
+    std::string out = kMagic;
+    out += '\n';
+    if (p.before)
+        out += "before " + std::to_string(p.before->dev) + ' ' + std::to_string(p.before->ino) + ' ' +
+               std::to_string(p.before->size) + ' ' + std::to_string(p.before->mtimeNs) + '\n';
+    else
+        out += "before none\n";
+    out += "confirmed\n";
+    for (const auto &e : p.confirmed)
+        WriteEntry(out, e);
+    out += "conditional\n";
+    for (const auto &e : p.conditional)
+        WriteEntry(out, e);
+    return !WriteFileAtomically(path, out, hooks, nullptr, 0600);
+}
+
+// Regeneration numbers count within a run; entries of several runs kept
+// together are renumbered so that two runs' regenerations stay apart.
+void AppendRun(std::vector<HistoryEntry> &into, std::vector<HistoryEntry> run)
+{
+    int highest = 0;
+    for (const auto &e : into)
+        highest = std::max(highest, e.regeneration);
+    for (auto &e : run) {
+        if (e.regeneration)
+            e.regeneration += highest;
+        into.push_back(std::move(e));
+    }
+}
+
+// The conditional entries count as saved when the database file is not the
+// one they were written before.
+bool Settle(Pending &p, const std::string &databasePath, int *dropped)
+{
+    const auto now = FingerprintOf(databasePath);
+    const bool replaced = now && p.before && *now != *p.before;
+    if (!p.conditional.empty()) {
+        if (replaced)
+            AppendRun(p.confirmed, std::move(p.conditional));
+        else if (dropped)
+            *dropped += static_cast<int>(p.conditional.size());
+    }
+    p.conditional.clear();
+    return replaced;
+}
+
+bool Exists(const std::string &path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+// A restored backup's journal goes in with the save of the restored
+// database; its own entries are the restored history.
+void InstallStagedJournal(const std::string &databasePath)
+{
+    const std::string staged = StagedJournalPath(databasePath);
+    if (Exists(staged))
+        ReplaceJournal(staged, HistoryPath(databasePath));
+}
+
+// Opens the journal; an unusable one is moved aside and a new one started.
+Result<HistoryJournal, HistoryError> OpenForWriting(const std::string &databasePath, const std::string &identity,
+                                                    const HistoryRunOptions &options, HistoryOutcome &outcome)
+{
+    const std::string path = HistoryPath(databasePath);
+    auto journal = HistoryJournal::Open(path, identity, options.journal);
+    if (journal || !IsUnusableJournal(journal.error().kind))
+        return journal;
+    outcome.error = journal.error();
+    outcome.movedAside = MoveJournalAside(path, options.now);
+    if (!outcome.movedAside)
+        return journal;
+    return HistoryJournal::Open(path, identity, options.journal);
+}
+
+void WriteEntries(const std::string &databasePath, const std::string &identity, const HistoryRunOptions &options,
+                  std::vector<HistoryEntry> entries, HistoryOutcome &outcome)
+{
+    const std::string pendingPath = PendingHistoryPath(databasePath);
+    auto journal = OpenForWriting(databasePath, identity, options, outcome);
+    std::optional<HistoryError> error;
+    if (!journal)
+        error = journal.error();
+    else
+        error = journal->Append(entries);
+    if (!error) {
+        outcome.added = static_cast<int>(entries.size());
+        std::remove(pendingPath.c_str());
+    } else {
+        outcome.error = error;
+        Pending keep;
+        keep.confirmed = std::move(entries);
+        if (WritePending(pendingPath, keep))
+            outcome.pending = static_cast<int>(keep.confirmed.size());
+    }
+    if (outcome.movedAside)
+        outcome.message = HistoryErrorText(*outcome.error) + " It has been moved aside as " +
+                          std::filesystem::path(*outcome.movedAside).filename().string() +
+                          " and a new history file started.";
+    if (error) {
+        outcome.message += (outcome.message.empty() ? "" : " ") + HistoryErrorText(*error);
+        outcome.message += outcome.pending
+                               ? " The database file was saved; the " + std::to_string(outcome.pending) +
+                                     " history entries of this session are kept in " +
+                                     std::filesystem::path(pendingPath).filename().string() +
+                                     " and will be added the next time the database is opened."
+                               : " The database file was saved, but the history entries of this session could not "
+                                 "be kept.";
+    }
+}
+
+} // namespace
+
+std::string PendingHistoryPath(const std::string &databasePath)
+{
+    return databasePath + "-history-pending";
+}
+
+std::string StagedJournalPath(const std::string &databasePath)
+{
+    return HistoryPath(databasePath) + "-restored";
+}
+
+bool PrepareHistory(const std::string &databasePath, const std::vector<HistoryEntry> &entries)
+{
+    const std::string path = PendingHistoryPath(databasePath);
+    Pending p;
+    if (auto old = ReadPending(path)) {
+        p = std::move(*old);
+        Settle(p, databasePath, nullptr);
+    }
+    // A staged journal waits on the save too: the pending file's fingerprint
+    // tells a later run whether the save happened.
+    const bool staged = Exists(StagedJournalPath(databasePath));
+    if (entries.empty() && p.confirmed.empty() && !staged)
+        return true;
+    p.before = FingerprintOf(databasePath);
+    p.conditional = entries;
+    // The pending file is flushed, but its directory is not: the save that
+    // follows flushes that same directory, and without that save the entries
+    // are not wanted. One flush fewer at every exit.
+    IoHooks flushFilesOnly;
+    flushFilesOnly.fsync = [](int fd) {
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
+            return 0;
+        return ::fsync(fd);
+    };
+    return WritePending(path, p, staged, &flushFilesOnly);
+}
+
+HistoryOutcome CommitHistory(const std::string &databasePath, const std::string &vesselIdentity,
+                             std::vector<HistoryEntry> entries, const HistoryRunOptions &options)
+{
+    HistoryOutcome outcome;
+    InstallStagedJournal(databasePath);
+    // The run's entries come from memory: the pending file may not have been
+    // written. Entries of earlier runs still waiting go first.
+    std::vector<HistoryEntry> all;
+    if (auto old = ReadPending(PendingHistoryPath(databasePath)))
+        all = std::move(old->confirmed);
+    AppendRun(all, std::move(entries));
+    if (all.empty()) {
+        std::remove(PendingHistoryPath(databasePath).c_str());
+        return outcome;
+    }
+    WriteEntries(databasePath, vesselIdentity, options, std::move(all), outcome);
+    return outcome;
+}
+
+void AbandonHistory(const std::string &databasePath)
+{
+    std::remove(StagedJournalPath(databasePath).c_str());
+    const std::string path = PendingHistoryPath(databasePath);
+    if (auto p = ReadPending(path)) {
+        p->conditional.clear();
+        WritePending(path, *p);
+    }
+}
+
+HistoryOutcome RecoverPendingHistory(const std::string &databasePath, const std::string &vesselIdentity,
+                                     const HistoryRunOptions &options)
+{
+    HistoryOutcome outcome;
+    const std::string path = PendingHistoryPath(databasePath);
+    auto p = ReadPending(path);
+    if (!p) {
+        // Staged by a run that ended before its save began.
+        std::remove(StagedJournalPath(databasePath).c_str());
+        return outcome;
+    }
+    if (Settle(*p, databasePath, &outcome.dropped))
+        InstallStagedJournal(databasePath);
+    else
+        std::remove(StagedJournalPath(databasePath).c_str());
+    if (p->confirmed.empty()) {
+        std::remove(path.c_str());
+        return outcome;
+    }
+    WriteEntries(databasePath, vesselIdentity, options, std::move(p->confirmed), outcome);
+    if (outcome.added) {
+        const std::string said = std::to_string(outcome.added) +
+                                 " maintenance history entries saved with the database in an earlier session have "
+                                 "been added to the history.";
+        outcome.message = outcome.message.empty() ? said : said + ' ' + outcome.message;
+    }
+    return outcome;
+}
+
+} // namespace kbz

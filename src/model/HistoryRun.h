@@ -1,0 +1,63 @@
+#pragma once
+// The entries of one run reach the journal only together with the database
+// file that holds their changes. The exit screen calls, in order:
+//
+//   PrepareHistory   before the save: the entries go into NAME.kbz-history-pending
+//                    with the database file's fingerprint as it is before the save;
+//   the save of NAME.kbz;
+//   CommitHistory    after a successful save: the entries go into the journal
+//                    and the pending file goes; or
+//   AbandonHistory   after a failed save: the run's entries are dropped.
+//
+// and RecoverPendingHistory at log-in. A pending file left by a run that was
+// killed between the save and the journal write, or whose journal write
+// failed, is added then: its entries count as saved when the database file is
+// no longer the one it was before that save (a save always puts a new file in
+// place, so its inode, size or modification time differ), or when the save is
+// known to have succeeded. Entries of a run whose save never happened are
+// dropped, as the run's changes were.
+
+#include "model/History.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kbz {
+
+// NAME.kbz-history-pending for NAME.kbz.
+std::string PendingHistoryPath(const std::string &databasePath);
+// NAME.kbz-history-restored: the journal of a backup restored during the run,
+// which takes the journal's place with the save of the restored database
+// (CommitHistory), or goes when the save fails or never happens. An empty
+// file stands for a backup without a journal.
+std::string StagedJournalPath(const std::string &databasePath);
+
+// What became of a run's entries, for the user when message is not empty.
+struct HistoryOutcome {
+    int added = 0;                         // entries now in the journal
+    int pending = 0;                       // entries kept in the pending file for the next run
+    int dropped = 0;                       // entries of changes that were never saved
+    std::optional<HistoryError> error;     // the journal's fault, if any
+    std::optional<std::string> movedAside; // where an unusable journal went
+    std::string message;                   // plain words; empty when all went as it should
+};
+
+struct HistoryRunOptions {
+    HistoryOptions journal;
+    Date now = 0.0; // for the name of a journal moved aside
+};
+
+// Before the save. Fails only when the pending file cannot be written; the
+// save may still go ahead, and CommitHistory then writes from memory.
+bool PrepareHistory(const std::string &databasePath, const std::vector<HistoryEntry> &entries);
+// After a successful save.
+HistoryOutcome CommitHistory(const std::string &databasePath, const std::string &vesselIdentity,
+                             std::vector<HistoryEntry> entries, const HistoryRunOptions &options = {});
+// After a failed save: the run's entries go, those of earlier saved runs stay.
+void AbandonHistory(const std::string &databasePath);
+// At log-in, before anything is changed.
+HistoryOutcome RecoverPendingHistory(const std::string &databasePath, const std::string &vesselIdentity,
+                                     const HistoryRunOptions &options = {});
+
+} // namespace kbz

@@ -1,0 +1,46 @@
+#pragma once
+// Maintenance history entries as rows for a spreadsheet, RFC 4180 CSV in
+// UTF-8, as kbz-cli history --csv writes them.
+
+#include "model/History.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace kbz {
+
+inline constexpr std::size_t kHistoryColumnCount = 14;
+
+// The header row; kHistoryJsonKeys names the same columns for JSON.
+inline constexpr std::array<const char *, kHistoryColumnCount> kHistoryColumns = {
+    "Entry",
+    "M-Code",
+    "Description",
+    "Action",
+    "Date done",
+    "Previous due",
+    "New due",
+    "Interval (months)",
+    "Postponed (months)",
+    "Remark",
+    "Entered at",
+    "System user",
+    "Done by",
+    "Old M-Code",
+};
+inline constexpr std::array<const char *, kHistoryColumnCount> kHistoryJsonKeys = {
+    "id",           "code",        "description",     "action",          "date_done",
+    "previous_due", "new_due",     "interval_months", "postpone_months", "remark",
+    "entered_at",   "system_user", "done_by",         "old_code",
+};
+
+using HistoryRow = std::array<std::string, kHistoryColumnCount>;
+
+// Dates as YYYY-MM-DD, the time of entry as YYYY-MM-DDTHH:MM:SS (the
+// computer's local time), a missing date or old code as an empty field.
+HistoryRow HistoryRowOf(const HistoryEntry &entry);
+// The header row and a row an entry, in the order given.
+std::string HistoryCsv(const std::vector<HistoryEntry> &entries);
+
+} // namespace kbz

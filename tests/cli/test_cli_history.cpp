@@ -1,0 +1,202 @@
+// kbz-cli history, run as a process on a database and its journal in a
+// temporary directory. The journal's own rules are in the core tests; these
+// check what the command selects, its three formats and how it fails.
+
+#include "cli/ProcessRun.h"
+#include "model/Cp1252.h"
+#include "model/DatabaseFile.h"
+#include "model/History.h"
+#include "query/HistoryExport.h"
+#include "support/Builders.h"
+#include "support/Csv.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace kbz;
+
+namespace {
+
+struct Outcome {
+    int exit = -1;
+    std::string out;
+    std::string err;
+};
+
+Outcome RunCli(const QStringList &args)
+{
+    const test::ProcessOutput r = test::RunCli(args);
+    return {r.exit, r.out.toStdString(), r.err.toStdString()};
+}
+
+HistoryEntry Entry(std::string code, HistoryAction action, std::string description, Date done)
+{
+    HistoryEntry e;
+    e.code = std::move(code);
+    e.description = std::move(description);
+    e.action = action;
+    e.dateDone = done;
+    e.newDue = AddMonths(done, 6);
+    e.intervalMonths = 6;
+    e.enteredAt = DateTimeSerial(2024, 5, 2, 9, 30, 15);
+    e.systemUser = "chief";
+    return e;
+}
+
+class CliHistory : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        file_ = dir_.filePath(QStringLiteral("vessel.kbz")).toStdString();
+        auto db = test::MakeDb("MV Cl\xE9mence",
+                               {test::MakeMain("Engine room", {test::MakeSub("Pumps", {
+                                                                                          test::MakeItem("Fuel pump"),
+                                                                                      })})});
+        ASSERT_FALSE(WriteFileAtomically(file_, SerializeDatabase(db)));
+    }
+
+    void Journal(const std::string &projectUtf8)
+    {
+        auto j = HistoryJournal::Open(HistoryPath(file_), VesselIdentity(projectUtf8, file_));
+        ASSERT_TRUE(j.ok());
+        HistoryEntry change = Entry("A0101002", HistoryAction::CodeChanged, "Fuel pump", DateSerial(2024, 3, 1));
+        change.dateDone.reset();
+        change.newDue.reset();
+        change.oldCode = "A0101001";
+        change.regeneration = 1;
+        std::vector<HistoryEntry> entries{
+            Entry("A0101001", HistoryAction::MaintenanceDone, "Fuel pump caf\xC3\xA9 \xE2\x82\xAC",
+                  DateSerial(2024, 1, 10)),
+            Entry("A0102001", HistoryAction::SurveyDone, "Bilge pump, \"aft\"", DateSerial(2024, 2, 10)),
+            change,
+            Entry("A0101002", HistoryAction::MaintenanceDone, "Fuel pump", DateSerial(2024, 6, 10)),
+        };
+        ASSERT_FALSE(j->Append(entries));
+    }
+
+    Outcome history(QStringList extra = {}) const
+    {
+        return RunCli(QStringList{QStringLiteral("history"), QString::fromStdString(file_)} + extra);
+    }
+
+    QTemporaryDir dir_;
+    std::string file_;
+};
+
+} // namespace
+
+TEST_F(CliHistory, CsvHasTheNamedColumnsAndTheLettersOfTheFile)
+{
+    Journal("MV Cl\xC3\xA9mence");
+    const Outcome o = history({QStringLiteral("--csv")});
+    ASSERT_EQ(o.exit, 0) << o.err;
+    const auto csv = test::ParseCsv(o.out);
+    ASSERT_TRUE(csv) << o.out;
+    ASSERT_EQ(csv->size(), 5u);
+    EXPECT_EQ((*csv)[0], std::vector<std::string>(kHistoryColumns.begin(), kHistoryColumns.end()));
+    EXPECT_EQ((*csv)[1][2], "Fuel pump caf\xC3\xA9 \xE2\x82\xAC");
+    EXPECT_EQ((*csv)[1][3], "maintenance");
+    EXPECT_EQ((*csv)[1][4], "2024-01-10");
+    EXPECT_EQ((*csv)[1][10], "2024-05-02T09:30:15");
+    EXPECT_EQ((*csv)[2][2], "Bilge pump, \"aft\"");
+    EXPECT_EQ((*csv)[3][13], "A0101001");
+}
+
+TEST_F(CliHistory, SelectsByItemFollowingItsCodeChangeAndByDays)
+{
+    Journal("MV Cl\xC3\xA9mence");
+    struct Case {
+        QStringList args;
+        std::vector<std::string> dates; // the Date done column, oldest first
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--code"), QStringLiteral("a0101002")}, {"2024-01-10", "", "2024-06-10"}},
+        {{QStringLiteral("--code"), QStringLiteral("A0101002"), QStringLiteral("--from"), QStringLiteral("2024-02-01")},
+         {"", "2024-06-10"}},
+        {{QStringLiteral("--from"), QStringLiteral("2024-02-10"), QStringLiteral("--to"), QStringLiteral("2024-05-01")},
+         {"2024-02-10"}},
+        {{QStringLiteral("--to"), QStringLiteral("2024-01-10")}, {"2024-01-10"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const Outcome o = history(c.args + QStringList{QStringLiteral("--csv")});
+        ASSERT_EQ(o.exit, 0) << o.err;
+        const auto csv = test::ParseCsv(o.out);
+        ASSERT_TRUE(csv);
+        std::vector<std::string> dates;
+        for (std::size_t n = 1; n < csv->size(); ++n)
+            dates.push_back((*csv)[n][4]);
+        EXPECT_EQ(dates, c.dates);
+    }
+}
+
+TEST_F(CliHistory, JsonNamesEveryColumnWithNumbersAndNulls)
+{
+    Journal("MV Cl\xC3\xA9mence");
+    const Outcome o = history({QStringLiteral("--json")});
+    ASSERT_EQ(o.exit, 0) << o.err;
+    const auto entries = QJsonDocument::fromJson(QByteArray::fromStdString(o.out))[QStringLiteral("entries")].toArray();
+    ASSERT_EQ(entries.size(), 4);
+    const QJsonObject change = entries[2].toObject();
+    QStringList keys;
+    for (const char *key : kHistoryJsonKeys)
+        keys << QString::fromLatin1(key);
+    for (const auto &key : keys)
+        EXPECT_TRUE(change.contains(key)) << key.toStdString();
+    EXPECT_EQ(change.size(), static_cast<int>(kHistoryColumnCount));
+    EXPECT_TRUE(change[QStringLiteral("date_done")].isNull());
+    EXPECT_EQ(change[QStringLiteral("old_code")].toString(), QStringLiteral("A0101001"));
+    EXPECT_EQ(change[QStringLiteral("interval_months")].toInt(-1), 6);
+    EXPECT_EQ(entries[0].toObject()[QStringLiteral("description")].toString(),
+              QString::fromUtf8("Fuel pump caf\xC3\xA9 \xE2\x82\xAC"));
+    EXPECT_TRUE(entries[0].toObject()[QStringLiteral("old_code")].isNull());
+}
+
+TEST_F(CliHistory, RefusesWhatItCannotAnswer)
+{
+    struct Case {
+        const char *name;
+        const char *journalProject; // nullptr: no journal
+        QStringList args;
+        int exit;
+        std::string said; // in stderr; for success, the output's first line
+    };
+    const Case cases[] = {
+        {"no journal yet", nullptr, {}, 0, "Entry\tM-Code\tDescription\tAction"},
+        {"another vessel's journal", "MV OTHER", {}, 1, "belongs to another vessel"},
+        {"both formats", nullptr, {QStringLiteral("--json"), QStringLiteral("--csv")}, 2, "not both"},
+        {"a date that is none",
+         nullptr,
+         {QStringLiteral("--from"), QStringLiteral("2024-02-30")},
+         2,
+         "--from takes a date YYYY-MM-DD"},
+        {"an option of another command",
+         nullptr,
+         {QStringLiteral("--pdf"), QStringLiteral("x.pdf")},
+         2,
+         "--pdf does not apply to history"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(QString::fromStdString(HistoryPath(file_)));
+        if (c.journalProject)
+            Journal(c.journalProject);
+        const Outcome o = history(c.args);
+        EXPECT_EQ(o.exit, c.exit) << o.err;
+        if (c.exit == 0)
+            EXPECT_EQ(o.out.rfind(c.said, 0), 0u) << o.out;
+        else
+            EXPECT_NE(o.err.find(c.said), std::string::npos) << o.err;
+    }
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(HistoryPath(file_))));
+}

@@ -1,0 +1,466 @@
+// The maintenance history journal: what it keeps, how an item is followed
+// across code regeneration, and what each damaged, foreign or unwritable
+// journal does to a run's entries and to the database file.
+
+#include "model/Cp1252.h"
+#include "model/DatabaseFile.h"
+#include "model/History.h"
+#include "model/HistoryRun.h"
+#include "query/HistoryExport.h"
+#include "support/Builders.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace kbz;
+namespace fs = std::filesystem;
+
+namespace {
+
+const Date kNow = DateTimeSerial(2024, 5, 2, 9, 30, 15);
+const std::string kIdentity = VesselIdentity("MV HISTORY", "vessel.kbz");
+
+HistoryEntry Entry(std::string code, HistoryAction action, std::string remark = "", std::optional<Date> done = {})
+{
+    HistoryEntry e;
+    e.code = std::move(code);
+    e.description = "Item " + e.code;
+    e.action = action;
+    e.remark = std::move(remark);
+    e.dateDone = done;
+    e.enteredAt = kNow;
+    e.systemUser = "chief";
+    e.doneBy = "J. Smith";
+    return e;
+}
+
+HistoryEntry CodeChange(std::string from, std::string to, int regeneration)
+{
+    HistoryEntry e = Entry(std::move(to), HistoryAction::CodeChanged);
+    e.oldCode = std::move(from);
+    e.regeneration = regeneration;
+    return e;
+}
+
+std::vector<std::string> Remarks(const std::vector<HistoryEntry> &entries)
+{
+    std::vector<std::string> out;
+    for (const auto &e : entries)
+        out.push_back(e.remark);
+    return out;
+}
+
+std::string Read(const fs::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Write(const fs::path &file, const std::string &bytes)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+class HistoryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "kbz-history-XXXXXX").string();
+        ASSERT_TRUE(::mkdtemp(pattern.data()));
+        dir = pattern;
+        database = (dir / "vessel.kbz").string();
+        journal = HistoryPath(database);
+        Write(database, "the database before the save");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    HistoryJournal Open()
+    {
+        auto j = HistoryJournal::Open(journal, kIdentity);
+        EXPECT_TRUE(j.ok()) << (j.ok() ? "" : j.error().detail);
+        return j.ok() ? std::move(*j) : HistoryJournal();
+    }
+    void Save() { ASSERT_FALSE(WriteFileAtomically(database, "the database after the save")); }
+
+    fs::path dir;
+    std::string database;
+    std::string journal;
+};
+
+} // namespace
+
+// --- the journal itself --------------------------------------------------
+
+TEST_F(HistoryTest, KeepsEveryFieldAndNamesTheSchemaVersion)
+{
+    auto j = Open();
+    HistoryEntry e = Entry("A0101001", HistoryAction::Postponed, "waiting for spares", DateSerial(2024, 5, 1));
+    e.previousDue = DateSerial(2024, 6, 1);
+    e.newDue = DateSerial(2024, 9, 1);
+    e.intervalMonths = 6;
+    e.postponeMonths = 3;
+    std::vector<HistoryEntry> entries{e};
+    ASSERT_FALSE(j.Append(entries));
+    auto back = j.ForItem("A0101001");
+    ASSERT_TRUE(back.ok());
+    ASSERT_EQ(back->size(), 1u);
+    e.id = entries[0].id;
+    EXPECT_NE(e.id, 0);
+    EXPECT_EQ((*back)[0], e);
+
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(journal.c_str(), &raw), SQLITE_OK);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(raw, "PRAGMA user_version", -1, &st, nullptr);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), kHistorySchemaVersion);
+    sqlite3_finalize(st);
+    sqlite3_prepare_v2(raw, "PRAGMA journal_mode", -1, &st, nullptr);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), "wal");
+    sqlite3_finalize(st);
+    sqlite3_close(raw);
+}
+
+TEST_F(HistoryTest, ReadingAMissingJournalFindsNothingAndMakesNoFile)
+{
+    HistoryOptions readOnly;
+    readOnly.readOnly = true;
+    auto j = HistoryJournal::Open(journal, kIdentity, readOnly);
+    ASSERT_TRUE(j.ok());
+    EXPECT_TRUE(j->ForDates(std::nullopt, std::nullopt)->empty());
+    EXPECT_EQ(j->Summary("A0101001")->count, 0);
+    EXPECT_FALSE(fs::exists(journal));
+}
+
+TEST_F(HistoryTest, AnItemIsFollowedAcrossRegenerationEvenWhenCodesAreSwapped)
+{
+    auto j = Open();
+    // A is at X, B at W. One regeneration moves B to X and A to Y, B's change
+    // written first; a later one moves A on to Z. Another item then takes Y.
+    std::vector<HistoryEntry> run1{Entry("X", HistoryAction::MaintenanceDone, "A at X"),
+                                   Entry("W", HistoryAction::MaintenanceDone, "B at W")};
+    std::vector<HistoryEntry> run2{Entry("X", HistoryAction::SurveyDone, "A at X again"), CodeChange("W", "X", 1),
+                                   CodeChange("X", "Y", 1), Entry("Y", HistoryAction::RemarkChanged, "A at Y"),
+                                   Entry("X", HistoryAction::MaintenanceDone, "B at X")};
+    std::vector<HistoryEntry> run3{CodeChange("Y", "Z", 1), Entry("Q", HistoryAction::MaintenanceDone, "C at Q"),
+                                   CodeChange("Q", "Y", 2)};
+    ASSERT_FALSE(j.Append(run1));
+    ASSERT_FALSE(j.Append(run2));
+    ASSERT_FALSE(j.Append(run3));
+
+    using V = std::vector<std::string>;
+    EXPECT_EQ(Remarks(*j.ForItem("Z")), (V{"A at X", "A at X again", "", "A at Y", ""}));
+    EXPECT_EQ(Remarks(*j.ForItem("X")), (V{"B at W", "", "B at X"}));
+    EXPECT_EQ(Remarks(*j.ForItem("Y")), (V{"C at Q", ""}));
+    // A group: both items, merged oldest first, each entry once.
+    EXPECT_EQ(Remarks(*j.ForItems({"X", "Z", "X"})),
+              (V{"A at X", "B at W", "A at X again", "", "", "A at Y", "B at X", ""}));
+    EXPECT_EQ(j.Summary("Z")->count, 5);
+}
+
+TEST_F(HistoryTest, AnItemAddedUnderAFormerCodeStartsItsOwnHistory)
+{
+    auto j = Open();
+    std::vector<HistoryEntry> entries{Entry("A0101002", HistoryAction::MaintenanceDone, "old pump"),
+                                      Entry("A0101002", HistoryAction::ItemRemoved, "old pump gone"),
+                                      Entry("A0101002", HistoryAction::ItemAdded, "new pump"),
+                                      Entry("A0101002", HistoryAction::MaintenanceDone, "new pump serviced")};
+    ASSERT_FALSE(j.Append(entries));
+    EXPECT_EQ(Remarks(*j.ForItem("A0101002")), (std::vector<std::string>{"new pump", "new pump serviced"}));
+}
+
+TEST_F(HistoryTest, DateRangeSelectsByDateDoneOrElseTheDayOfEntry)
+{
+    auto j = Open();
+    std::vector<HistoryEntry> entries{
+        Entry("A", HistoryAction::MaintenanceDone, "March", DateSerial(2024, 3, 31)),
+        Entry("B", HistoryAction::MaintenanceDone, "April", DateSerial(2024, 4, 1)),
+        Entry("C", HistoryAction::RemarkChanged, "entered in May"),
+        Entry("D", HistoryAction::SurveyDone, "June", DateSerial(2024, 6, 1)),
+    };
+    ASSERT_FALSE(j.Append(entries));
+    using V = std::vector<std::string>;
+    EXPECT_EQ(Remarks(*j.ForDates(DateSerial(2024, 4, 1), DateSerial(2024, 5, 31))), (V{"April", "entered in May"}));
+    EXPECT_EQ(Remarks(*j.ForDates(std::nullopt, DateSerial(2024, 3, 31))), (V{"March"}));
+    EXPECT_EQ(Remarks(*j.ForDates(DateSerial(2024, 5, 3), std::nullopt)), (V{"June"}));
+    const auto summary = j.Summary("D");
+    EXPECT_EQ(summary->count, 1);
+    EXPECT_EQ(summary->lastDate, DateSerial(2024, 6, 1));
+}
+
+TEST_F(HistoryTest, WindowsLettersArriveUnchangedInTheJournalAndTheCsv)
+{
+    auto item = test::MakeItem("Caf\xE9 machine \x80 5", false, 6, DateSerial(2024, 1, 1));
+    item.MCode = "A0101001";
+    item.Remarks = "Na\xEFve \"seal\", \x80 20";
+    std::vector<HistoryEntry> entries{HistoryEntryFor(item, HistoryAction::MaintenanceDone, kNow)};
+    auto j = Open();
+    ASSERT_FALSE(j.Append(entries));
+    const auto back = j.ForItem("A0101001");
+    ASSERT_EQ(back->size(), 1u);
+    EXPECT_EQ((*back)[0].description, "Caf\xC3\xA9 machine \xE2\x82\xAC 5");
+    EXPECT_EQ((*back)[0].remark, "Na\xC3\xAFve \"seal\", \xE2\x82\xAC 20");
+    EXPECT_EQ(Utf8ToCp1252((*back)[0].description), item.Description.trimmed());
+
+    const std::string csv = HistoryCsv(*back);
+    EXPECT_NE(csv.find(",Caf\xC3\xA9 machine \xE2\x82\xAC 5,"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",\"Na\xC3\xAFve \"\"seal\"\", \xE2\x82\xAC 20\","), std::string::npos) << csv;
+    EXPECT_EQ(csv.substr(0, csv.find("\r\n")),
+              "Entry,M-Code,Description,Action,Date done,Previous due,New due,Interval (months),Postponed "
+              "(months),Remark,Entered at,System user,Done by,Old M-Code");
+}
+
+// --- a run's entries and the save -----------------------------------------
+
+struct RunCase {
+    const char *name;
+    bool saved;     // the database file was replaced
+    bool committed; // CommitHistory ran (after a successful save)
+    bool abandoned; // AbandonHistory ran (after a failed save)
+    int inJournal;  // after the next log-in's recovery
+};
+
+TEST_F(HistoryTest, RunEntriesReachTheJournalOnlyWithASavedDatabase)
+{
+    const RunCase cases[] = {
+        {"saved and committed", true, true, false, 2},
+        {"killed between the save and the journal write", true, false, false, 2},
+        {"killed before the save", false, false, false, 0},
+        {"save failed", false, false, true, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(journal);
+        Write(database, "the database before the save");
+        std::vector<HistoryEntry> run{Entry("A", HistoryAction::MaintenanceDone, "one"),
+                                      Entry("B", HistoryAction::SurveyDone, "two")};
+        ASSERT_TRUE(PrepareHistory(database, run));
+        if (c.saved)
+            Save();
+        if (c.committed) {
+            const auto outcome = CommitHistory(database, kIdentity, run);
+            EXPECT_EQ(outcome.added, 2);
+            EXPECT_EQ(outcome.message, "");
+        }
+        if (c.abandoned)
+            AbandonHistory(database);
+        const auto recovered = RecoverPendingHistory(database, kIdentity);
+        EXPECT_EQ(recovered.added, c.committed ? 0 : c.inJournal);
+        EXPECT_EQ(recovered.dropped, !c.saved && !c.abandoned ? 2 : 0);
+        EXPECT_EQ(recovered.message.empty(), c.committed || !c.saved);
+        EXPECT_FALSE(fs::exists(PendingHistoryPath(database)));
+        HistoryOptions readOnly;
+        readOnly.readOnly = true;
+        auto j = HistoryJournal::Open(journal, kIdentity, readOnly);
+        ASSERT_TRUE(j.ok());
+        EXPECT_EQ(j->ForDates(std::nullopt, std::nullopt)->size(), static_cast<std::size_t>(c.inJournal));
+    }
+}
+
+TEST_F(HistoryTest, EntriesOfAnEarlierSavedRunSurviveALaterFailedSave)
+{
+    // Run 1 saved, journal locked away (a directory in its place): pending.
+    fs::create_directory(journal);
+    std::vector<HistoryEntry> run1{Entry("A", HistoryAction::MaintenanceDone, "run 1")};
+    ASSERT_TRUE(PrepareHistory(database, run1));
+    Save();
+    auto outcome = CommitHistory(database, kIdentity, run1);
+    EXPECT_EQ(outcome.pending, 1);
+    EXPECT_NE(outcome.message.find("kept in vessel.kbz-history-pending"), std::string::npos) << outcome.message;
+    // Run 2 fails its save.
+    std::vector<HistoryEntry> run2{Entry("A", HistoryAction::SurveyDone, "run 2")};
+    ASSERT_TRUE(PrepareHistory(database, run2));
+    AbandonHistory(database);
+    fs::remove(journal);
+    outcome = RecoverPendingHistory(database, kIdentity);
+    EXPECT_EQ(outcome.added, 1);
+    EXPECT_NE(outcome.message.find("1 maintenance history entries"), std::string::npos) << outcome.message;
+    EXPECT_EQ(Remarks(*Open().ForItem("A")), (std::vector<std::string>{"run 1"}));
+}
+
+// --- bad journals ----------------------------------------------------------
+
+namespace {
+
+enum class Where { Here, AsNobody, WithSmallFileLimit };
+
+struct JournalFault {
+    const char *name;
+    std::function<void(const std::string &journal)> damage;
+    std::optional<HistoryErrorKind> error; // what the commit reports
+    bool movedAside;
+    Where where = Where::Here;
+    bool lockedByOther = false;
+};
+
+void MakeJournal(const std::string &path, const std::string &identity, int entries)
+{
+    auto j = HistoryJournal::Open(path, identity);
+    ASSERT_TRUE(j.ok());
+    std::vector<HistoryEntry> many;
+    for (int n = 0; n < entries; ++n)
+        many.push_back(Entry("OLD", HistoryAction::MaintenanceDone, std::string(200, 'x')));
+    ASSERT_FALSE(j->Append(many));
+}
+
+void RawSql(const std::string &path, const char *sqlText)
+{
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, sqlText, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+}
+
+// A child that holds the journal's write lock until it is killed.
+pid_t HoldWriteLock(const std::string &path)
+{
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        sqlite3 *raw = nullptr;
+        sqlite3_open(path.c_str(), &raw);
+        const bool held = sqlite3_exec(raw, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        const char c = held ? 'y' : 'n';
+        (void)!::write(ready[1], &c, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char c = 0;
+    (void)!::read(ready[0], &c, 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    return c == 'y' ? pid : -1;
+}
+
+} // namespace
+
+TEST_F(HistoryTest, ABadJournalNeverCostsTheDatabaseOrASavedEntry)
+{
+    const JournalFault faults[] = {
+        {"missing", [](const std::string &) {}, std::nullopt, false},
+        {"empty", [](const std::string &p) { Write(p, ""); }, std::nullopt, false},
+        {"truncated",
+         [](const std::string &p) {
+             MakeJournal(p, kIdentity, 200);
+             RawSql(p, "PRAGMA wal_checkpoint(TRUNCATE)");
+             fs::resize_file(p, fs::file_size(p) / 2);
+         },
+         HistoryErrorKind::NotSqlite, true},
+        {"not SQLite", [](const std::string &p) { Write(p, std::string(3000, 'K')); }, HistoryErrorKind::NotSqlite,
+         true},
+        {"another vessel", [](const std::string &p) { MakeJournal(p, VesselIdentity("MV OTHER", "other.kbz"), 1); },
+         HistoryErrorKind::OtherVessel, true},
+        {"newer schema",
+         [](const std::string &p) {
+             MakeJournal(p, kIdentity, 1);
+             RawSql(p, "PRAGMA user_version = 2");
+         },
+         HistoryErrorKind::NewerSchema, true},
+        {"read-only", [](const std::string &p) { MakeJournal(p, kIdentity, 1); }, HistoryErrorKind::ReadOnly, false,
+         Where::AsNobody},
+        {"locked by another process", [](const std::string &p) { MakeJournal(p, kIdentity, 1); },
+         HistoryErrorKind::Locked, false, Where::Here, true},
+        {"disk full while writing", [](const std::string &p) { MakeJournal(p, kIdentity, 1); }, HistoryErrorKind::Io,
+         false, Where::WithSmallFileLimit},
+    };
+    for (const auto &f : faults) {
+        SCOPED_TRACE(f.name);
+        for (const auto &e : fs::directory_iterator(dir))
+            fs::remove_all(e.path());
+        Write(database, "the database before the save");
+        f.damage(journal);
+        const std::string damaged = fs::exists(journal) ? Read(journal) : std::string();
+        // The directory and the database are the unprivileged child's to
+        // write; the journal stays root's own.
+        fs::permissions(dir, fs::perms::all);
+        fs::permissions(database, fs::perms::all);
+        const pid_t locker = f.lockedByOther ? HoldWriteLock(journal) : 0;
+        ASSERT_GE(locker, 0);
+
+        std::vector<HistoryEntry> run{Entry("A", HistoryAction::MaintenanceDone, "caf\xC3\xA9 \xE2\x82\xAC"),
+                                      Entry("B", HistoryAction::Postponed, "spares")};
+        HistoryRunOptions options;
+        options.now = kNow;
+        options.journal.busyTimeoutMs = 50;
+        auto commit = [&]() -> HistoryOutcome {
+            EXPECT_TRUE(PrepareHistory(database, run));
+            EXPECT_FALSE(WriteFileAtomically(database, "the database after the save"));
+            return CommitHistory(database, kIdentity, run, options);
+        };
+
+        std::optional<HistoryErrorKind> reported;
+        bool movedAside = false;
+        if (f.where == Where::Here) {
+            const auto outcome = commit();
+            reported = outcome.error ? std::optional(outcome.error->kind) : std::nullopt;
+            movedAside = outcome.movedAside.has_value();
+            EXPECT_EQ(outcome.message.empty(), !reported);
+            if (movedAside) {
+                EXPECT_NE(outcome.message.find("moved aside as vessel.kbz-history.damaged-20240502-093015"),
+                          std::string::npos)
+                    << outcome.message;
+            }
+        } else {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                if (f.where == Where::AsNobody) {
+                    if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)
+                        ::_exit(99);
+                }
+                const bool limit = f.where == Where::WithSmallFileLimit;
+                EXPECT_TRUE(PrepareHistory(database, run));
+                EXPECT_FALSE(WriteFileAtomically(database, "the database after the save"));
+                if (limit) {
+                    std::signal(SIGXFSZ, SIG_IGN);
+                    const rlimit small{1024, 1024};
+                    ::setrlimit(RLIMIT_FSIZE, &small);
+                }
+                const auto outcome = CommitHistory(database, kIdentity, run, options);
+                const bool said = !outcome.message.empty();
+                ::_exit(outcome.error && said ? 10 + static_cast<int>(outcome.error->kind) : 1);
+            }
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            ASSERT_TRUE(WIFEXITED(status));
+            if (WEXITSTATUS(status) >= 10)
+                reported = static_cast<HistoryErrorKind>(WEXITSTATUS(status) - 10);
+        }
+        if (locker > 0) {
+            ::kill(locker, SIGKILL);
+            ::waitpid(locker, nullptr, 0);
+        }
+        EXPECT_EQ(reported, f.error);
+        EXPECT_EQ(movedAside, f.movedAside);
+        EXPECT_EQ(Read(database), "the database after the save");
+        if (f.movedAside) {
+            EXPECT_EQ(Read(dir / "vessel.kbz-history.damaged-20240502-093015"), damaged);
+        }
+        // The next run adds whatever is still waiting; then the journal holds
+        // the run's entries exactly once.
+        const auto recovered = RecoverPendingHistory(database, kIdentity, options);
+        EXPECT_EQ(recovered.added, f.error && !f.movedAside ? 2 : 0);
+        const auto entries = Open().ForItems({"A", "B"});
+        ASSERT_TRUE(entries.ok());
+        EXPECT_EQ(Remarks(*entries), (std::vector<std::string>{"caf\xC3\xA9 \xE2\x82\xAC", "spares"}));
+    }
+}
