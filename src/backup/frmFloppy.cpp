@@ -240,8 +240,9 @@ void frmFloppy::SaveToFloppy()
     const int total = session_.db.TotalItems;
     ProgressBar1->setRange(0, std::max(total, 1));
     ProgressBar1->setValue(0);
-    const auto error = kbz::SaveToFloppy(
-        session_.db, backupPath(),
+    // The journal goes with the database, beside the backup.
+    const auto error = kbz::SaveToFloppyWithHistory(
+        session_.db, session_.file.path(), backupPath(),
         [&](int n, int) {
             ProgressBar1->setValue(std::clamp(n, 0, ProgressBar1->maximum()));
             platform_.events->pumpIfDue();
@@ -261,7 +262,9 @@ void frmFloppy::Restore()
     success_ = false;
     ProgressBar1->setValue(0);
     bool ranged = false;
-    const auto error = kbz::Restore(session_.db, backupPath(), [&](int n, int total) {
+    // Both or neither: the backup's journal is staged and takes the
+    // journal's place only with the save of the restored database.
+    const auto error = kbz::RestoreWithHistory(session_.db, backupPath(), session_.file.path(), [&](int n, int total) {
         // The maximum is the item total the backup holds, known once read.
         if (!ranged) {
             ProgressBar1->setRange(0, std::max(total, 1));
@@ -277,5 +280,7 @@ void frmFloppy::Restore()
         return;
     }
     session_.RestoreDone = true;
+    // Whatever the run recorded belongs to the database just replaced.
+    session_.RunHistory.clear();
     success_ = true;
 }
