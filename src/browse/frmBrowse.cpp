@@ -1,9 +1,11 @@
 #include "browse/frmBrowse.h"
 
 #include "browse/frmFind.h"
+#include "browse/frmHistory.h"
 #include "browse/frmLegend.h"
 #include "browse/frmUpdate.h"
 #include "browse/qt/TreeImages.h"
+#include "model/Cp1252.h"
 #include "model/ItemDetails.h"
 #include "model/StatusRules.h"
 #include "widgets/Accessible.h"
@@ -120,6 +122,16 @@ frmBrowse::frmBrowse(kbz::Session &session, const kbz::platform::Platform &platf
         details->addWidget(caption, row, 0, Qt::AlignLeft | Qt::AlignTop);
         details->addWidget(valueLabel, row++, 1);
     }
+    lblHistoryCaption = MakeLabel(Frame1, QStringLiteral("lblHistoryCaption"), QStringLiteral("History entries"));
+    lblHistoryCount = MakeLabel(Frame1, QStringLiteral("lblHistoryCount"));
+    lblLastCaption = MakeLabel(Frame1, QStringLiteral("lblLastCaption"), QStringLiteral("Last history entry"));
+    lblHistoryLast = MakeLabel(Frame1, QStringLiteral("lblHistoryLast"));
+    for (const auto &[caption, value] :
+         {std::pair{lblHistoryCaption, lblHistoryCount}, {lblLastCaption, lblHistoryLast}}) {
+        MarkValueLabel(value, caption);
+        details->addWidget(caption, row, 0, Qt::AlignLeft | Qt::AlignTop);
+        details->addWidget(value, row++, 1);
+    }
     MarkValueLabel(Dtls[0], QStringLiteral("Description"));
     MarkValueLabel(Dtls[19], QStringLiteral("Remarks"));
     details->addWidget(Line1, row++, 0, 1, 2);
@@ -136,6 +148,7 @@ frmBrowse::frmBrowse(kbz::Session &session, const kbz::platform::Platform &platf
     };
     Command2 = makeButton("Command2", QStringLiteral("Update"));
     Command2->setDefault(true);
+    cmdHistory = makeButton("cmdHistory", QStringLiteral("&History"));
     Command3 = makeButton("Command3", QStringLiteral("&Find"));
     Command4 = makeButton("Command4", QStringLiteral("Find &next"));
     Command4->setEnabled(false);
@@ -150,6 +163,7 @@ frmBrowse::frmBrowse(kbz::Session &session, const kbz::platform::Platform &platf
     connect(Command5, &QPushButton::clicked, this, &frmBrowse::Command5Click);
     connect(Command6, &QPushButton::clicked, this, &frmBrowse::Command6Click);
     connect(Command7, &QPushButton::clicked, this, &frmBrowse::Command7Click);
+    connect(cmdHistory, &QPushButton::clicked, this, &frmBrowse::cmdHistoryClick);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -171,7 +185,7 @@ frmBrowse::frmBrowse(kbz::Session &session, const kbz::platform::Platform &platf
     middle->addLayout(left, 1);
     middle->addLayout(right);
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {Command2, Command3, Command4, Command6, Command7, Command5})
+    for (QPushButton *b : {Command2, cmdHistory, Command3, Command4, Command6, Command7, Command5})
         buttons->addWidget(b);
     buttons->addStretch();
     buttons->addWidget(Command1);
@@ -181,10 +195,10 @@ frmBrowse::frmBrowse(kbz::Session &session, const kbz::platform::Platform &platf
     layout->addLayout(buttons);
 
     // The buttons start hidden; fix the size as it will be with them shown.
-    for (QPushButton *b : {Command1, Command2, Command3, Command4, Command5, Command6, Command7})
+    for (QPushButton *b : {Command1, Command2, Command3, Command4, Command5, Command6, Command7, cmdHistory})
         b->setVisible(true);
     setFixedSize(sizeHint().expandedTo(QSize(920, 0)));
-    for (QPushButton *b : {Command1, Command2, Command3, Command4, Command5, Command6, Command7})
+    for (QPushButton *b : {Command1, Command2, Command3, Command4, Command5, Command6, Command7, cmdHistory})
         b->setVisible(false);
     CentreOnScreen(this);
 }
@@ -228,7 +242,7 @@ void frmBrowse::FillTree()
     buildPending_ = false;
     WaitCursor hourglass;
     treeReady_ = false;
-    for (QPushButton *b : {Command1, Command2, Command3, Command4, Command5, Command6, Command7})
+    for (QPushButton *b : {Command1, Command2, Command3, Command4, Command5, Command6, Command7, cmdHistory})
         b->setVisible(false);
     Label1->setText(QStringLiteral("Initializing tree - Please wait . . ."));
     TreeView1->clear();
@@ -255,7 +269,7 @@ void frmBrowse::FillTree()
         root->setExpanded(true);
     }
 
-    for (QPushButton *b : {Command1, Command2, Command3, Command4, Command5, Command6, Command7})
+    for (QPushButton *b : {Command1, Command2, Command3, Command4, Command5, Command6, Command7, cmdHistory})
         b->setVisible(true);
     Command2->setEnabled(false);
     Label1->setText(QStringLiteral("Maintenance list"));
@@ -317,17 +331,44 @@ void frmBrowse::ShowItemDetails()
     item->StatusFlag = static_cast<std::uint8_t>(details.statusCode);
     if (QTreeWidgetItem *current = TreeView1->currentItem())
         setNodeImage(current, kbz::StatusIcon(details.statusCode));
+    ShowHistorySummary(*item);
+}
+
+kbz::HistoryReader &frmBrowse::history()
+{
+    if (!history_.isOpen()) {
+        const std::string &path = session_.file.path();
+        history_.open(path, kbz::VesselIdentity(kbz::Cp1252ToUtf8(session_.db.ProjectName.trimmed()), path));
+    }
+    return history_;
+}
+
+void frmBrowse::ShowHistorySummary(const kbz::MaintenanceItem &item)
+{
+    // A journal that cannot be read shows no figures here; the History
+    // button says why.
+    const auto summary = history().summaryFor(kbz::Cp1252ToUtf8(item.MCode.trimmed()), session_.RunHistory);
+    if (!summary) {
+        lblHistoryCount->clear();
+        lblHistoryLast->clear();
+        return;
+    }
+    lblHistoryCount->setText(QString::number(summary->count));
+    lblHistoryLast->setText(summary->lastDate ? QString::fromStdString(kbz::FormatDdMmmYyyy(*summary->lastDate))
+                                              : QString());
 }
 
 void frmBrowse::ClearDetails()
 {
     for (int i : kbz::kDetailValueLabels)
         Dtls[static_cast<std::size_t>(i)]->clear();
+    lblHistoryCount->clear();
+    lblHistoryLast->clear();
 }
 
 void frmBrowse::SetBrowseBusy(bool busy)
 {
-    for (QPushButton *b : {Command1, Command2, Command3, Command4, Command5, Command6, Command7})
+    for (QPushButton *b : {Command1, Command2, Command3, Command4, Command5, Command6, Command7, cmdHistory})
         b->setEnabled(!busy);
     Label1->setText(busy ? QStringLiteral("Please wait . . .") : QStringLiteral("Maintenance list"));
 }
@@ -379,6 +420,18 @@ void frmBrowse::Command2Click()
         screen.exec();
     }
     ShowItemDetails();
+}
+
+void frmBrowse::cmdHistoryClick()
+{
+    // Without a selection the history is the whole vessel's.
+    QTreeWidgetItem *current = TreeView1->currentItem();
+    const int index = current ? current->data(0, kIndexRole).toInt() : 1;
+    {
+        frmHistory screen(session_, platform_, history(), kbz::HistoryCodesBelow(session_.db, nodes_, index),
+                          kbz::HistorySubject(session_.db, nodes_, index), this);
+        screen.exec();
+    }
 }
 
 void frmBrowse::selectFoundNode(int index)

@@ -1,11 +1,12 @@
 #pragma once
 // The browse screen: the whole vessel as a tree with a status picture on
 // every item, the details panel of the selected item, and the ways to record
-// work (Update), search (Find, Find next), expand or collapse the tree and
-// view the legend.
+// work (Update), search (Find, Find next), expand or collapse the tree, see
+// the maintenance history of an item or group and view the legend.
 
 #include "browse/BrowseTree.h"
 #include "browse/Find.h"
+#include "browse/HistoryList.h"
 #include "model/Session.h"
 #include "platform/Platform.h"
 
@@ -48,6 +49,8 @@ private:
     void ShowSelectedNode();
     void ShowItemDetails();
     void ClearDetails();
+    void ShowHistorySummary(const kbz::MaintenanceItem &item);
+    kbz::HistoryReader &history();
     void SetBrowseBusy(bool busy);
     void setNodeImage(QTreeWidgetItem *node, int image);
     QTreeWidgetItem *node(int index) const;
@@ -59,6 +62,7 @@ private:
     void Command5Click(); // Legend
     void Command6Click(); // Open all
     void Command7Click(); // Close all
+    void cmdHistoryClick();
     void Timer1Timer();
     void TreeView1Collapse(QTreeWidgetItem *item);
     void selectFoundNode(int index);
@@ -81,6 +85,11 @@ private:
     QPushButton *Command5 = nullptr;
     QPushButton *Command6 = nullptr;
     QPushButton *Command7 = nullptr;
+    QPushButton *cmdHistory = nullptr;
+    QLabel *lblHistoryCaption = nullptr;
+    QLabel *lblHistoryCount = nullptr;
+    QLabel *lblLastCaption = nullptr;
+    QLabel *lblHistoryLast = nullptr;
     QTimer *Timer1 = nullptr;
 
     std::array<QIcon, 8> images_; // ImageList1, by image number
@@ -89,4 +98,6 @@ private:
     bool treeReady_ = false;
     bool buildPending_ = true;
     kbz::FindState find_;
+    // One read-only journal for the screen's life, opened at its first use.
+    kbz::HistoryReader history_;
 };

@@ -21,6 +21,8 @@
 // Texts are database bytes (Windows-1252); an implementation converts them
 // at its edge.
 
+#include "model/Message.h"
+
 #include <string>
 #include <string_view>
 
@@ -75,5 +77,12 @@ public:
     // A straight line; the print position does not move.
     virtual void line(double x1, double y1, double x2, double y2) = 0;
 };
+
+// The message a failed printout shows: "An error occurred while printing",
+// two line breaks and the failure's own description.
+inline Message PrintErrorMessage(std::string_view description)
+{
+    return {"An error occurred while printing\r\r" + std::string(description), "Print error", MessageIcon::Error};
+}
 
 } // namespace kbz

@@ -239,9 +239,4 @@ std::optional<std::string> PrintQueryBResults(Printer &printer, const QueryState
     return Layout(printer, state, Query::B).run(projectName, now, progress);
 }
 
-Message PrintErrorMessage(std::string_view description)
-{
-    return {"An error occurred while printing\r\r" + std::string(description), "Print error", MessageIcon::Error};
-}
-
 } // namespace kbz

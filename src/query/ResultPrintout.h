@@ -31,10 +31,6 @@ std::optional<std::string> PrintQueryAResults(Printer &printer, const QueryState
 std::optional<std::string> PrintQueryBResults(Printer &printer, const QueryState &state, std::string_view projectName,
                                               Date now, const PrintProgress &progress = {});
 
-// The message a failed printout shows: "An error occurred while printing",
-// two line breaks and the failure's own description.
-Message PrintErrorMessage(std::string_view description);
-
 // The period phrase of the heading: " within 3 months", " within 1 day".
 std::string PeriodPhrase(int period, std::string_view unitCode);
 

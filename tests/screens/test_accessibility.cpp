@@ -22,6 +22,7 @@
 #include "backup/frmFloppy.h"
 #include "browse/frmBrowse.h"
 #include "browse/frmFind.h"
+#include "browse/frmHistory.h"
 #include "browse/frmLegend.h"
 #include "browse/frmUpdate.h"
 #include "edit/frmAdd.h"
@@ -398,9 +399,11 @@ QTreeWidgetItem *Node(frmBrowse &screen, const QString &key)
 }
 
 const std::vector<QString> kDetailValues = {
-    QStringLiteral("Dtls(0)"),  QStringLiteral("Dtls(2)"),  QStringLiteral("Dtls(4)"),  QStringLiteral("Dtls(6)"),
-    QStringLiteral("Dtls(12)"), QStringLiteral("Dtls(13)"), QStringLiteral("Dtls(14)"), QStringLiteral("Dtls(15)"),
-    QStringLiteral("Dtls(16)"), QStringLiteral("Dtls(17)"), QStringLiteral("Dtls(18)"), QStringLiteral("Dtls(19)"),
+    QStringLiteral("Dtls(0)"),         QStringLiteral("Dtls(2)"),  QStringLiteral("Dtls(4)"),
+    QStringLiteral("Dtls(6)"),         QStringLiteral("Dtls(12)"), QStringLiteral("Dtls(13)"),
+    QStringLiteral("Dtls(14)"),        QStringLiteral("Dtls(15)"), QStringLiteral("Dtls(16)"),
+    QStringLiteral("Dtls(17)"),        QStringLiteral("Dtls(18)"), QStringLiteral("Dtls(19)"),
+    QStringLiteral("lblHistoryCount"),
 };
 
 TEST_F(A11y, StartUpScreens)
@@ -452,6 +455,7 @@ TEST_F(A11y, BrowseScreenWithItemAndGroup)
     tree->setCurrentItem(Node(screen, QStringLiteral("A01001")));
     expectValues(screen, kDetailValues);
     expectCaptioned(screen, kDetailValues);
+    expectCaptioned(screen, {QStringLiteral("lblHistoryLast")});
     walk(screen, "frmBrowse with an item");
 
     tree->setCurrentItem(Node(screen, QStringLiteral("A01")));
@@ -494,6 +498,17 @@ TEST_F(A11y, BrowseDialogs)
     frmUpdate update(session, p);
     expectValues(update, {QStringLiteral("Label1")});
     walk(update, "frmUpdate");
+}
+
+// The history list with an entry of the run in it.
+TEST_F(A11y, HistoryScreen)
+{
+    const kbz::MaintenanceItem &item = session.db.mainGroup(1).subGroup(1).item(1);
+    session.RunHistory = {kbz::HistoryEntryFor(item, kbz::HistoryAction::MaintenanceDone, kNow)};
+    kbz::HistoryReader history;
+    frmHistory screen(session, p, history, {session.RunHistory[0].code}, "Fuel Pump", nullptr);
+    expectValues(screen, {QStringLiteral("lblSubject"), QStringLiteral("lblCount"), QStringLiteral("lblNote")});
+    walk(screen, "frmHistory");
 }
 
 TEST_F(A11y, EditScreens)

@@ -1,0 +1,262 @@
+#include "browse/HistoryList.h"
+
+#include "model/Cp1252.h"
+
+#include <algorithm>
+
+namespace kbz {
+
+namespace {
+
+std::string DayText(const std::optional<Date> &d)
+{
+    return d ? FormatDdMmmYyyy(*d) : std::string();
+}
+
+std::string MonthsText(const HistoryEntry &e)
+{
+    int months = 0;
+    switch (e.action) {
+    case HistoryAction::Postponed:
+        months = e.postponeMonths;
+        break;
+    case HistoryAction::MaintenanceDone:
+    case HistoryAction::SurveyDone:
+    case HistoryAction::BothDone:
+    case HistoryAction::IntervalsChanged:
+        months = e.intervalMonths;
+        break;
+    default:
+        break;
+    }
+    return months > 0 ? std::to_string(months) : std::string();
+}
+
+std::string DoneByText(const HistoryEntry &e)
+{
+    if (e.doneBy.empty())
+        return e.systemUser;
+    if (e.systemUser.empty())
+        return e.doneBy;
+    return e.doneBy + " / " + e.systemUser;
+}
+
+HistoryListRow RowOf(const HistoryEntry &e, bool unsaved)
+{
+    HistoryListRow row;
+    row.day = HistoryDay(e);
+    row.unsaved = unsaved;
+    row.texts = {
+        FormatDdMmmYyyy(row.day),
+        HistoryActionText(e),
+        e.code,
+        e.description,
+        DayText(e.previousDue),
+        DayText(e.newDue),
+        MonthsText(e),
+        e.remark,
+        DoneByText(e),
+        FormatDdMmmYyyy(e.enteredAt) + ' ' + FormatHhMmSs(e.enteredAt).substr(0, 5),
+        unsaved ? kNotYetSaved : "",
+    };
+    return row;
+}
+
+} // namespace
+
+RunHistoryMatch MatchRunHistory(const std::vector<HistoryEntry> &run, const std::vector<std::string> &codes)
+{
+    RunHistoryMatch match;
+    std::vector<bool> taken(run.size(), false);
+    for (const std::string &code : codes) {
+        // Walked from the newest entry back, the code is the one the item
+        // had at that point. The changes of one regeneration happen at once:
+        // after following one of them, the others of the same regeneration
+        // belong to other items, even one that gave up the code just taken.
+        std::string current = code;
+        int followed = 0;
+        bool addedInRun = false;
+        for (std::size_t n = run.size(); n-- > 0;) {
+            const HistoryEntry &e = run[n];
+            if (e.code != current)
+                continue;
+            if (e.action == HistoryAction::CodeChanged) {
+                if (!e.oldCode || (followed != 0 && e.regeneration == followed))
+                    continue;
+                taken[n] = true;
+                current = *e.oldCode;
+                followed = e.regeneration;
+                continue;
+            }
+            taken[n] = true;
+            // Anything older under this code was another item's.
+            if (e.action == HistoryAction::ItemAdded) {
+                addedInRun = true;
+                break;
+            }
+        }
+        if (!addedInRun)
+            match.journalCodes.push_back(current);
+    }
+    for (std::size_t n = 0; n < run.size(); ++n)
+        if (taken[n])
+            match.entries.push_back(run[n]);
+    return match;
+}
+
+std::vector<std::string> HistoryCodesBelow(const VesselDatabase &db, const std::vector<BrowseNode> &nodes, int index)
+{
+    std::vector<std::string> codes;
+    if (index < 1 || index > static_cast<int>(nodes.size()))
+        return codes;
+    // The nodes stand depth first: what lies below a node follows it up to
+    // the next node of its own level or higher.
+    const NodeLevel level = nodes[static_cast<std::size_t>(index - 1)].level;
+    for (std::size_t n = static_cast<std::size_t>(index - 1); n < nodes.size(); ++n) {
+        const BrowseNode &node = nodes[n];
+        if (n != static_cast<std::size_t>(index - 1) && node.level <= level)
+            break;
+        if (node.level != NodeLevel::Item)
+            continue;
+        if (const auto pos = DecodeItemKey(node.key))
+            if (const MaintenanceItem *item = ItemAt(db, *pos))
+                codes.push_back(Cp1252ToUtf8(item->MCode.trimmed()));
+    }
+    return codes;
+}
+
+std::string HistorySubject(const VesselDatabase &db, const std::vector<BrowseNode> &nodes, int index)
+{
+    if (index < 1 || index > static_cast<int>(nodes.size()))
+        return {};
+    const BrowseNode &node = nodes[static_cast<std::size_t>(index - 1)];
+    switch (node.level) {
+    case NodeLevel::Root:
+        return "Whole vessel";
+    case NodeLevel::MainGroup:
+        return "Main group " + node.text;
+    case NodeLevel::SubGroup:
+        return "Sub-group " + node.text;
+    case NodeLevel::Item:
+        break;
+    }
+    const auto pos = DecodeItemKey(node.key);
+    const MaintenanceItem *item = pos ? ItemAt(db, *pos) : nullptr;
+    if (!item)
+        return node.text;
+    return item->Description.trimmed() + " (M-Code " + item->MCode.trimmed() + ")";
+}
+
+Date HistoryDay(const HistoryEntry &entry)
+{
+    return entry.dateDone ? *entry.dateDone : WholeDay(entry.enteredAt);
+}
+
+std::string HistoryActionText(const HistoryEntry &entry)
+{
+    switch (entry.action) {
+    case HistoryAction::MaintenanceDone:
+        return "Maintenance done";
+    case HistoryAction::SurveyDone:
+        return "Survey done";
+    case HistoryAction::BothDone:
+        return "Maintenance and survey done";
+    case HistoryAction::Postponed:
+        return "Postponed";
+    case HistoryAction::RemarkChanged:
+        return "Remark changed";
+    case HistoryAction::ItemAdded:
+        return "Item added";
+    case HistoryAction::ItemRemoved:
+        return "Item removed";
+    case HistoryAction::ItemRenamed:
+        return "Renamed";
+    case HistoryAction::IntervalsChanged:
+        return "Intervals changed";
+    case HistoryAction::DepartmentChanged:
+        return "Department changed";
+    case HistoryAction::SurveyCodeChanged:
+        return "Survey code changed";
+    case HistoryAction::CodeChanged:
+        return entry.oldCode ? "Code changed from " + *entry.oldCode : std::string("Code changed");
+    }
+    return HistoryActionName(entry.action);
+}
+
+std::vector<HistoryListRow> HistoryListRows(const std::vector<HistoryEntry> &saved,
+                                            const std::vector<HistoryEntry> &unsaved)
+{
+    std::vector<HistoryListRow> rows;
+    rows.reserve(saved.size() + unsaved.size());
+    for (const HistoryEntry &e : saved)
+        rows.push_back(RowOf(e, false));
+    for (const HistoryEntry &e : unsaved)
+        rows.push_back(RowOf(e, true));
+    // The rows stand in the order they were entered; reversed and sorted
+    // stably by day, the later entry of a day comes first.
+    std::reverse(rows.begin(), rows.end());
+    std::stable_sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.day > b.day; });
+    return rows;
+}
+
+HistorySummary WithRunEntries(HistorySummary summary, const std::vector<HistoryEntry> &unsaved)
+{
+    for (const HistoryEntry &e : unsaved) {
+        ++summary.count;
+        const Date day = HistoryDay(e);
+        if (!summary.lastDate || day > *summary.lastDate)
+            summary.lastDate = day;
+    }
+    return summary;
+}
+
+void HistoryReader::open(const std::string &databasePath, const std::string &vesselIdentity)
+{
+    opened_ = true;
+    error_.reset();
+    journal_ = HistoryJournal();
+    none_ = databasePath.empty();
+    if (none_)
+        return;
+    HistoryOptions options;
+    options.readOnly = true;
+    auto journal = HistoryJournal::Open(HistoryPath(databasePath), vesselIdentity, options);
+    if (journal)
+        journal_ = std::move(*journal);
+    else
+        error_ = journal.error();
+}
+
+HistoryReader::Listing HistoryReader::rowsFor(const std::vector<std::string> &codes,
+                                              const std::vector<HistoryEntry> &run)
+{
+    if (error_)
+        return {{}, error_};
+    const RunHistoryMatch match = MatchRunHistory(run, codes);
+    std::vector<HistoryEntry> saved;
+    if (opened_ && !none_ && !match.journalCodes.empty()) {
+        auto found = journal_.ForItems(match.journalCodes);
+        if (!found)
+            return {{}, found.error()};
+        saved = std::move(*found);
+    }
+    return {HistoryListRows(saved, match.entries), std::nullopt};
+}
+
+Result<HistorySummary, HistoryError> HistoryReader::summaryFor(const std::string &code,
+                                                               const std::vector<HistoryEntry> &run)
+{
+    if (error_)
+        return *error_;
+    const RunHistoryMatch match = MatchRunHistory(run, {code});
+    HistorySummary summary;
+    if (opened_ && !none_ && !match.journalCodes.empty()) {
+        auto found = journal_.Summary(match.journalCodes.front());
+        if (!found)
+            return found.error();
+        summary = *found;
+    }
+    return WithRunEntries(summary, match.entries);
+}
+
+} // namespace kbz

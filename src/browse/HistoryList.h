@@ -1,0 +1,91 @@
+#pragma once
+// The maintenance history of one item, or of every item below a group, as the
+// history screen lists and prints it: the journal's entries and the run's
+// entries not yet saved, newest first, each as the texts of one row.
+//
+// The run's entries join the journal only with the save at exit, and an item
+// whose code was regenerated during the run is still known to the journal
+// under the code it had when the run began; the run's own code changes are
+// therefore followed back first, and the journal is asked under that code.
+
+#include "browse/BrowseTree.h"
+#include "model/History.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kbz {
+
+// The entries of the run that belong to the items now at `codes`, in the
+// run's order, and the codes those items had when the run began.
+struct RunHistoryMatch {
+    std::vector<std::string> journalCodes;
+    std::vector<HistoryEntry> entries;
+};
+RunHistoryMatch MatchRunHistory(const std::vector<HistoryEntry> &run, const std::vector<std::string> &codes);
+
+// The M-Codes of the items at and below node `index` of the tree (every item
+// of a group, the one item of an item node), as the journal keeps them:
+// UTF-8, trimmed.
+std::vector<std::string> HistoryCodesBelow(const VesselDatabase &db, const std::vector<BrowseNode> &nodes, int index);
+// What a history is of, as its heading names it (file bytes): the item's
+// description and M-Code, "Main group ...", "Sub-group ..." or "Whole vessel".
+std::string HistorySubject(const VesselDatabase &db, const std::vector<BrowseNode> &nodes, int index);
+
+// The day an entry counts for: the date done, or else the day it was entered.
+Date HistoryDay(const HistoryEntry &entry);
+
+// What was done, in words for the crew ("Maintenance done", "Code changed
+// from A01001").
+std::string HistoryActionText(const HistoryEntry &entry);
+
+inline constexpr std::size_t kHistoryListColumnCount = 11;
+inline constexpr std::array<const char *, kHistoryListColumnCount> kHistoryListColumns = {
+    "Date",   "Action", "M-Code",  "Description", "Previous due", "New due",
+    "Months", "Remark", "Done by", "Entered",     "Note",
+};
+// The note of an entry that joins the journal with the save at exit.
+inline constexpr const char *kNotYetSaved = "not yet saved";
+
+// Texts are UTF-8; dates as the details panel shows them ("17 Jul 1998").
+struct HistoryListRow {
+    std::array<std::string, kHistoryListColumnCount> texts;
+    Date day = 0.0;
+    bool unsaved = false;
+};
+
+// Newest day first; on the same day the later entry first, the run's after
+// the journal's.
+std::vector<HistoryListRow> HistoryListRows(const std::vector<HistoryEntry> &saved,
+                                            const std::vector<HistoryEntry> &unsaved);
+
+// A summary with the run's entries counted in.
+HistorySummary WithRunEntries(HistorySummary summary, const std::vector<HistoryEntry> &unsaved);
+
+// The journal beside a database, opened read-only once and read as often as
+// the browse screen asks. It never writes, creates or moves the file; a
+// journal that cannot be read keeps its error, and every answer is then
+// that error.
+class HistoryReader {
+public:
+    // An empty path (a database never saved to a file) has no journal.
+    void open(const std::string &databasePath, const std::string &vesselIdentity);
+    bool isOpen() const { return opened_; }
+
+    struct Listing {
+        std::vector<HistoryListRow> rows;
+        std::optional<HistoryError> error; // the rows are then empty
+    };
+    Listing rowsFor(const std::vector<std::string> &codes, const std::vector<HistoryEntry> &run);
+    Result<HistorySummary, HistoryError> summaryFor(const std::string &code, const std::vector<HistoryEntry> &run);
+
+private:
+    HistoryJournal journal_;
+    std::optional<HistoryError> error_;
+    bool opened_ = false;
+    bool none_ = false; // no database file, so no journal
+};
+
+} // namespace kbz

@@ -1,0 +1,177 @@
+#include "browse/frmHistory.h"
+
+#include "browse/HistoryPrintout.h"
+#include "widgets/Accessible.h"
+#include "widgets/ScreenHelpers.h"
+
+#include <QAbstractTableModel>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+using namespace kbz::widgets;
+
+using kbz::platform::MsgIcon;
+
+namespace {
+
+// The rows as the table shows them. Texts are converted only when a row is
+// drawn, so a group's history of thousands of entries opens at once.
+class HistoryModel final : public QAbstractTableModel {
+public:
+    HistoryModel(const std::vector<kbz::HistoryListRow> &rows, QObject *parent)
+        : QAbstractTableModel(parent), rows_(rows)
+    {
+    }
+
+    int rowCount(const QModelIndex &parent) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    }
+    int columnCount(const QModelIndex &parent) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(kbz::kHistoryListColumnCount);
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= static_cast<int>(rows_.size()) ||
+            index.column() >= static_cast<int>(kbz::kHistoryListColumnCount))
+            return {};
+        const kbz::HistoryListRow &row = rows_[static_cast<std::size_t>(index.row())];
+        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole || role == Qt::ToolTipRole)
+            return QString::fromUtf8(row.texts[static_cast<std::size_t>(index.column())]);
+        if (role == Qt::FontRole && row.unsaved) {
+            QFont font;
+            font.setItalic(true);
+            return font;
+        }
+        return {};
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+            section >= static_cast<int>(kbz::kHistoryListColumnCount))
+            return {};
+        return QString::fromLatin1(kbz::kHistoryListColumns[static_cast<std::size_t>(section)]);
+    }
+
+private:
+    const std::vector<kbz::HistoryListRow> &rows_;
+};
+
+// Column widths in average characters: a date, the longest action, an
+// M-Code, a description or remark as the panel shows most of it, names.
+constexpr std::array<int, kbz::kHistoryListColumnCount> kColumnChars = {12, 24, 10, 32, 12, 12, 7, 28, 18, 17, 13};
+
+} // namespace
+
+frmHistory::frmHistory(kbz::Session &session, const kbz::platform::Platform &platform, kbz::HistoryReader &history,
+                       const std::vector<std::string> &codes, std::string subject, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      session_(session), platform_(platform), subject_(std::move(subject))
+{
+    setObjectName(QStringLiteral("frmHistory"));
+    setWindowTitle(QStringLiteral("KBZ - Maintenance History"));
+
+    kbz::HistoryReader::Listing listing = history.rowsFor(codes, session_.RunHistory);
+    rows_ = std::move(listing.rows);
+    if (listing.error)
+        platform_.messages->show(parent, MsgIcon::Warning, QStringLiteral("Maintenance history"),
+                                 QString::fromStdString(kbz::HistoryErrorText(*listing.error)));
+
+    lblHeading = MakeHeading(this, QStringLiteral("lblHeading"), QStringLiteral("Maintenance History"));
+    NameAfterHeading(this, lblHeading);
+    lblSubject = MakeLabel(this, QStringLiteral("lblSubject"), FromFile(subject_));
+    lblSubject->setAlignment(Qt::AlignCenter);
+    lblEntries = MakeLabel(this, QStringLiteral("lblEntries"), QStringLiteral("&Entries, newest first"));
+
+    grdHistory = new QTableView(this);
+    grdHistory->setObjectName(QStringLiteral("grdHistory"));
+    grdHistory->setAccessibleName(QStringLiteral("Entries, newest first"));
+    grdHistory->setModel(new HistoryModel(rows_, grdHistory));
+    grdHistory->setSelectionMode(QAbstractItemView::SingleSelection);
+    grdHistory->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdHistory->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdHistory->setWordWrap(false);
+    grdHistory->setCornerButtonEnabled(false);
+    grdHistory->setTabKeyNavigation(false); // Tab leaves the list, as it does any list
+    grdHistory->verticalHeader()->hide();
+    grdHistory->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grdHistory->verticalHeader()->setDefaultSectionSize(grdHistory->fontMetrics().height() + 6);
+    grdHistory->horizontalHeader()->setHighlightSections(false);
+    grdHistory->horizontalHeader()->setStretchLastSection(true);
+    const int charWidth = grdHistory->fontMetrics().averageCharWidth();
+    for (std::size_t c = 0; c < kColumnChars.size(); ++c)
+        grdHistory->setColumnWidth(static_cast<int>(c), kColumnChars[c] * charWidth + 12);
+    grdHistory->setMinimumSize(1000, grdHistory->fontMetrics().height() * 20);
+    lblEntries->setBuddy(grdHistory);
+    if (!rows_.empty())
+        grdHistory->selectRow(0);
+
+    const auto unsaved = std::count_if(rows_.begin(), rows_.end(), [](const auto &r) { return r.unsaved; });
+    lblCount = MakeLabel(this, QStringLiteral("lblCount"),
+                         QStringLiteral("Number of entries : %1").arg(static_cast<qsizetype>(rows_.size())));
+    lblNote = MakeLabel(this, QStringLiteral("lblNote"),
+                        unsaved ? QStringLiteral("Entries marked \"not yet saved\" join the history with the save "
+                                                 "at exit.")
+                                : QString());
+    if (listing.error)
+        lblNote->setText(QStringLiteral("The history could not be read."));
+
+    cmdPrint = new QPushButton(QStringLiteral("&Print"), this);
+    cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
+    cmdPrint->setAutoDefault(false);
+    cmdClose = new QPushButton(QStringLiteral("&Close"), this);
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    cmdClose->setDefault(true);
+    connect(cmdPrint, &QPushButton::clicked, this, &frmHistory::cmdPrintClick);
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto *status = new QVBoxLayout;
+    status->addWidget(lblCount);
+    status->addWidget(lblNote);
+    auto *bottom = new QHBoxLayout;
+    bottom->addLayout(status, 1);
+    bottom->addWidget(cmdPrint, 0, Qt::AlignBottom);
+    bottom->addWidget(cmdClose, 0, Qt::AlignBottom);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 12, 16, 12);
+    layout->addWidget(lblHeading);
+    layout->addWidget(lblSubject);
+    layout->addSpacing(6);
+    layout->addWidget(lblEntries);
+    layout->addWidget(grdHistory, 1);
+    layout->addLayout(bottom);
+
+    CentreOnScreen(this);
+    grdHistory->setFocus();
+}
+
+void frmHistory::cmdPrintClick()
+{
+    WaitCursor hourglass;
+    cmdPrint->setEnabled(false);
+    std::unique_ptr<kbz::Printer> printer = platform_.printers->open(QStringLiteral("History"));
+    std::optional<std::string> error;
+    if (!printer) {
+        error = "No printer is available.";
+    } else {
+        error = kbz::PrintHistory(*printer, rows_, session_.db.ProjectName.raw(), subject_, platform_.clock->now(),
+                                  [this](int, int) { platform_.events->pumpIfDue(); });
+        printer.reset();
+    }
+    hourglass.restore();
+    cmdPrint->setEnabled(true);
+    if (error)
+        ShowMessage(platform_, this, kbz::PrintErrorMessage(*error));
+}

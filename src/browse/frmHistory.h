@@ -1,0 +1,48 @@
+#pragma once
+// The maintenance history of the item or group chosen in the browse screen:
+// every entry, newest first, with the run's entries that join the journal
+// with the save at exit marked as not yet saved. The list can be printed.
+// The screen only reads: the journal is the browse screen's, opened
+// read-only.
+
+#include "browse/HistoryList.h"
+#include "model/Session.h"
+#include "platform/Platform.h"
+
+#include <QDialog>
+
+#include <string>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QTableView;
+
+class frmHistory final : public QDialog {
+    Q_OBJECT
+public:
+    // codes: the M-Codes of the items the history is of; subject: what it is
+    // of, in the file's bytes. A journal that cannot be read is reported
+    // here, before the screen opens, and the list stays empty.
+    frmHistory(kbz::Session &session, const kbz::platform::Platform &platform, kbz::HistoryReader &history,
+               const std::vector<std::string> &codes, std::string subject, QWidget *parent = nullptr);
+
+    const std::vector<kbz::HistoryListRow> &rows() const { return rows_; }
+
+private:
+    void cmdPrintClick();
+
+    kbz::Session &session_;
+    kbz::platform::Platform platform_;
+    std::string subject_;
+    std::vector<kbz::HistoryListRow> rows_;
+
+    QLabel *lblHeading = nullptr;
+    QLabel *lblSubject = nullptr;
+    QLabel *lblEntries = nullptr;
+    QTableView *grdHistory = nullptr;
+    QLabel *lblCount = nullptr;
+    QLabel *lblNote = nullptr;
+    QPushButton *cmdPrint = nullptr;
+    QPushButton *cmdClose = nullptr;
+};

@@ -1,0 +1,256 @@
+// The history list of the browse screen: which of the run's entries belong to
+// an item, under which code the journal is asked, the order and texts of the
+// rows, and the printed list with its pages.
+
+#include "browse/HistoryList.h"
+#include "browse/HistoryPrintout.h"
+#include "model/Cp1252.h"
+#include "support/PrintoutTestSupport.h"
+#include "support/RecordingPrinter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace kbz;
+
+namespace {
+
+const Date kNow = DateTimeSerial(2024, 5, 2, 9, 30, 15);
+
+HistoryEntry Entry(std::string code, HistoryAction action, std::string remark = "", std::optional<Date> done = {})
+{
+    HistoryEntry e;
+    e.code = std::move(code);
+    e.description = "Item " + e.code;
+    e.action = action;
+    e.remark = std::move(remark);
+    e.dateDone = done;
+    e.enteredAt = kNow;
+    return e;
+}
+
+HistoryEntry CodeChange(std::string from, std::string to, int regeneration)
+{
+    HistoryEntry e = Entry(std::move(to), HistoryAction::CodeChanged);
+    e.oldCode = std::move(from);
+    e.regeneration = regeneration;
+    return e;
+}
+
+// The run's entries are told apart by their remark.
+std::vector<std::string> Remarks(const std::vector<HistoryEntry> &entries)
+{
+    std::vector<std::string> out;
+    for (const auto &e : entries)
+        out.push_back(e.remark);
+    return out;
+}
+
+HistoryEntry Tagged(HistoryEntry e, std::string tag)
+{
+    e.remark = std::move(tag);
+    return e;
+}
+
+struct MatchCase {
+    const char *name;
+    std::vector<HistoryEntry> run;
+    std::vector<std::string> codes;
+    std::vector<std::string> entries;      // remarks of the entries that belong, in the run's order
+    std::vector<std::string> journalCodes; // the codes the journal is asked under
+};
+
+TEST(HistoryList, RunEntriesAreMatchedAcrossTheRunsOwnCodeChanges)
+{
+    const auto m = [](const char *code, const char *tag) {
+        return Entry(code, HistoryAction::MaintenanceDone, tag, DateSerial(2024, 5, 1));
+    };
+    const std::vector<MatchCase> cases = {
+        {"one item among others", {m("A1", "a"), m("B1", "b"), m("A1", "c")}, {"A1"}, {"a", "c"}, {"A1"}},
+        {"an item regenerated in the run",
+         {m("A1", "before"), Tagged(CodeChange("A1", "A2", 1), "change"), m("A2", "after"), m("A1", "other")},
+         {"A2"},
+         {"before", "change", "after"},
+         {"A1"}},
+        // In one regeneration A2 went to A3 and A1 took A2: the item at A3
+        // is not followed on to A1, in either order of the changes.
+        {"a code given up and taken at once",
+         {m("A2", "old A2"), m("A1", "old A1"), Tagged(CodeChange("A2", "A3", 1), "2->3"),
+          Tagged(CodeChange("A1", "A2", 1), "1->2")},
+         {"A3"},
+         {"old A2", "2->3"},
+         {"A2"}},
+        {"the same, the changes the other way round",
+         {m("A2", "old A2"), m("A1", "old A1"), Tagged(CodeChange("A1", "A2", 1), "1->2"),
+          Tagged(CodeChange("A2", "A3", 1), "2->3")},
+         {"A3"},
+         {"old A2", "2->3"},
+         {"A2"}},
+        {"two regenerations followed back",
+         {m("A1", "first"), Tagged(CodeChange("A1", "A2", 1), "1->2"), Tagged(CodeChange("A2", "A3", 2), "2->3")},
+         {"A3"},
+         {"first", "1->2", "2->3"},
+         {"A1"}},
+        // A code freed by a removal and given to a new item: what went before
+        // was the removed item's, and the journal is not asked.
+        {"an item added in the run",
+         {m("A1", "removed item's"), Tagged(Entry("A1", HistoryAction::ItemRemoved), "removed"),
+          Tagged(Entry("A1", HistoryAction::ItemAdded), "added"), m("A1", "new item's")},
+         {"A1"},
+         {"added", "new item's"},
+         {}},
+        {"a group of two", {m("A1", "a"), m("C1", "c"), m("B1", "b")}, {"A1", "B1"}, {"a", "b"}, {"A1", "B1"}},
+    };
+    for (const auto &c : cases) {
+        const RunHistoryMatch match = MatchRunHistory(c.run, c.codes);
+        EXPECT_EQ(Remarks(match.entries), c.entries) << c.name;
+        EXPECT_EQ(match.journalCodes, c.journalCodes) << c.name;
+    }
+}
+
+TEST(HistoryList, RowsAreNewestFirstWithTheRunsEntriesMarked)
+{
+    HistoryEntry done =
+        Entry("A1", HistoryAction::MaintenanceDone, "Joint caf\xC3\xA9, 12 \xE2\x82\xAC", DateSerial(2024, 3, 10));
+    done.previousDue = DateSerial(2024, 3, 1);
+    done.newDue = DateSerial(2024, 9, 1);
+    done.intervalMonths = 6;
+    done.doneBy = "J. Smith";
+    done.systemUser = "chief";
+    done.enteredAt = DateTimeSerial(2024, 3, 11, 8, 5, 0);
+    HistoryEntry postponed = Entry("A1", HistoryAction::Postponed, "", DateSerial(2024, 4, 2));
+    postponed.postponeMonths = 3;
+    postponed.intervalMonths = 6;
+    postponed.systemUser = "chief";
+    // No date done: it counts for the day it was entered.
+    HistoryEntry renamed = Entry("A1", HistoryAction::ItemRenamed);
+    renamed.enteredAt = DateTimeSerial(2024, 4, 2, 16, 0, 0);
+    HistoryEntry changed = CodeChange("A0", "A1", 1);
+    changed.enteredAt = DateTimeSerial(2024, 1, 5, 10, 0, 0);
+    HistoryEntry today = Entry("A1", HistoryAction::SurveyDone, "", DateSerial(2024, 4, 2));
+
+    // The journal's entries in the order they were entered, then the run's.
+    const auto rows = HistoryListRows({changed, done, postponed, renamed}, {today});
+    ASSERT_EQ(rows.size(), 5u);
+    std::vector<std::string> actions;
+    for (const auto &r : rows)
+        actions.push_back(r.texts[1]);
+    EXPECT_EQ(actions, (std::vector<std::string>{"Survey done", "Renamed", "Postponed", "Maintenance done",
+                                                 "Code changed from A0"}));
+    EXPECT_TRUE(rows[0].unsaved);
+    EXPECT_EQ(rows[0].texts[10], kNotYetSaved);
+    EXPECT_TRUE(std::none_of(rows.begin() + 1, rows.end(), [](const auto &r) { return r.unsaved; }));
+    EXPECT_EQ(rows[1].texts[0], "02 Apr 2024");
+    EXPECT_EQ(rows[2].texts[6], "3"); // a postponement shows its months, not the interval
+
+    const auto &d = rows[3].texts;
+    const std::vector<std::string> expected = {
+        "10 Mar 2024",      "Maintenance done",  "A1", "Item A1",
+        "01 Mar 2024",      "01 Sep 2024",       "6",  "Joint caf\xC3\xA9, 12 \xE2\x82\xAC",
+        "J. Smith / chief", "11 Mar 2024 08:05", ""};
+    EXPECT_EQ(std::vector<std::string>(d.begin(), d.end()), expected);
+}
+
+TEST(HistoryList, SummaryCountsTheRunsEntries)
+{
+    HistorySummary saved;
+    saved.count = 2;
+    saved.lastDate = DateSerial(2024, 3, 10);
+    const auto later = WithRunEntries(saved, {Entry("A1", HistoryAction::MaintenanceDone, "", DateSerial(2024, 4, 1)),
+                                              Entry("A1", HistoryAction::RemarkChanged)});
+    EXPECT_EQ(later.count, 4);
+    EXPECT_EQ(later.lastDate, WholeDay(kNow));
+    // A back-dated job leaves the last date as it was.
+    const auto earlier =
+        WithRunEntries(saved, {Entry("A1", HistoryAction::MaintenanceDone, "", DateSerial(2023, 1, 1))});
+    EXPECT_EQ(earlier.count, 3);
+    EXPECT_EQ(earlier.lastDate, DateSerial(2024, 3, 10));
+}
+
+std::vector<HistoryListRow> ManyRows(int count)
+{
+    std::vector<HistoryEntry> saved;
+    for (int n = 0; n < count; ++n) {
+        HistoryEntry e = Entry("E01" + std::to_string(100 + n), HistoryAction::MaintenanceDone,
+                               "Remark " + std::to_string(n), DateSerial(2020, 1, 1) + n);
+        e.description = "Pump " + std::to_string(n);
+        saved.push_back(e);
+    }
+    return HistoryListRows(saved, {});
+}
+
+// Every entry keeps its two lines on one page, under the column heading that
+// each page repeats, and each page says its number at its top right.
+TEST(HistoryPrintout, EntriesBreakAcrossPagesWhole)
+{
+    RecordingPrinter printer;
+    const auto rows = ManyRows(70);
+    ASSERT_FALSE(PrintHistory(printer, rows, "MV HISTORY   ", "Sub-group PUMPS", kNow));
+    ASSERT_TRUE(printer.ended());
+    ASSERT_GE(printer.pageCount(), 3);
+
+    std::map<int, int> headings; // page -> column headings drawn
+    std::map<std::string, int> pageOf;
+    for (const auto &t : printer.texts()) {
+        EXPECT_LE(t.y + t.size * RecordingPrinter::kLineHeightPerPoint, RecordingPrinter::kDefaultHeight + 0.5)
+            << t.text << " runs off page " << t.page;
+        if (t.text == "Previous due")
+            ++headings[t.page];
+        pageOf.emplace(t.text, t.page);
+        if (t.text.rfind("Page ", 0) == 0) {
+            EXPECT_EQ(t.text, "Page " + std::to_string(t.page));
+            EXPECT_EQ(t.y, 0);
+            EXPECT_DOUBLE_EQ(t.x + static_cast<double>(t.text.size()) * t.size * RecordingPrinter::kCharWidthPerPoint,
+                             RecordingPrinter::kDefaultWidth);
+        }
+    }
+    for (int page = 1; page <= printer.pageCount(); ++page) {
+        EXPECT_EQ(headings[page], 1) << "page " << page;
+        EXPECT_TRUE(pageOf.count("Page " + std::to_string(page))) << page;
+    }
+    // Newest first, and an entry's description on its date's page.
+    const auto newest = pageOf.find("Pump 69");
+    const auto oldest = pageOf.find("Pump 0");
+    ASSERT_NE(newest, pageOf.end());
+    ASSERT_NE(oldest, pageOf.end());
+    EXPECT_EQ(newest->second, 1);
+    EXPECT_EQ(oldest->second, printer.pageCount());
+    for (const auto &r : rows)
+        EXPECT_EQ(pageOf[r.texts[0]], pageOf[r.texts[3]]) << r.texts[3];
+    const auto texts = printer.texts();
+    EXPECT_EQ(texts.back().text, kHistoryEndMarker);
+}
+
+TEST(HistoryPrintout, HeadingAndTextsInTheFilesLetters)
+{
+    RecordingPrinter printer;
+    HistoryEntry e = Entry("A01001", HistoryAction::MaintenanceDone, "Filtre chang\xC3\xA9, 40 \xE2\x82\xAC",
+                           DateSerial(2024, 4, 30));
+    e.description = "Pompe \xC3\xA0 eau";
+    const auto rows = HistoryListRows({}, {e});
+    ASSERT_FALSE(PrintHistory(printer, rows, "MV HISTORY", "Pompe \xE0 eau (M-Code A01001)", kNow));
+    using test::Printed;
+    for (const char *text : {"Quellmark", "MV HISTORY", "Maintenance History", "Pompe \xE0 eau (M-Code A01001)",
+                             "(Printed at 0930 hrs on 02 May 2024)", "Number of entries : 1",
+                             "* not yet saved: joins the history with the save at exit", "Pompe \xE0 eau",
+                             "Filtre chang\xE9, 40 \x80", "30 Apr 2024*", "Maintenance done", "Page 1"})
+        EXPECT_TRUE(Printed(printer, text)) << text;
+    EXPECT_EQ(printer.pageCount(), 1);
+}
+
+TEST(HistoryPrintout, APrinterFailureStopsThePrintout)
+{
+    RecordingPrinter printer;
+    printer.failNewPage(1, "Out of paper");
+    const auto error = PrintHistory(printer, ManyRows(70), "MV HISTORY", "Whole vessel", kNow);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(*error, "Out of paper");
+    for (const auto &t : printer.texts())
+        EXPECT_EQ(t.page, 1) << t.text;
+}
+
+} // namespace

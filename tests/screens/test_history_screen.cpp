@@ -1,0 +1,342 @@
+// The maintenance history from the browse screen: the details panel's count
+// and last date, the History button's list for an item, a group and the
+// vessel (with the run's entries not yet saved, an item whose code was
+// regenerated, the file's own letters), a journal that cannot be read, and
+// the list printed.
+
+#include "ScreenTestSupport.h"
+#include "StartUpSupport.h"
+
+#include "browse/frmBrowse.h"
+#include "browse/frmHistory.h"
+#include "model/Cp1252.h"
+#include "model/DatabaseFile.h"
+#include "model/History.h"
+#include "support/Builders.h"
+#include "support/PrintoutTestSupport.h"
+#include "support/TestPlatform.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using kbz::DateSerial;
+using kbz::DateTimeSerial;
+using kbz::HistoryAction;
+using kbz::HistoryEntry;
+
+namespace {
+
+const kbz::Date kNow = DateTimeSerial(2024, 5, 2, 9, 30, 0);
+constexpr const char *kProject = "MV HISTORY";
+
+// The pump's description and remark hold Windows-1252 letters (é, €).
+kbz::VesselDatabase Fixture()
+{
+    using namespace kbz::test;
+    auto pump = MakeItem("Pompe \xE9 eau \x80");
+    pump.Remarks = "Joint chang\xE9, 12 \x80";
+    return MakeDb(kProject, {MakeMain("ENGINE ROOM", {MakeSub("PUMPS", {pump, MakeItem("COOLER")}),
+                                                      MakeSub("BOILER", {MakeItem("BURNER")})}),
+                             MakeMain("DECK", {MakeSub("WINCHES", {MakeItem("ANCHOR WINCH", true)})})});
+}
+
+class HistoryScreen : public ::testing::Test {
+protected:
+    HistoryScreen()
+    {
+        tp.setNow(kNow);
+        session.db = Fixture();
+        session.FullAccess = true;
+        path = kbz::test::WriteKbz(tp.dirPath(), QStringLiteral("ship.kbz"), session.db);
+        auto file = kbz::DatabaseFile::Open(QFile::encodeName(path).toStdString());
+        EXPECT_TRUE(file.ok());
+        if (file)
+            session.file = std::move(*file);
+        session.DatabaseFileName = "ship.kbz";
+        journalPath = QString::fromStdString(kbz::HistoryPath(session.file.path()));
+    }
+
+    std::string code(int i, int j, int k) { return session.db.mainGroup(i).subGroup(j).item(k).MCode.trimmed(); }
+
+    HistoryEntry done(int i, int j, int k, HistoryAction action, kbz::Date day)
+    {
+        HistoryEntry e = kbz::HistoryEntryFor(session.db.mainGroup(i).subGroup(j).item(k), action, day + 0.4);
+        e.dateDone = day;
+        e.doneBy = "J. Smith";
+        e.systemUser = "chief";
+        return e;
+    }
+
+    // The journal as earlier runs left it: the pump done once, the cooler
+    // done under the code it had before a regeneration, the burner and the
+    // winch once each.
+    void writeJournal()
+    {
+        std::vector<HistoryEntry> entries;
+        entries.push_back(done(1, 1, 1, HistoryAction::MaintenanceDone, DateSerial(2024, 3, 10)));
+        HistoryEntry cooler = done(1, 1, 2, HistoryAction::MaintenanceDone, DateSerial(2024, 1, 20));
+        cooler.code = "E-A09-009";
+        entries.push_back(cooler);
+        HistoryEntry change = done(1, 1, 2, HistoryAction::CodeChanged, DateSerial(2024, 2, 1));
+        change.dateDone.reset();
+        change.oldCode = "E-A09-009";
+        change.regeneration = 1;
+        entries.push_back(change);
+        entries.push_back(done(1, 2, 1, HistoryAction::MaintenanceDone, DateSerial(2023, 11, 5)));
+        entries.push_back(done(2, 1, 1, HistoryAction::Postponed, DateSerial(2024, 4, 1)));
+        auto journal = kbz::HistoryJournal::Open(
+            kbz::HistoryPath(session.file.path()),
+            kbz::VesselIdentity(kbz::Cp1252ToUtf8(session.db.ProjectName.trimmed()), session.file.path()));
+        ASSERT_TRUE(journal.ok());
+        ASSERT_FALSE(journal->Append(entries));
+    }
+
+    void open(frmBrowse &screen)
+    {
+        screen.show();
+        QApplication::setActiveWindow(&screen);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screen.TreeReady(); }, 5000));
+        tree = screen.findChild<QTreeWidget *>(QStringLiteral("TreeView1"));
+        ASSERT_NE(tree, nullptr);
+    }
+
+    void select(const QString &key)
+    {
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->data(0, frmBrowse::kKeyRole).toString() == key) {
+                tree->setCurrentItem(*it);
+                return;
+            }
+        ADD_FAILURE() << "no node " << key.toStdString();
+    }
+
+    // Presses History and hands the history screen to `look` while it is
+    // open; `look` closes it.
+    void withHistory(frmBrowse &browse, const std::function<void(QDialog &)> &look)
+    {
+        bool seen = false;
+        kbz::test::whenModal([&](QWidget *w) {
+            seen = true;
+            auto *screen = qobject_cast<QDialog *>(w);
+            if (!screen || screen->objectName() != QStringLiteral("frmHistory")) {
+                ADD_FAILURE() << "the history screen did not open";
+                w->close();
+                return;
+            }
+            look(*screen);
+            if (screen->isVisible())
+                screen->reject();
+        });
+        browse.findChild<QPushButton *>(QStringLiteral("cmdHistory"))->click();
+        EXPECT_TRUE(seen);
+    }
+
+    static QString Label(const QWidget &w, const char *name)
+    {
+        auto *label = w.findChild<QLabel *>(QLatin1String(name));
+        return label ? label->text() : QStringLiteral("<no %1>").arg(QLatin1String(name));
+    }
+
+    // One column of the list, top to bottom.
+    static QStringList Column(const QDialog &screen, int column)
+    {
+        QStringList out;
+        auto *grid = screen.findChild<QTableView *>(QStringLiteral("grdHistory"));
+        if (!grid)
+            return {QStringLiteral("<no grdHistory>")};
+        const QAbstractItemModel *model = grid->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            out.append(model->index(row, column).data().toString());
+        return out;
+    }
+
+    kbz::platform::TestPlatform tp;
+    kbz::platform::Platform p = tp.platform();
+    kbz::Session session;
+    kbz::test::Watchdog watchdog{20};
+    QString path;
+    QString journalPath;
+    QTreeWidget *tree = nullptr;
+};
+
+TEST_F(HistoryScreen, DetailsPanelCountsTheJournalAndTheRun)
+{
+    writeJournal();
+    // Done today in this run: not in the journal until the save at exit.
+    session.RunHistory.push_back(done(1, 1, 1, HistoryAction::SurveyDone, DateSerial(2024, 5, 2)));
+    frmBrowse screen(session, p);
+    open(screen);
+
+    struct Case {
+        const char *key;
+        const char *count;
+        const char *last;
+    };
+    const Case cases[] = {
+        {"A01001", "2", "02 May 2024"}, // one saved, one of the run
+        {"A01002", "2", "01 Feb 2024"}, // followed back through its code change
+        {"A02001", "1", "05 Nov 2023"}, {"B01001", "1", "01 Apr 2024"}, {"A01", "", ""}, // a group has no details
+    };
+    for (const Case &c : cases) {
+        select(QLatin1String(c.key));
+        EXPECT_EQ(Label(screen, "lblHistoryCount"), QLatin1String(c.count)) << c.key;
+        EXPECT_EQ(Label(screen, "lblHistoryLast"), QLatin1String(c.last)) << c.key;
+    }
+    EXPECT_EQ(Label(screen, "lblHistoryCaption"), QStringLiteral("History entries"));
+}
+
+TEST_F(HistoryScreen, NoJournalYetCountsNothing)
+{
+    frmBrowse screen(session, p);
+    open(screen);
+    select(QStringLiteral("A01001"));
+    EXPECT_EQ(Label(screen, "lblHistoryCount"), QStringLiteral("0"));
+    EXPECT_EQ(Label(screen, "lblHistoryLast"), QString());
+    // Reading never makes a journal.
+    EXPECT_FALSE(QFile::exists(journalPath));
+}
+
+TEST_F(HistoryScreen, ListsAnItemAGroupAndTheVesselNewestFirst)
+{
+    writeJournal();
+    session.RunHistory.push_back(done(1, 1, 1, HistoryAction::SurveyDone, DateSerial(2024, 5, 2)));
+    frmBrowse browse(session, p);
+    open(browse);
+
+    struct Case {
+        const char *key;
+        QString subject;
+        QStringList actions; // newest first
+    };
+    const QString pumpDone = QStringLiteral("Maintenance done");
+    const std::vector<Case> cases = {
+        {"A01001",
+         QString::fromUtf8("Pompe \xC3\xA9 eau \xE2\x82\xAC (M-Code ") + QString::fromStdString(code(1, 1, 1)) + ')',
+         {QStringLiteral("Survey done"), pumpDone}},
+        {"A01002",
+         QStringLiteral("COOLER (M-Code %1)").arg(QString::fromStdString(code(1, 1, 2))),
+         {QStringLiteral("Code changed from E-A09-009"), pumpDone}},
+        {"A01",
+         QStringLiteral("Sub-group PUMPS"),
+         {QStringLiteral("Survey done"), pumpDone, QStringLiteral("Code changed from E-A09-009"), pumpDone}},
+        {"KBZ",
+         QStringLiteral("Whole vessel"),
+         {QStringLiteral("Survey done"), QStringLiteral("Postponed"), pumpDone,
+          QStringLiteral("Code changed from E-A09-009"), pumpDone, pumpDone}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key);
+        select(QLatin1String(c.key));
+        withHistory(browse, [&](QDialog &screen) {
+            EXPECT_EQ(screen.accessibleName(), QStringLiteral("Maintenance History"));
+            EXPECT_EQ(Label(screen, "lblSubject"), c.subject);
+            EXPECT_EQ(Column(screen, 1), c.actions);
+            EXPECT_EQ(Label(screen, "lblCount"), QStringLiteral("Number of entries : %1").arg(c.actions.size()));
+            QTest::keyClick(&screen, Qt::Key_Escape);
+            EXPECT_FALSE(screen.isVisible()) << "Esc closes the list";
+        });
+    }
+
+    // The pump: the file's letters as they were typed, the run's entry marked.
+    select(QStringLiteral("A01001"));
+    withHistory(browse, [&](QDialog &screen) {
+        EXPECT_EQ(Column(screen, 3), QStringList(2, QString::fromUtf8("Pompe \xC3\xA9 eau \xE2\x82\xAC")));
+        EXPECT_EQ(Column(screen, 7), QStringList(2, QString::fromUtf8("Joint chang\xC3\xA9, 12 \xE2\x82\xAC")));
+        EXPECT_EQ(Column(screen, 10), (QStringList{QStringLiteral("not yet saved"), QString()}));
+        EXPECT_EQ(Column(screen, 0), (QStringList{QStringLiteral("02 May 2024"), QStringLiteral("10 Mar 2024")}));
+        EXPECT_EQ(Column(screen, 8), QStringList(2, QStringLiteral("J. Smith / chief")));
+        EXPECT_TRUE(Label(screen, "lblNote").contains(QStringLiteral("not yet saved")));
+        screen.findChild<QPushButton *>(QStringLiteral("cmdClose"))->click();
+    });
+    EXPECT_TRUE(tp.messages().empty());
+}
+
+TEST_F(HistoryScreen, AJournalThatCannotBeReadIsReportedAndLeftAlone)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> damage;
+        const char *says;
+    };
+    const std::vector<Case> cases = {
+        {"not a journal",
+         [&] { kbz::test::WriteBytes(tp.dirPath(), QStringLiteral("ship.kbz-history"), std::string(4096, 'x')); },
+         "damaged"},
+        {"another vessel's",
+         [&] {
+             auto other = kbz::HistoryJournal::Open(kbz::HistoryPath(session.file.path()),
+                                                    kbz::VesselIdentity("MV OTHER", "other.kbz"));
+             ASSERT_TRUE(other.ok());
+         },
+         "another vessel"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(journalPath);
+        c.damage();
+        const std::string before = kbz::test::ReadBytes(journalPath);
+        tp.clearMessages();
+        session.RunHistory = {done(1, 1, 1, HistoryAction::SurveyDone, DateSerial(2024, 5, 2))};
+        frmBrowse browse(session, p);
+        open(browse);
+        select(QStringLiteral("A01001"));
+        EXPECT_EQ(Label(browse, "lblHistoryCount"), QString());
+        withHistory(browse, [&](QDialog &screen) {
+            EXPECT_TRUE(Column(screen, 1).isEmpty());
+            ASSERT_EQ(tp.messages().size(), 1u);
+            EXPECT_EQ(tp.messages()[0].title, QStringLiteral("Maintenance history"));
+            EXPECT_TRUE(tp.messages()[0].text.contains(QLatin1String(c.says))) << tp.messages()[0].text.toStdString();
+        });
+        // Never written, never moved aside from here. (Reading a journal in
+        // write-ahead mode leaves SQLite's empty log and index beside it.)
+        EXPECT_EQ(kbz::test::ReadBytes(journalPath), before);
+        const QStringList left = QDir(tp.dirPath()).entryList({QStringLiteral("ship.kbz-history*")}, QDir::Files);
+        EXPECT_TRUE(left.filter(QStringLiteral("damaged")).isEmpty()) << left.join(' ').toStdString();
+        EXPECT_EQ(QFileInfo(journalPath + QStringLiteral("-wal")).size(), 0);
+    }
+}
+
+TEST_F(HistoryScreen, PrintsTheList)
+{
+    writeJournal();
+    session.RunHistory.push_back(done(1, 1, 1, HistoryAction::SurveyDone, DateSerial(2024, 5, 2)));
+    frmBrowse browse(session, p);
+    open(browse);
+    select(QStringLiteral("A01001"));
+    withHistory(browse, [&](QDialog &screen) {
+        screen.findChild<QPushButton *>(QStringLiteral("cmdPrint"))->click();
+        tp.setNoPrinter("No printer is installed.");
+        screen.findChild<QPushButton *>(QStringLiteral("cmdPrint"))->click();
+    });
+    ASSERT_EQ(tp.printersOpened().size(), 2u);
+    EXPECT_EQ(tp.printedDocuments()[0], QStringLiteral("History"));
+    const kbz::RecordingPrinter &printer = *tp.printersOpened()[0];
+    EXPECT_TRUE(printer.ended());
+    using kbz::test::Printed;
+    for (const std::string &text :
+         {std::string(kProject), std::string("Maintenance History"),
+          "Pompe \xE9 eau \x80 (M-Code " + code(1, 1, 1) + ")", std::string("Pompe \xE9 eau \x80"),
+          std::string("Joint chang\xE9, 12 \x80"), std::string("02 May 2024*"), std::string("10 Mar 2024"),
+          std::string("(Printed at 0930 hrs on 02 May 2024)")})
+        EXPECT_TRUE(Printed(printer, text)) << text;
+    // No printer: the print error, and the list stays.
+    ASSERT_EQ(tp.messages().size(), 1u);
+    EXPECT_EQ(tp.messages()[0].text, QStringLiteral("An error occurred while printing\r\rNo printer is installed."));
+}
+
+} // namespace
