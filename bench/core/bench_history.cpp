@@ -1,9 +1,11 @@
 // The maintenance history at the size of a long-kept journal: 100,000 entries
 // over the 32,767 items of the largest database, some items renamed by code
-// regeneration. One item's history, the save at exit with a run's entries
+// regeneration. One item's history, the history screen's list of one item
+// against the bare reading of its rows, the save at exit with a run's entries
 // beside the save alone, and the CSV of everything beside a plain CSV of the
 // same rows already in memory.
 
+#include "browse/HistoryList.h"
 #include "model/DatabaseFile.h"
 #include "model/History.h"
 #include "model/HistoryRun.h"
@@ -13,6 +15,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -122,6 +126,91 @@ void BM_HistoryOneItem(benchmark::State &state)
     state.counters["entries"] = static_cast<double>(found);
 }
 BENCHMARK(BM_HistoryOneItem)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The physical floor of one item's history: every row under both of its
+// codes (a few more than its own: the rows under its present code from
+// before the regeneration are another item's) read through the code index by
+// one statement prepared beforehand, each column's size taken, nothing
+// converted or kept.
+class BareRows {
+public:
+    explicit BareRows(const std::string &path)
+    {
+        sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_prepare_v2(db_,
+                           "SELECT id, code, description, action, date_done, previous_due, new_due, "
+                           "interval_months, postpone_months, remark, entered_at, system_user, done_by, old_code "
+                           "FROM entry WHERE code = ?1",
+                           -1, &st_, nullptr);
+    }
+    ~BareRows()
+    {
+        sqlite3_finalize(st_);
+        sqlite3_close(db_);
+    }
+    BareRows(const BareRows &) = delete;
+    BareRows &operator=(const BareRows &) = delete;
+
+    std::size_t read(const std::vector<std::string> &codes)
+    {
+        std::size_t rows = 0, bytes = 0;
+        for (const auto &code : codes) {
+            sqlite3_reset(st_);
+            sqlite3_bind_text(st_, 1, code.data(), static_cast<int>(code.size()), SQLITE_STATIC);
+            while (sqlite3_step(st_) == SQLITE_ROW) {
+                ++rows;
+                for (int c = 0; c < 14; ++c)
+                    bytes += static_cast<std::size_t>(sqlite3_column_bytes(st_, c));
+            }
+        }
+        benchmark::DoNotOptimize(bytes);
+        return rows;
+    }
+
+private:
+    sqlite3 *db_ = nullptr;
+    sqlite3_stmt *st_ = nullptr;
+};
+
+// The History button's list of one item followed back through a code change:
+// with the journal held open for the browse screen's life, the item's
+// entries read, the run's entries of the item found among a day's 200, and
+// the rows made, newest first. In turns with the floor above within one run;
+// the time shown is the list's, rows_to_floor the ratio of the two.
+void BM_HistoryScreenOneItem(benchmark::State &state)
+{
+    auto &large = Large();
+    HistoryReader reader;
+    reader.open(large.database, large.identity);
+    BareRows bare(HistoryPath(large.database));
+    std::vector<HistoryEntry> run;
+    for (int n = 0; n < kRunEntries; ++n)
+        run.push_back(EntryFor(1 + n * 97, n));
+    run.push_back(EntryFor(501, 7)); // the item's own job of the day
+    using Clock = std::chrono::steady_clock;
+    Clock::duration listing{}, floor{};
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        const auto list = reader.rowsFor({CodeOf(501)}, run);
+        const auto t1 = Clock::now();
+        const std::size_t bareRows = bare.read({CodeOf(501), CodeOf(500)});
+        const auto t2 = Clock::now();
+        if (list.error || list.rows.empty() || bareRows == 0)
+            state.SkipWithError("nothing read");
+        rows = list.rows.size();
+        listing += t1 - t0;
+        floor += t2 - t1;
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
+    const double floorSeconds = std::chrono::duration<double>(floor).count();
+    if (floorSeconds > 0)
+        state.counters["rows_to_floor"] = std::chrono::duration<double>(listing).count() / floorSeconds;
+    state.counters["floor_ms"] =
+        floorSeconds * 1000 / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_HistoryScreenOneItem)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The save at exit of the largest database: alone, and with a run's entries
 // prepared before it and committed after it.
