@@ -25,17 +25,17 @@ struct Column {
 };
 constexpr std::array<Column, 8> kFirstLine = {{
     {0, 0.00, 0.11}, // Date
-    {1, 0.11, 0.33}, // Action
-    {2, 0.33, 0.42}, // M-Code
-    {4, 0.42, 0.53}, // Previous due
-    {5, 0.53, 0.64}, // New due
-    {6, 0.64, 0.70}, // Months
-    {8, 0.70, 0.86}, // Done by
-    {9, 0.86, 1.00}, // Entered
+    {1, 0.11, 0.30}, // Action
+    {2, 0.30, 0.39}, // M-Code
+    {4, 0.39, 0.50}, // Previous due
+    {5, 0.50, 0.61}, // New due
+    {6, 0.61, 0.68}, // Months
+    {8, 0.68, 0.84}, // Done by
+    {9, 0.84, 1.00}, // Entered
 }};
 constexpr std::array<Column, 2> kSecondLine = {{
-    {3, 0.11, 0.55}, // Description
-    {7, 0.55, 1.00}, // Remark
+    {3, 0.11, 0.50}, // Description
+    {7, 0.50, 1.00}, // Remark
 }};
 
 class Layout {
@@ -154,6 +154,8 @@ private:
     {
         p_.newPage();
         pageNumber();
+        // Below the page number, which stands on the page's first line.
+        p_.setCurrentY(p_.textHeight());
         if (withColumns)
             columnBox();
     }

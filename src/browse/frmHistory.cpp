@@ -6,10 +6,14 @@
 
 #include <QAbstractTableModel>
 #include <QFont>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -69,9 +73,26 @@ private:
     const std::vector<kbz::HistoryListRow> &rows_;
 };
 
-// Column widths in average characters: a date, the longest action, an
-// M-Code, a description or remark as the panel shows most of it, names.
-constexpr std::array<int, kbz::kHistoryListColumnCount> kColumnChars = {12, 24, 10, 32, 12, 12, 7, 28, 18, 17, 13};
+// What each column must show whole: a date, an action, an M-Code, a date and
+// time, the note; the description, the remark and the names get a share of
+// characters and show the rest as a tooltip.
+struct ColumnWidth {
+    const char *sample; // measured, when set
+    int characters;     // average characters, otherwise
+};
+constexpr std::array<ColumnWidth, kbz::kHistoryListColumnCount> kColumnWidths = {{
+    {"28 Sep 2026", 0},
+    {"Maintenance done", 0},
+    {"E-A01-001", 0},
+    {nullptr, 20},
+    {"28 Sep 2026", 0},
+    {"28 Sep 2026", 0},
+    {"Months", 0},
+    {nullptr, 26},
+    {nullptr, 18},
+    {"28 Sep 2026 14:32", 0},
+    {"not yet saved", 0},
+}};
 
 } // namespace
 
@@ -110,13 +131,27 @@ frmHistory::frmHistory(kbz::Session &session, const kbz::platform::Platform &pla
     grdHistory->verticalHeader()->setDefaultSectionSize(grdHistory->fontMetrics().height() + 6);
     grdHistory->horizontalHeader()->setHighlightSections(false);
     grdHistory->horizontalHeader()->setStretchLastSection(true);
-    const int charWidth = grdHistory->fontMetrics().averageCharWidth();
-    for (std::size_t c = 0; c < kColumnChars.size(); ++c)
-        grdHistory->setColumnWidth(static_cast<int>(c), kColumnChars[c] * charWidth + 12);
-    grdHistory->setMinimumSize(1000, grdHistory->fontMetrics().height() * 20);
+    const QFontMetrics metrics = grdHistory->fontMetrics();
+    const QFontMetrics header = grdHistory->horizontalHeader()->fontMetrics();
+    int allColumns = 2 * grdHistory->frameWidth() + grdHistory->verticalScrollBar()->sizeHint().width();
+    for (std::size_t c = 0; c < kColumnWidths.size(); ++c) {
+        const ColumnWidth &w = kColumnWidths[c];
+        const int text =
+            w.sample ? metrics.horizontalAdvance(QLatin1String(w.sample)) : w.characters * metrics.averageCharWidth();
+        const int width = std::max(text, header.horizontalAdvance(QLatin1String(kbz::kHistoryListColumns[c]))) + 16;
+        grdHistory->setColumnWidth(static_cast<int>(c), width);
+        allColumns += width;
+    }
+    // Every column in view where the screen allows; a narrow screen scrolls.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const int room = screen ? screen->availableGeometry().width() - 40 : allColumns;
+    grdHistory->setMinimumSize(std::clamp(allColumns, 640, std::max(room, 640)),
+                               grdHistory->fontMetrics().height() * 20);
     lblEntries->setBuddy(grdHistory);
+    // The first row is current but not highlighted, so the marking of an
+    // entry not yet saved stays visible.
     if (!rows_.empty())
-        grdHistory->selectRow(0);
+        grdHistory->selectionModel()->setCurrentIndex(grdHistory->model()->index(0, 0), QItemSelectionModel::NoUpdate);
 
     const auto unsaved = std::count_if(rows_.begin(), rows_.end(), [](const auto &r) { return r.unsaved; });
     lblCount = MakeLabel(this, QStringLiteral("lblCount"),

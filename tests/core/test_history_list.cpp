@@ -198,8 +198,10 @@ TEST(HistoryPrintout, EntriesBreakAcrossPagesWhole)
     for (const auto &t : printer.texts()) {
         EXPECT_LE(t.y + t.size * RecordingPrinter::kLineHeightPerPoint, RecordingPrinter::kDefaultHeight + 0.5)
             << t.text << " runs off page " << t.page;
-        if (t.text == "Previous due")
+        if (t.text == "Previous due") {
             ++headings[t.page];
+            EXPECT_GE(t.y, 8 * RecordingPrinter::kLineHeightPerPoint) << "under the page number, page " << t.page;
+        }
         pageOf.emplace(t.text, t.page);
         if (t.text.rfind("Page ", 0) == 0) {
             EXPECT_EQ(t.text, "Page " + std::to_string(t.page));
