@@ -9,8 +9,10 @@
 #include "app/frmVss.h"
 #include "browse/frmBrowse.h"
 #include "edit/frmEdit.h"
+#include "model/Cp1252.h"
 #include "model/DatabaseFile.h"
 #include "model/DemoVessel.h"
+#include "model/History.h"
 #include "model/Session.h"
 #include "query/frmQuery1.h"
 #include "query/frmQuery2.h"
@@ -26,6 +28,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -73,6 +76,51 @@ void WriteVessel(const QString &dir, const char *file, kbz::VesselDatabase db)
     if (!out.open(QIODevice::WriteOnly) ||
         out.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()))
         Fail("cannot write a database file");
+}
+
+// The item's last three jobs and a postponement in the journal beside the
+// database, as earlier runs left them (the last job is the one the item
+// shows), and a remark of today's run, not yet saved.
+void WriteHistory(kbz::Session &session, const kbz::MaintenanceItem &item)
+{
+    const int months = std::max<int>(item.MaintInterval, 1);
+    const kbz::Date lastDone = item.LastMaintenance;
+    const kbz::Date middleDone = kbz::AddMonths(lastDone, -months) - 5;
+    const kbz::Date firstDue = middleDone - 20;
+    const kbz::Date firstDone = kbz::AddMonths(firstDue, -months);
+    auto entry = [&](kbz::HistoryAction action, kbz::Date day, const char *remark, const char *by) {
+        kbz::HistoryEntry e = kbz::HistoryEntryFor(item, action, day + 0.45);
+        e.remark = remark;
+        e.systemUser = "chief";
+        e.doneBy = by;
+        return e;
+    };
+    auto done = [&](kbz::Date day, kbz::Date due, const char *remark, const char *by) {
+        kbz::HistoryEntry e = entry(kbz::HistoryAction::MaintenanceDone, day, remark, by);
+        e.dateDone = day;
+        e.previousDue = due;
+        e.newDue = kbz::AddMonths(day, months);
+        return e;
+    };
+    kbz::HistoryEntry postponed = entry(kbz::HistoryAction::Postponed, firstDue - 3, "Spares awaited", "K. Lindqvist");
+    postponed.previousDue = firstDue;
+    postponed.newDue = kbz::AddMonths(firstDue, 1);
+    postponed.postponeMonths = 1;
+    std::vector<kbz::HistoryEntry> saved = {
+        done(firstDone, firstDone + 2, "Filters renewed", "K. Lindqvist"),
+        postponed,
+        done(middleDone, *postponed.newDue, "Seals renewed, pump overhauled", "K. Lindqvist"),
+        done(lastDone, kbz::AddMonths(middleDone, months), "Impeller inspected, no wear", "A. Ferreira"),
+    };
+    const std::string &path = session.file.path();
+    auto journal = kbz::HistoryJournal::Open(
+        kbz::HistoryPath(path), kbz::VesselIdentity(kbz::Cp1252ToUtf8(session.db.ProjectName.trimmed()), path));
+    if (!journal || journal->Append(saved)) {
+        Fail("cannot write the history journal");
+        return;
+    }
+    session.RunHistory.push_back(entry(kbz::HistoryAction::RemarkChanged, kbz::WholeDay(kNow),
+                                       "Impeller ordered, 240 \xE2\x82\xAC", "A. Ferreira"));
 }
 
 QTreeWidgetItem *Child(QTreeWidgetItem *parent, const QString &key)
@@ -177,11 +225,39 @@ int main(int argc, char **argv)
                     break;
                 }
             }
+            // The item has a history before the screen first reads it.
+            const auto pos = kbz::DecodeItemKey(pick->data(0, frmBrowse::kKeyRole).toString().toStdString());
+            if (const kbz::MaintenanceItem *item = pos ? kbz::ItemAt(session.db, *pos) : nullptr)
+                WriteHistory(session, *item);
+            else
+                Fail("the browse tree has no item to show the history of");
             tree->setCurrentItem(pick);
             tree->scrollToItem(pick);
         }
         Settle();
         Grab(browse, out, "browse");
+
+        // The picked item's history list, grabbed while it is open.
+        auto *history = browse.findChild<QPushButton *>(QStringLiteral("cmdHistory"));
+        QTimer poll;
+        int ticks = 0;
+        bool grabbed = false;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget *list = QApplication::activeModalWidget();
+            if (++ticks < 400 && (!list || list->objectName() != QStringLiteral("frmHistory") || ticks % 10 != 0))
+                return;
+            poll.stop();
+            if (list && list->objectName() == QStringLiteral("frmHistory")) {
+                Grab(*list, out, "history");
+                grabbed = true;
+                list->close();
+            }
+        });
+        poll.start(50);
+        if (history)
+            history->click();
+        if (!grabbed)
+            Fail("the history list did not come up");
     }
 
     {
