@@ -4,6 +4,7 @@
 #include "widgets/ScreenHelpers.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -137,6 +138,12 @@ std::string frmFloppy::backupPath() const
                            session_.DatabaseFileName);
 }
 
+std::string frmFloppy::databasePath() const
+{
+    const QString name = QFile::decodeName(QByteArray::fromStdString(session_.DatabaseFileName));
+    return QFile::encodeName(QDir(platform_.directory->path()).filePath(name)).toStdString();
+}
+
 void frmFloppy::reject()
 {
     if (busy_)
@@ -242,7 +249,7 @@ void frmFloppy::SaveToFloppy()
     ProgressBar1->setValue(0);
     // The journal goes with the database, beside the backup.
     const auto error = kbz::SaveToFloppyWithHistory(
-        session_.db, session_.file.path(), backupPath(),
+        session_.db, databasePath(), backupPath(),
         [&](int n, int) {
             ProgressBar1->setValue(std::clamp(n, 0, ProgressBar1->maximum()));
             platform_.events->pumpIfDue();
@@ -264,7 +271,7 @@ void frmFloppy::Restore()
     bool ranged = false;
     // Both or neither: the backup's journal is staged and takes the
     // journal's place only with the save of the restored database.
-    const auto error = kbz::RestoreWithHistory(session_.db, backupPath(), session_.file.path(), [&](int n, int total) {
+    const auto error = kbz::RestoreWithHistory(session_.db, backupPath(), databasePath(), [&](int n, int total) {
         // The maximum is the item total the backup holds, known once read.
         if (!ranged) {
             ProgressBar1->setRange(0, std::max(total, 1));
