@@ -26,17 +26,8 @@ using namespace kbz;
 
 namespace {
 
-struct Outcome {
-    int exit = -1;
-    std::string out;
-    std::string err;
-};
-
-Outcome RunCli(const QStringList &args)
-{
-    const test::ProcessOutput r = test::RunCli(args);
-    return {r.exit, r.out.toStdString(), r.err.toStdString()};
-}
+using Outcome = test::ProcessText;
+using test::RunCliText;
 
 HistoryEntry Entry(std::string code, HistoryAction action, std::string description, Date done)
 {
@@ -86,7 +77,7 @@ protected:
 
     Outcome history(QStringList extra = {}) const
     {
-        return RunCli(QStringList{QStringLiteral("history"), QString::fromStdString(file_)} + extra);
+        return RunCliText(QStringList{QStringLiteral("history"), QString::fromStdString(file_)} + extra);
     }
 
     QTemporaryDir dir_;
