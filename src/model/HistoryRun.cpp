@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <sstream>
 
@@ -339,18 +340,23 @@ bool WriteEntries(const std::string &databasePath, const std::string &identity, 
         error = journal.error();
     } else {
         std::vector<HistoryEntry> toAdd;
-        std::vector<std::string> runs;
+        std::vector<std::string> runs; // those to record
+        std::map<std::string, bool> recorded;
         for (auto &e : entries) {
             if (!e.run.empty()) {
-                auto in = journal->HasRun(e.run);
-                if (!in) {
-                    error = in.error();
-                    break;
+                auto known = recorded.find(e.run);
+                if (known == recorded.end()) {
+                    auto in = journal->HasRun(e.run);
+                    if (!in) {
+                        error = in.error();
+                        break;
+                    }
+                    known = recorded.emplace(e.run, *in).first;
+                    if (!*in)
+                        runs.push_back(e.run);
                 }
-                if (*in)
+                if (known->second)
                     continue;
-                if (std::find(runs.begin(), runs.end(), e.run) == runs.end())
-                    runs.push_back(e.run);
             }
             toAdd.push_back(e.entry);
         }
