@@ -4,6 +4,7 @@
 #include "widgets/ScreenHelpers.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -137,6 +138,12 @@ std::string frmFloppy::backupPath() const
                            session_.DatabaseFileName);
 }
 
+std::string frmFloppy::databasePath() const
+{
+    const QString name = QFile::decodeName(QByteArray::fromStdString(session_.DatabaseFileName));
+    return QFile::encodeName(QDir(platform_.directory->path()).filePath(name)).toStdString();
+}
+
 void frmFloppy::reject()
 {
     if (busy_)
@@ -240,8 +247,9 @@ void frmFloppy::SaveToFloppy()
     const int total = session_.db.TotalItems;
     ProgressBar1->setRange(0, std::max(total, 1));
     ProgressBar1->setValue(0);
-    const auto error = kbz::SaveToFloppy(
-        session_.db, backupPath(),
+    // The journal goes with the database, beside the backup.
+    const auto error = kbz::SaveToFloppyWithHistory(
+        session_.db, databasePath(), backupPath(),
         [&](int n, int) {
             ProgressBar1->setValue(std::clamp(n, 0, ProgressBar1->maximum()));
             platform_.events->pumpIfDue();
@@ -261,7 +269,9 @@ void frmFloppy::Restore()
     success_ = false;
     ProgressBar1->setValue(0);
     bool ranged = false;
-    const auto error = kbz::Restore(session_.db, backupPath(), [&](int n, int total) {
+    // Both or neither: the backup's journal is staged and takes the
+    // journal's place only with the save of the restored database.
+    const auto error = kbz::RestoreWithHistory(session_.db, backupPath(), databasePath(), [&](int n, int total) {
         // The maximum is the item total the backup holds, known once read.
         if (!ranged) {
             ProgressBar1->setRange(0, std::max(total, 1));
@@ -277,5 +287,7 @@ void frmFloppy::Restore()
         return;
     }
     session_.RestoreDone = true;
+    // Whatever the run recorded belongs to the database just replaced.
+    session_.RunHistory.clear();
     success_ = true;
 }

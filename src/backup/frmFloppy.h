@@ -43,6 +43,8 @@ private:
     char driveLetter() const;
     QString drive() const;
     std::string backupPath() const;
+    // The database file in the program's directory, whose journal goes with it.
+    std::string databasePath() const;
     QString databaseFileName() const;
 
     kbz::Session &session_;

@@ -2,6 +2,7 @@
 
 #include "model/FixedText.h"
 #include "model/NumberText.h"
+#include "model/StatusRules.h"
 
 #include <cmath>
 #include <cstdio>
@@ -131,6 +132,67 @@ void ApplyUpdate(MaintenanceItem &item, UpdateType type, Date date, int months, 
         break;
     }
     item.Remarks = TrimSpaces(remarks);
+}
+
+namespace {
+
+// When maintenance falls due: a postponement moves it on by its months.
+Date MaintenanceDueAfterPostponement(const MaintenanceItem &item)
+{
+    const Date due = MaintenanceDue(item);
+    return IsPostponed(item) ? AddMonths(due, item.PostponeMonths) : due;
+}
+
+} // namespace
+
+std::optional<HistoryEntry> UpdateHistoryEntry(const MaintenanceItem &before, const MaintenanceItem &after,
+                                               UpdateType type, Date date, Date now, const UpdateSigner &signer)
+{
+    HistoryAction action = HistoryAction::MaintenanceDone;
+    switch (type) {
+    case UpdateType::MaintenanceOnly:
+        action = HistoryAction::MaintenanceDone;
+        break;
+    case UpdateType::SurveyOnly:
+        action = HistoryAction::SurveyDone;
+        break;
+    case UpdateType::SurveyAndMaintenance:
+        action = HistoryAction::BothDone;
+        break;
+    case UpdateType::Postpone:
+        action = HistoryAction::Postponed;
+        break;
+    case UpdateType::RemarkOnly:
+        if (before.Remarks == after.Remarks)
+            return std::nullopt;
+        action = HistoryAction::RemarkChanged;
+        break;
+    }
+    HistoryEntry e = HistoryEntryFor(after, action, now);
+    e.systemUser = signer.systemUser;
+    e.doneBy = signer.doneBy;
+    e.postponeMonths = IsPostponed(after) ? after.PostponeMonths : 0;
+    switch (type) {
+    case UpdateType::MaintenanceOnly:
+    case UpdateType::SurveyAndMaintenance:
+        e.dateDone = WholeDay(date);
+        e.previousDue = MaintenanceDueAfterPostponement(before);
+        e.newDue = MaintenanceDueAfterPostponement(after);
+        break;
+    case UpdateType::SurveyOnly:
+        e.dateDone = WholeDay(date);
+        e.previousDue = SurveyDue(before);
+        e.newDue = SurveyDue(after);
+        e.intervalMonths = after.SurveyInterval;
+        break;
+    case UpdateType::Postpone:
+        e.previousDue = MaintenanceDueAfterPostponement(before);
+        e.newDue = MaintenanceDueAfterPostponement(after);
+        break;
+    case UpdateType::RemarkOnly:
+        break;
+    }
+    return e;
 }
 
 } // namespace kbz

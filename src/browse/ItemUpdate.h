@@ -5,6 +5,7 @@
 // writes into the item. The screen only moves texts between its controls and
 // these functions.
 
+#include "model/History.h"
 #include "model/VesselDatabase.h"
 
 #include <optional>
@@ -70,6 +71,17 @@ UpdateDecision DecideUpdate(const UpdateEntry &entry, Date now);
 // The writes of a completed update. The remark is the remarks box's text
 // (file bytes); it is trimmed and cut to the field's width.
 void ApplyUpdate(MaintenanceItem &item, UpdateType type, Date date, int months, std::string_view remarks);
+
+// The history entry of a completed update, from the item before and after
+// it: what was done, the date done, the due date before and after, the
+// interval and the remark. Nothing for "Update remark only" that leaves the
+// remark as it was. The names are UTF-8.
+struct UpdateSigner {
+    std::string systemUser;
+    std::string doneBy;
+};
+std::optional<HistoryEntry> UpdateHistoryEntry(const MaintenanceItem &before, const MaintenanceItem &after,
+                                               UpdateType type, Date date, Date now, const UpdateSigner &signer);
 
 // The messages of the screen.
 inline constexpr const char *kInvalidDate = "Invalid date specified";

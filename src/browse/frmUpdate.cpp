@@ -29,6 +29,8 @@ using kbz::platform::MsgIcon;
 namespace {
 
 // The spinner's value for a year, and back (see spinnerYear()).
+constexpr int kDoneByLength = 40;
+
 int SpinnerValue(int year)
 {
     return -year;
@@ -138,6 +140,9 @@ frmUpdate::frmUpdate(kbz::Session &session, const kbz::platform::Platform &platf
     RefuseUnstorableText(Text4, QStringLiteral("Remarks"), platform_, this);
     auto *remarkLayout = new QVBoxLayout(Frame4);
     remarkLayout->addWidget(Text4);
+    lblDoneBy = MakeLabel(this, QStringLiteral("lblDoneBy"), QStringLiteral("Done &by"));
+    txtDoneBy = MakeBox(this, QStringLiteral("txtDoneBy"), kDoneByLength, lblDoneBy);
+    txtDoneBy->setText(QString::fromStdString(session_.DoneBy));
 
     Command1 = new QPushButton(QStringLiteral("Update"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
@@ -156,7 +161,9 @@ frmUpdate::frmUpdate(kbz::Session &session, const kbz::platform::Platform &platf
     middle->addWidget(Frame1);
     middle->addLayout(right, 1);
     auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
+    buttons->addWidget(lblDoneBy);
+    buttons->addWidget(txtDoneBy, 1);
+    buttons->addSpacing(12);
     buttons->addWidget(Command1);
     buttons->addWidget(Command2);
     auto *layout = new QVBoxLayout(this);
@@ -311,8 +318,14 @@ void frmUpdate::Command1Click()
     kbz::MaintenanceItem *item =
         kbz::ItemAt(session_.db, {session_.CurMainGroup, session_.CurSubGroup, session_.CurItem});
     if (item) {
+        const kbz::MaintenanceItem before = *item;
         kbz::ApplyUpdate(*item, entry.type, decision.date, decision.months, ToFile(Text4->text()));
         session_.DatabaseClean = false;
+        const QByteArray doneBy = txtDoneBy->text().trimmed().toUtf8();
+        session_.DoneBy = doneBy.toStdString();
+        if (auto done = kbz::UpdateHistoryEntry(before, *item, entry.type, decision.date, platform_.clock->now(),
+                                                {session_.SystemUser, session_.DoneBy}))
+            session_.RunHistory.push_back(std::move(*done));
     }
     accept();
 }

@@ -61,6 +61,9 @@ private:
     QLabel *Label4 = nullptr;
     QGroupBox *Frame4 = nullptr;
     QLineEdit *Text4 = nullptr;
+    // Who did the job, for the maintenance history; kept for the run.
+    QLabel *lblDoneBy = nullptr;
+    QLineEdit *txtDoneBy = nullptr;
     QPushButton *Command1 = nullptr;
     QPushButton *Command2 = nullptr;
 };

@@ -78,7 +78,38 @@ SubGroup NewSubGroup()
     return sg;
 }
 
+// The Origins of one level, when the copy follows them: the main groups'
+// list, a main group's sub-groups, a sub-group's items.
+std::vector<std::vector<std::vector<int>>> *OriginsOf(WorkingCopy &wc)
+{
+    return wc.followsOrigins() ? &wc.Origins : nullptr;
+}
+std::vector<std::vector<int>> *OriginsOf(WorkingCopy &wc, int mainGroup)
+{
+    auto *all = OriginsOf(wc);
+    return all ? &all->at(static_cast<std::size_t>(mainGroup - 1)) : nullptr;
+}
+std::vector<int> *OriginsOf(WorkingCopy &wc, int mainGroup, int subGroup)
+{
+    auto *main = OriginsOf(wc, mainGroup);
+    return main ? &main->at(static_cast<std::size_t>(subGroup - 1)) : nullptr;
+}
+
 } // namespace
+
+bool WorkingCopy::followsOrigins() const
+{
+    if (Origins.size() != MainGroups.size())
+        return false;
+    for (std::size_t i = 0; i < MainGroups.size(); ++i) {
+        if (Origins[i].size() != MainGroups[i].SubGroups.size())
+            return false;
+        for (std::size_t j = 0; j < Origins[i].size(); ++j)
+            if (Origins[i][j].size() != MainGroups[i].SubGroups[j].Items.size())
+                return false;
+    }
+    return true;
+}
 
 WorkingCopy MakeWorkingCopy(const VesselDatabase &db)
 {
@@ -87,6 +118,15 @@ WorkingCopy MakeWorkingCopy(const VesselDatabase &db)
     wc.MainGroupCount = db.MainGroupCount;
     wc.TotalItems = db.TotalItems;
     wc.ProjectName = db.ProjectName;
+    int serial = 0;
+    for (const auto &mg : db.MainGroups) {
+        auto &main = wc.Origins.emplace_back();
+        for (const auto &sg : mg.SubGroups) {
+            auto &sub = main.emplace_back();
+            for (std::size_t k = 0; k < sg.Items.size(); ++k)
+                sub.push_back(serial++);
+        }
+    }
     return wc;
 }
 
@@ -208,6 +248,8 @@ EditResult InsertMainGroup(WorkingCopy &wc, int position)
     if (const auto refused = CheckNewMainGroup(wc); refused != EditOutcome::Done)
         return {refused, 0};
     const auto at = InsertIndex(wc.MainGroups, position);
+    if (auto *origins = OriginsOf(wc))
+        origins->insert(origins->begin() + static_cast<std::ptrdiff_t>(at), {std::vector<int>()});
     wc.MainGroups.insert(wc.MainGroups.begin() + static_cast<std::ptrdiff_t>(at), NewMainGroup());
     SyncCount(wc);
     RegenerateCodes(wc);
@@ -234,6 +276,8 @@ EditResult DeleteMainGroup(WorkingCopy &wc, int mainGroup)
 {
     if (const auto refused = CheckDeleteMainGroup(wc, mainGroup); refused != EditOutcome::Done)
         return {refused, 0};
+    if (auto *origins = OriginsOf(wc))
+        origins->erase(origins->begin() + (mainGroup - 1));
     wc.MainGroups.erase(wc.MainGroups.begin() + (mainGroup - 1));
     SyncCount(wc);
     RegenerateCodes(wc);
@@ -255,6 +299,8 @@ EditResult InsertSubGroup(WorkingCopy &wc, int mainGroup, int position)
         return {refused, 0};
     auto &mg = wc.mainGroup(mainGroup);
     const auto at = InsertIndex(mg.SubGroups, position);
+    if (auto *origins = OriginsOf(wc, mainGroup))
+        origins->insert(origins->begin() + static_cast<std::ptrdiff_t>(at), std::vector<int>());
     mg.SubGroups.insert(mg.SubGroups.begin() + static_cast<std::ptrdiff_t>(at), NewSubGroup());
     SyncCount(mg);
     RegenerateCodes(wc, mainGroup);
@@ -280,6 +326,8 @@ EditResult DeleteSubGroup(WorkingCopy &wc, int mainGroup, int subGroup)
 {
     if (const auto refused = CheckDeleteSubGroup(wc, mainGroup, subGroup); refused != EditOutcome::Done)
         return {refused, 0};
+    if (auto *origins = OriginsOf(wc, mainGroup))
+        origins->erase(origins->begin() + (subGroup - 1));
     auto &mg = wc.mainGroup(mainGroup);
     mg.SubGroups.erase(mg.SubGroups.begin() + (subGroup - 1));
     SyncCount(mg);
@@ -338,6 +386,8 @@ EditResult AddItem(WorkingCopy &wc, int mainGroup, int subGroup, int currentItem
     const int position =
         (currentItem != 0 && placement == ItemPlacement::Insert) ? currentItem : static_cast<int>(sg.Items.size()) + 1;
     const auto at = InsertIndex(sg.Items, position);
+    if (auto *origins = OriginsOf(wc, mainGroup, subGroup))
+        origins->insert(origins->begin() + static_cast<std::ptrdiff_t>(at), WorkingCopy::kNewItem);
     sg.Items.insert(sg.Items.begin() + static_cast<std::ptrdiff_t>(at), MakeNewItem(entry));
     SyncCount(sg);
     StepTotalItems(wc, +1);
@@ -350,6 +400,8 @@ EditResult RemoveItem(WorkingCopy &wc, int mainGroup, int subGroup, int item)
     auto &sg = wc.mainGroup(mainGroup).subGroup(subGroup);
     if (item < 1 || static_cast<std::size_t>(item) > sg.Items.size())
         throw std::out_of_range("item position");
+    if (auto *origins = OriginsOf(wc, mainGroup, subGroup))
+        origins->erase(origins->begin() + (item - 1));
     sg.Items.erase(sg.Items.begin() + (item - 1));
     SyncCount(sg);
     StepTotalItems(wc, -1);

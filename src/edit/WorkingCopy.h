@@ -28,16 +28,33 @@ namespace kbz {
 // The groups, the counts and the project name, copied in full. The password
 // is deliberately absent: the edit screen neither copies nor writes it, and a
 // copy without one cannot be assigned over the loaded database by mistake.
+//
+// Origins follows every item to where it came from: for each item of the
+// copy, its place in the loaded database counted over all items from 0 in
+// file order, or kNewItem for an item added here. It is how the history
+// tells an item renumbered by a regeneration from a removed one and an
+// added one. The structure changes keep it in step; a copy built without it
+// (empty) is simply not followed. It is bookkeeping, not content, so it
+// takes no part in comparing copies.
 struct WorkingCopy {
+    static constexpr int kNewItem = -1;
+
     std::vector<MainGroup> MainGroups; // MainGroups[i-1] is main group i
     std::uint8_t MainGroupCount = 0;
     std::int16_t TotalItems = 0; // carried, +1 per item added, -1 per item removed
     FixedText<50> ProjectName;
+    std::vector<std::vector<std::vector<int>>> Origins; // [main][sub][item], 0-based
 
     MainGroup &mainGroup(int i) { return MainGroups.at(static_cast<std::size_t>(i - 1)); }
     const MainGroup &mainGroup(int i) const { return MainGroups.at(static_cast<std::size_t>(i - 1)); }
+    // Whether Origins has the copy's shape and can be read.
+    bool followsOrigins() const;
 
-    friend bool operator==(const WorkingCopy &, const WorkingCopy &) = default;
+    friend bool operator==(const WorkingCopy &a, const WorkingCopy &b)
+    {
+        return a.MainGroups == b.MainGroups && a.MainGroupCount == b.MainGroupCount && a.TotalItems == b.TotalItems &&
+               a.ProjectName == b.ProjectName;
+    }
 };
 
 WorkingCopy MakeWorkingCopy(const VesselDatabase &db);

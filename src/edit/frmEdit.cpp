@@ -1,5 +1,6 @@
 #include "edit/frmEdit.h"
 
+#include "edit/EditHistory.h"
 #include "edit/frmAdd.h"
 #include "edit/frmGroup.h"
 #include "edit/frmVName.h"
@@ -688,7 +689,10 @@ void frmEdit::Command1Click()
     finishPendingEdits();
     if (ShowMessage(platform_, this, kbz::UpdateDatabaseQuestion()) != MsgAnswer::Yes)
         return;
+    auto entries = kbz::EditHistoryEntries(session_.db, wc_, platform_.clock->now(), session_.SystemUser,
+                                           kbz::NextRegeneration(session_.RunHistory));
     kbz::CommitWorkingCopy(wc_, session_.db);
+    std::move(entries.begin(), entries.end(), std::back_inserter(session_.RunHistory));
     // Marked for saving even when nothing was changed.
     session_.DatabaseClean = false;
     ConfirmDiscard = false;

@@ -250,7 +250,8 @@ std::optional<HistoryError> CopyJournal(const std::string &from, const std::stri
     const std::string temp = to + ".copying";
     std::remove(temp.c_str());
     try {
-        auto source = sql::Database::Open(from, false, true);
+        // For writing, as HistoryJournal::Open reads: no log left behind.
+        auto source = sql::Database::Open(from, false, false);
         {
             auto target = sql::Database::Open(temp, true, false);
             sqlite3_backup *copy = sqlite3_backup_init(target.handle(), "main", source.handle(), "main");
@@ -283,7 +284,11 @@ Result<HistoryJournal, HistoryError> HistoryJournal::Open(const std::string &pat
         return journal;
     }
     try {
-        journal.db_ = sql::Database::Open(path, !options.readOnly, options.readOnly);
+        // Opened for writing even to read (the system falls back to reading
+        // when it must): a reading-only connection that closes last leaves the
+        // write-ahead log and its index behind, a writing one folds them in
+        // and removes them. Nothing is written to read.
+        journal.db_ = sql::Database::Open(path, !options.readOnly, false);
         journal.db_.setBusyTimeout(options.busyTimeoutMs);
         if (!options.readOnly && sqlite3_db_readonly(journal.db_.handle(), "main") == 1)
             return HistoryError{HistoryErrorKind::ReadOnly, std::strerror(EACCES)};

@@ -215,7 +215,9 @@ std::string SaveCheckText(const SaveCheck &check, const std::string &fileName)
     case SaveRisk::InPlace:
         return "The folder of " + fileName +
                " does not allow new files, so the changes will be written over the file itself. No previous version (" +
-               fileName + ".bak) can be kept there, and a save that is cut short may damage the file.";
+               fileName +
+               ".bak) can be kept there, a save that is cut short may damage the file, and the maintenance "
+               "history of the changes cannot be recorded.";
     case SaveRisk::OwnerChanges:
         return fileName + " belongs to " + Owners(check.owner, check.group) +
                ". When the changes are saved it will belong to " + Owners(check.newOwner, check.newGroup) +

@@ -4,11 +4,13 @@
 // One Session lives for the whole run; screens receive it by reference.
 
 #include "model/DatabaseFile.h"
+#include "model/History.h"
 #include "model/QueryState.h"
 #include "model/VesselDatabase.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kbz {
 
@@ -25,6 +27,11 @@ struct Session {
     std::int16_t DialogResult = 0; // 0 cancelled, 100 insert or name changed, 200 append
     std::string NewProjectName;    // file bytes, at most 50
     QueryState query;              // the last search, read by the result screens
+    // The maintenance history of the run: entries join the journal with the
+    // save at exit, never before (see model/HistoryRun.h).
+    std::vector<HistoryEntry> RunHistory;
+    std::string SystemUser; // who is signed in to the computer (UTF-8)
+    std::string DoneBy;     // the update screen's "Done by", kept for the run (UTF-8)
 };
 
 } // namespace kbz

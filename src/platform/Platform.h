@@ -102,6 +102,14 @@ public:
                                  const QString &filter) = 0;
 };
 
+// Who is signed in to the computer: the name the maintenance history keeps
+// beside the "Done by" name the crew types.
+class Account {
+public:
+    virtual ~Account() = default;
+    virtual QString userName() const = 0;
+};
+
 // The set a screen receives. Every pointer is set.
 struct Platform {
     MessageBoxes *messages = nullptr;
@@ -112,6 +120,7 @@ struct Platform {
     SingleInstance *instance = nullptr;
     Printers *printers = nullptr;
     FileChooser *files = nullptr;
+    Account *account = nullptr;
 };
 
 } // namespace kbz::platform

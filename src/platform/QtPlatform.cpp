@@ -10,6 +10,10 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <vector>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace kbz::platform {
 
@@ -62,6 +66,18 @@ MsgAnswer QtMessageBoxes::show(QWidget *parent, MsgIcon icon, const QString &tit
     box.setEscapeButton(QMessageBox::Ok);
     box.exec();
     return MsgAnswer::Ok;
+}
+
+// --- account -----------------------------------------------------------------
+
+QString QtAccount::userName() const
+{
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd *found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
+        return QString::fromLocal8Bit(found->pw_name);
+    return qEnvironmentVariable("USER");
 }
 
 // --- file chooser ------------------------------------------------------------
@@ -180,6 +196,7 @@ Platform QtPlatform::platform()
     printers.setPdfDirectory(printToPdfDirectory);
     p.printers = &printers;
     p.files = &files;
+    p.account = &account;
     return p;
 }
 

@@ -28,6 +28,13 @@ public:
                          const QString &filter) override;
 };
 
+// The login name of the process's user, from the user database, or from
+// USER when the user database has no entry.
+class QtAccount final : public Account {
+public:
+    QString userName() const override;
+};
+
 class QtClock final : public Clock {
 public:
     Date now() override;
@@ -102,6 +109,7 @@ public:
     QString printToPdfDirectory;
     QtPrinters printers{&clock};
     QtFileChooser files;
+    QtAccount account;
 };
 
 } // namespace kbz::platform

@@ -388,7 +388,8 @@ TEST(SaveCheckText, NamesTheCauseInPlainWords)
         {SaveCheck{}, ""},
         {SaveCheck::Of(SaveRisk::InPlace),
          "The folder of ship.kbz does not allow new files, so the changes will be written over the file itself. No "
-         "previous version (ship.kbz.bak) can be kept there, and a save that is cut short may damage the file."},
+         "previous version (ship.kbz.bak) can be kept there, a save that is cut short may damage the file, and the "
+         "maintenance history of the changes cannot be recorded."},
         {owners, "ship.kbz belongs to user anna and group crew. When the changes are saved it will belong to user ben "
                  "and group ben, and other users may then be unable to open it."},
         {with(SaveRisk::NoSpace, "", 5200000, 1024),

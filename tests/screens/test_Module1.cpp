@@ -3,6 +3,8 @@
 
 #include "StartUpSupport.h"
 #include "app/qt/Module1.h"
+#include "model/AtomicFile.h"
+#include "model/HistoryRun.h"
 #include "support/TestPlatform.h"
 
 #include <QLineEdit>
@@ -147,6 +149,44 @@ TEST_F(StartUp, ChangedRunSavesAtExit)
     EXPECT_EQ(reread->MainGroups[0].SubGroups[0].Items[0].Remarks.trimmed(), "RENEWED");
     EXPECT_TRUE(fileIsFree());
     EXPECT_EQ(script.seen().back(), QStringLiteral("frmMain"));
+}
+
+// A run killed between its save and the journal write left its entries
+// waiting: the next log-in adds them and says so; the user's own run then
+// records as usual, the two in order.
+TEST_F(StartUp, HistoryLeftWaitingIsAddedAtLogInAndTheRunsOwnAtExit)
+{
+    const std::string file = QFile::encodeName(path).toStdString();
+    const std::string identity = VesselIdentity("MV FLOW", file);
+    HistoryEntry waiting;
+    waiting.code = "E-A01-001";
+    waiting.action = HistoryAction::MaintenanceDone;
+    waiting.remark = "before the crash";
+    ASSERT_TRUE(PrepareHistory(file, {waiting}));
+    ASSERT_FALSE(WriteFileAtomically(file, before)); // the save happened, then the kill
+
+    logIn(QStringLiteral("Secret"));
+    inMenu([this] {
+        auto &item = session.db.MainGroups[0].SubGroups[0].Items[0];
+        item.Remarks = "RENEWED";
+        session.RunHistory.push_back(HistoryEntryFor(item, HistoryAction::RemarkChanged, tp.platform().clock->now()));
+        session.DatabaseClean = false;
+    });
+    EXPECT_EQ(run(), 0);
+    ASSERT_FALSE(tp.messages().empty());
+    EXPECT_EQ(tp.messages()[0].title, QStringLiteral("Maintenance History"));
+    EXPECT_TRUE(tp.messages()[0].text.startsWith(QStringLiteral("1 maintenance history entries saved with")))
+        << tp.messages()[0].text.toStdString();
+    EXPECT_EQ(session.SystemUser, "crew");
+
+    auto journal = HistoryJournal::Open(HistoryPath(file), identity, HistoryOptions{.readOnly = true});
+    ASSERT_TRUE(journal);
+    auto all = journal->ForDates(std::nullopt, std::nullopt);
+    ASSERT_TRUE(all);
+    ASSERT_EQ(all->size(), 2u);
+    EXPECT_EQ((*all)[0].remark, "before the crash");
+    EXPECT_EQ((*all)[1].remark, "RENEWED");
+    EXPECT_FALSE(QFile::exists(QFile::decodeName(QByteArray::fromStdString(PendingHistoryPath(file)))));
 }
 
 TEST_F(StartUp, SecondCopyStopsBeforeOpeningAnything)

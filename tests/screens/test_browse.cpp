@@ -35,6 +35,8 @@ using kbz::test::Control;
 
 using kbz::DateSerial;
 using kbz::DateTimeSerial;
+using kbz::HistoryAction;
+using kbz::HistoryEntry;
 using kbz::platform::MsgAnswer;
 using kbz::platform::MsgButtons;
 using kbz::platform::MsgIcon;
@@ -395,6 +397,35 @@ struct UpdateCase {
     const char *postponeBoxAfter; // nullptr: not checked
 };
 
+TEST_F(UpdateScreen, RecordsTheJobWithWhoDidItAndKeepsTheNameForTheRun)
+{
+    test.setUserName(QStringLiteral("chief"));
+    session.SystemUser = "chief";
+    openFor(1, 1, 3);
+    {
+        frmUpdate screen(session, platform);
+        auto *doneBy = Control<QLineEdit>(screen, QStringLiteral("txtDoneBy"));
+        EXPECT_TRUE(doneBy->text().isEmpty());
+        EXPECT_EQ(Control<QLabel>(screen, QStringLiteral("lblDoneBy"))->buddy(), doneBy);
+        doneBy->setText(QStringLiteral("  J. M\u00fcller  "));
+        test.queueAnswer(MsgAnswer::Yes);
+        Control<QPushButton>(screen, QStringLiteral("Command1"))->click();
+    }
+    ASSERT_EQ(session.RunHistory.size(), 1u);
+    const HistoryEntry &job = session.RunHistory[0];
+    EXPECT_EQ(job.action, HistoryAction::MaintenanceDone);
+    EXPECT_EQ(job.code, item(1, 1, 3).MCode.trimmed());
+    EXPECT_EQ(job.dateDone, DateSerial(1998, 7, 17));
+    EXPECT_EQ(job.systemUser, "chief");
+    EXPECT_EQ(job.doneBy, "J. M\xC3\xBCller");
+
+    // The next update offers the same name; Cancel records nothing.
+    frmUpdate again(session, platform);
+    EXPECT_EQ(Control<QLineEdit>(again, QStringLiteral("txtDoneBy"))->text(), QStringLiteral("J. M\u00fcller"));
+    Control<QPushButton>(again, QStringLiteral("Command2"))->click();
+    EXPECT_EQ(session.RunHistory.size(), 1u);
+}
+
 class UpdateTable : public UpdateScreen, public ::testing::WithParamInterface<UpdateCase> {};
 
 TEST_P(UpdateTable, ChecksConfirmsAndWrites)
@@ -432,6 +463,9 @@ TEST_P(UpdateTable, ChecksConfirmsAndWrites)
     if (c.postponeBoxAfter) {
         EXPECT_EQ(Control<QLineEdit>(screen, QStringLiteral("Text3"))->text(), QString::fromLatin1(c.postponeBoxAfter));
     }
+    // A refused or unconfirmed update records nothing; a completed one
+    // records one entry.
+    EXPECT_EQ(session.RunHistory.size(), c.closed ? 1u : 0u);
     if (!c.closed) {
         EXPECT_EQ(target, before);
         return;

@@ -812,6 +812,7 @@ TEST_F(EditScreen, CancelAnsweredNoKeepsEveryChangeAndUpdateThenCommitsThem)
     ASSERT_EQ(test.messages().back().text, "Are you sure you want to remove this item?");
     EXPECT_EQ(ListTexts(Control<QListWidget>(w, "List1")), QStringList({"PUMP 2", "PUMP 3", "PUMP 4", "PUMP 5"}));
     EXPECT_EQ(session.db, loaded); // untouched until "Update database"
+    EXPECT_TRUE(session.RunHistory.empty());
 
     test.clearMessages();
     test.queueAnswer(MsgAnswer::No);
@@ -841,6 +842,11 @@ TEST_F(EditScreen, CancelAnsweredNoKeepsEveryChangeAndUpdateThenCommitsThem)
     EXPECT_EQ(session.db.mainGroup(1).subGroup(1).item(1).MCode.str(), "D-A01-001");
     EXPECT_EQ(session.db.TotalItems, loaded.TotalItems - 1);
     EXPECT_EQ(session.db.Password, loaded.Password);
+    // The history has the removal, under the code the pump had, first.
+    ASSERT_FALSE(session.RunHistory.empty());
+    EXPECT_EQ(session.RunHistory[0].action, kbz::HistoryAction::ItemRemoved);
+    EXPECT_EQ(session.RunHistory[0].code, loaded.mainGroup(1).subGroup(1).item(1).MCode.trimmed());
+    EXPECT_EQ(session.RunHistory[0].description, "PUMP 1");
 }
 
 TEST_F(EditScreen, CancelAnsweredYesDropsTheCopy)

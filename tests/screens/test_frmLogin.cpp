@@ -177,7 +177,8 @@ struct CheckCase {
 
 const QString kInPlace = QStringLiteral(
     "The folder of vessel.kbz does not allow new files, so the changes will be written over the file itself. No "
-    "previous version (vessel.kbz.bak) can be kept there, and a save that is cut short may damage the file.");
+    "previous version (vessel.kbz.bak) can be kept there, a save that is cut short may damage the file, and the "
+    "maintenance history of the changes cannot be recorded.");
 const QString kReadOnlyQuestion =
     QStringLiteral("Continue with read-only access?\r\rChoose No to go back to the vessel list.");
 

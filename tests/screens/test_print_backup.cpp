@@ -6,6 +6,7 @@
 #include "app/frmMain.h"
 #include "app/qt/Module1.h"
 #include "backup/frmFloppy.h"
+#include "model/History.h"
 #include "model/Printer.h"
 #include "platform/QtPrinters.h"
 #include "print/frmPrint.h"
@@ -419,6 +420,16 @@ TEST_F(FloppyScreen, NoAtEitherQuestionDoesNothing)
 TEST_F(FloppyScreen, BackupToDriveB)
 {
     session.db.TotalItems = 7; // written as held, not recounted
+    // The journal beside the database goes with it.
+    const std::string database =
+        QFile::encodeName(QDir(tp.dirPath()).filePath(QStringLiteral("vessel.kbz"))).toStdString();
+    {
+        auto journal = HistoryJournal::Open(HistoryPath(database), VesselIdentity("MV CURRENT", database));
+        ASSERT_TRUE(journal);
+        std::vector<HistoryEntry> jobs{HistoryEntryFor(session.db.MainGroups[0].SubGroups[0].Items[0],
+                                                       HistoryAction::MaintenanceDone, DateSerial(1998, 7, 1))};
+        ASSERT_FALSE(journal->Append(jobs));
+    }
     frmFloppy screen(session, p);
     screen.show();
     const int fullHeight = screen.height();
@@ -449,6 +460,15 @@ TEST_F(FloppyScreen, BackupToDriveB)
     EXPECT_LT(busyHeight, fullHeight);
     EXPECT_EQ(ReadBytes(backupFile('B')), SerializeDatabaseAsHeld(session.db));
     EXPECT_FALSE(QFile::exists(backupFile('A')));
+    {
+        const std::string copy = QFile::encodeName(backupFile('B')).toStdString();
+        auto journal = HistoryJournal::Open(HistoryPath(copy), VesselIdentity("MV CURRENT", copy),
+                                            HistoryOptions{.readOnly = true});
+        ASSERT_TRUE(journal);
+        auto jobs = journal->ForDates(std::nullopt, std::nullopt);
+        ASSERT_TRUE(jobs);
+        EXPECT_EQ(jobs->size(), 1u);
+    }
     EXPECT_EQ(Child<QProgressBar>(&screen, "ProgressBar1")->maximum(), 7);
     EXPECT_TRUE(screen.succeeded());
     EXPECT_FALSE(session.RestoreDone);
@@ -563,7 +583,23 @@ TEST(BackupRun, RestoreEndsTheRunAndIsSaved)
     const QString path = WriteKbz(tp.dirPath(), QStringLiteral("flow.kbz"), SmallDb("MV BEFORE", "Secret"));
     const VesselDatabase backup =
         MakeDb("MV RESTORED", {MakeMain("HOLD", {MakeSub("HATCHES", {MakeItem("COVER")})})}, "NewPass");
-    WriteKbz(tp.drivePath('B'), QStringLiteral("flow.kbz"), backup);
+    const QString copy = WriteKbz(tp.drivePath('B'), QStringLiteral("flow.kbz"), backup);
+    // Each file has its own history; the restore brings the backup's.
+    auto journalOf = [](const QString &file, const char *project) {
+        const std::string name = QFile::encodeName(file).toStdString();
+        return HistoryJournal::Open(HistoryPath(name), VesselIdentity(project, name));
+    };
+    auto record = [&](const QString &file, const char *project, const char *remark) {
+        auto journal = journalOf(file, project);
+        ASSERT_TRUE(journal);
+        HistoryEntry e;
+        e.code = "E-A01-001";
+        e.remark = remark;
+        std::vector<HistoryEntry> entries{e};
+        ASSERT_FALSE(journal->Append(entries));
+    };
+    record(path, "MV BEFORE", "the current history");
+    record(copy, "MV RESTORED", "the backup's history");
 
     ScreenScript script;
     script.on(QStringLiteral("frmVss"), [](QWidget *w) {
@@ -611,6 +647,12 @@ TEST(BackupRun, RestoreEndsTheRunAndIsSaved)
     auto saved = ParseDatabase(ReadBytes(path));
     ASSERT_TRUE(saved);
     EXPECT_EQ(*saved, backup);
+    auto journal = journalOf(path, "MV RESTORED");
+    ASSERT_TRUE(journal);
+    auto entries = journal->ForDates(std::nullopt, std::nullopt);
+    ASSERT_TRUE(entries);
+    ASSERT_EQ(entries->size(), 1u);
+    EXPECT_EQ((*entries)[0].remark, "the backup's history");
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include "StartUpSupport.h"
 #include "app/qt/Module1.h"
+#include "model/HistoryRun.h"
 #include "support/ChildProcess.h"
 #include "support/TestPlatform.h"
 
@@ -107,7 +108,9 @@ std::vector<SaveSetUp> SetUps()
          false,
          {Yes},
          {{}},
-         {{QStringLiteral("Save Warning"), QStringLiteral("does not allow new files")}, kExitQuestion},
+         {{QStringLiteral("Save Warning"), QStringLiteral("does not allow new files")},
+          kExitQuestion,
+          {QStringLiteral("Maintenance History"), QStringLiteral("could not be kept")}},
          Outcome::SavedInPlace,
          0},
         {"BakNotReplaceableAtLogIn",
@@ -347,7 +350,9 @@ protected:
         script.on(QStringLiteral("frmMain"), [&](QWidget *w) {
             const int exit = menus++;
             if (exit == 0 && session.FullAccess) {
-                session.db.MainGroups[0].SubGroups[0].Items[0].Remarks = kRemark;
+                auto &item = session.db.MainGroups[0].SubGroups[0].Items[0];
+                item.Remarks = kRemark;
+                session.RunHistory.push_back(HistoryEntryFor(item, HistoryAction::RemarkChanged, p.clock->now()));
                 session.DatabaseClean = false;
                 row.during(run);
             } else if (exit > 0 && lists < 2) {
@@ -449,6 +454,35 @@ TEST_P(SaveSetUpTable, KeepsTheRunsWorkAndSaysWhy)
         EXPECT_EQ(ReadBytes(QString::fromStdString(path.string())), before);
         break;
     }
+    // The run's history entry is where its change is: in the journal beside
+    // the saved file, or nowhere; never left waiting for a save that did not
+    // happen.
+    auto historyBeside = [](const fs::path &file) {
+        auto journal = HistoryJournal::Open(HistoryPath(file.string()), VesselIdentity("MV SETUP", file.string()),
+                                            HistoryOptions{.readOnly = true});
+        EXPECT_TRUE(journal) << file;
+        std::vector<std::string> remarks;
+        if (journal)
+            if (auto all = journal->ForDates(std::nullopt, std::nullopt))
+                for (const auto &e : *all)
+                    remarks.push_back(e.remark);
+        return remarks;
+    };
+    const std::vector<std::string> recorded{kRemark};
+    switch (row.outcome) {
+    case Outcome::Saved:
+        EXPECT_EQ(historyBeside(path), recorded);
+        break;
+    case Outcome::SavedElsewhere:
+        EXPECT_EQ(historyBeside(run.elsewhere / "rescued.kbz"), recorded);
+        EXPECT_FALSE(fs::exists(PendingHistoryPath((run.elsewhere / "rescued.kbz").string())));
+        break;
+    case Outcome::SavedInPlace: // the folder takes no journal: said above
+    case Outcome::ReadOnly:
+    case Outcome::EndedUnsaved:
+        EXPECT_TRUE(historyBeside(path).empty());
+        break;
+    }
     if (row.ownerAfter != static_cast<uid_t>(-1)) {
         struct stat now {};
         ASSERT_EQ(::stat(path.c_str(), &now), 0);
@@ -458,7 +492,9 @@ TEST_P(SaveSetUpTable, KeepsTheRunsWorkAndSaysWhy)
     if (fs::exists(run.dir))
         for (const auto &e : fs::directory_iterator(run.dir)) {
             const std::string name = e.path().filename().string();
-            EXPECT_TRUE(name == "ship.kbz" || name == "ship.kbz.bak") << "left beside it: " << name;
+            EXPECT_TRUE(name == "ship.kbz" || name == "ship.kbz.bak" ||
+                        (name == "ship.kbz-history" && row.outcome == Outcome::Saved))
+                << "left beside it: " << name;
         }
 }
 

@@ -109,6 +109,7 @@ Platform TestPlatform::platform()
     p.instance = &instance_;
     p.printers = &printers_;
     p.files = &files_;
+    p.account = &account_;
     return p;
 }
 

@@ -102,6 +102,12 @@ public:
     std::vector<Asked> asked;
 };
 
+class TestAccount final : public Account {
+public:
+    QString userName() const override { return name_; }
+    QString name_ = QStringLiteral("crew");
+};
+
 class TestPlatform {
 public:
     TestPlatform();
@@ -131,6 +137,7 @@ public:
     // The next file chooser picks path (an empty one cancels).
     void queueFileChoice(QString path) { files_.answers.push_back(std::move(path)); }
     const std::vector<TestFileChooser::Asked> &fileChoicesAsked() const { return files_.asked; }
+    void setUserName(QString name) { account_.name_ = std::move(name); }
 
 private:
     QTemporaryDir dir_;
@@ -144,6 +151,7 @@ private:
     TestSingleInstance instance_;
     TestPrinters printers_;
     TestFileChooser files_;
+    TestAccount account_;
 };
 
 } // namespace kbz::platform

@@ -6,12 +6,18 @@
 #include "app/frmSplash.h"
 #include "app/frmVss.h"
 #include "app/qt/ProgressPicture.h"
+#include "model/Cp1252.h"
+#include "model/HistoryRun.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cstdio>
+#include <optional>
+#include <string>
 
 using namespace kbz::widgets;
 
@@ -48,6 +54,33 @@ QString DatabasePath(const kbz::Session &session)
     return QFile::decodeName(QByteArray::fromStdString(session.file.path()));
 }
 
+std::string IdentityFor(const kbz::Session &session, const std::string &databasePath)
+{
+    return kbz::VesselIdentity(kbz::Cp1252ToUtf8(session.db.ProjectName.trimmed()), databasePath);
+}
+
+// What became of history entries, when it is not simply "all kept".
+void ShowHistoryOutcome(const kbz::platform::Platform &platform, const kbz::HistoryOutcome &outcome)
+{
+    if (outcome.message.empty())
+        return;
+    platform.messages->show(nullptr, outcome.error ? MsgIcon::Warning : MsgIcon::Information,
+                            QStringLiteral("Maintenance History"), QString::fromStdString(outcome.message));
+}
+
+// Entries saved with the database in an earlier run whose journal write did
+// not happen (a crash, a full disk) are added now, before anything changes.
+void RecoverHistory(kbz::Session &session, const kbz::platform::Platform &platform)
+{
+    session.RunHistory.clear();
+    session.DoneBy.clear();
+    session.SystemUser = platform.account->userName().toStdString();
+    const std::string path = session.file.path();
+    kbz::HistoryRunOptions options;
+    options.now = platform.clock->now();
+    ShowHistoryOutcome(platform, kbz::RecoverPendingHistory(path, IdentityFor(session, path), options));
+}
+
 // The way out when the database's own folder keeps refusing the save: the
 // whole database written under a name the user chooses. The database file
 // itself stays as it was. True when the work is now kept there.
@@ -63,19 +96,53 @@ bool SaveElsewhere(kbz::Session &session, const kbz::platform::Platform &platfor
         return SaveDatabase(session, platform, hooks);
 
     const std::string target = QFile::encodeName(chosen).toStdString();
+    // The history goes with the database: the journal as it stands, copied
+    // beside the new file, takes the run's entries once that file is saved.
+    // A backup restored during the run brings its own journal (an empty
+    // file for a backup without one).
+    const std::string staged = kbz::StagedJournalPath(session.file.path());
+    const std::string journal = QFileInfo::exists(QFile::decodeName(QByteArray::fromStdString(staged)))
+                                    ? staged
+                                    : kbz::HistoryPath(session.file.path());
+    const QFileInfo journalInfo(QFile::decodeName(QByteArray::fromStdString(journal)));
+    const bool hasJournal = journalInfo.exists() && journalInfo.size() > 0;
+    kbz::PrepareHistory(target, session.RunHistory);
     const auto error = WithSaveScreen(session, platform, [&](const kbz::Progress &progress) {
         return kbz::SaveDatabaseAs(session.db, target, progress, hooks);
     });
     const QString shown = QDir::toNativeSeparators(chosen);
     if (error) {
+        kbz::AbandonHistory(target);
         platform.messages->show(nullptr, MsgIcon::Error, QStringLiteral("Write Error"),
                                 QStringLiteral("Unable to save database as ") + shown + QStringLiteral(".\r\r") +
                                     FileErrorText(*error));
         return false;
     }
+    std::optional<kbz::HistoryError> copyError;
+    const std::string targetJournal = kbz::HistoryPath(target);
+    if (hasJournal) {
+        copyError = kbz::CopyJournal(journal, targetJournal);
+    } else {
+        // A file replaced by the save takes its history with it.
+        for (const char *suffix : {"", "-wal", "-shm"})
+            std::remove((targetJournal + suffix).c_str());
+    }
+    kbz::HistoryRunOptions options;
+    options.now = platform.clock->now();
+    kbz::HistoryOutcome outcome = kbz::CommitHistory(target, IdentityFor(session, target), session.RunHistory, options);
+    if (copyError) {
+        outcome.message =
+            "The maintenance history could not be copied beside the new file: " + kbz::HistoryErrorText(*copyError) +
+            (outcome.message.empty() ? "" : " ") + outcome.message;
+        outcome.error = outcome.error ? outcome.error : copyError;
+    }
+    // The database file itself keeps its history as it was.
+    kbz::AbandonHistory(session.file.path());
+    session.RunHistory.clear();
     platform.messages->show(nullptr, MsgIcon::Information, QStringLiteral("Database Saved"),
                             QStringLiteral("The database has been saved as ") + shown + QStringLiteral(".\r\r") +
                                 QFileInfo(current).fileName() + QStringLiteral(" itself has not been changed."));
+    ShowHistoryOutcome(platform, outcome);
     return true;
 }
 
@@ -132,6 +199,7 @@ int RunProgram(kbz::Session &session, const kbz::platform::Platform &platform, c
         }
         session.DatabaseClean = true;
         session.FullAccess = login.OK();
+        RecoverHistory(session, platform);
         break;
     }
 
@@ -159,6 +227,8 @@ int RunProgram(kbz::Session &session, const kbz::platform::Platform &platform, c
         if (next == AfterFailedSave::SavedElsewhere)
             break;
         if (next == AfterFailedSave::EndWithoutSaving) {
+            // The run's entries go with the changes they record.
+            kbz::AbandonHistory(session.file.path());
             status = kExitFailure;
             break;
         }
@@ -169,6 +239,11 @@ int RunProgram(kbz::Session &session, const kbz::platform::Platform &platform, c
 
 bool SaveDatabase(kbz::Session &session, const kbz::platform::Platform &platform, const kbz::IoHooks *hooks)
 {
+    // The run's history entries wait beside the database from just before
+    // the save until they are in the journal, so a crash in between loses
+    // none of a saved change and adds none of an unsaved one.
+    const std::string path = session.file.path();
+    kbz::PrepareHistory(path, session.RunHistory);
     const auto error = WithSaveScreen(session, platform, [&](const kbz::Progress &progress) {
         return session.file.save(session.db, progress, hooks);
     });
@@ -179,7 +254,12 @@ bool SaveDatabase(kbz::Session &session, const kbz::platform::Platform &platform
                                     FileErrorText(*error));
         return false;
     }
+    kbz::HistoryRunOptions options;
+    options.now = platform.clock->now();
+    const auto outcome = kbz::CommitHistory(path, IdentityFor(session, path), session.RunHistory, options);
+    session.RunHistory.clear();
     session.file.close();
+    ShowHistoryOutcome(platform, outcome);
     return true;
 }
 
