@@ -303,10 +303,6 @@ Result<HistoryJournal, HistoryError> HistoryJournal::Open(const std::string &pat
         if (!options.readOnly) {
             journal.db_.exec("PRAGMA journal_mode=WAL");
             journal.db_.exec("PRAGMA synchronous=FULL");
-            // Folding the log into the file at every close costs two flushes
-            // and a rewrite of the pages; the log is folded in when it grows
-            // past its limit, or by Flush.
-            sqlite3_db_config(journal.db_.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         }
         if (version < kHistorySchemaVersion) {
             if (options.readOnly) {
@@ -338,12 +334,14 @@ Result<HistoryJournal, HistoryError> HistoryJournal::Open(const std::string &pat
             tx.commit();
         }
         // The vessel's new name above is written to stay; entries may wait
-        // for the next flush where their caller keeps them meanwhile.
-        // The log is not folded in either: that would flush it, and the
-        // caller's next Flush does it.
+        // for the next flush where their caller keeps them meanwhile. The log
+        // is not folded into the file either, neither as it grows nor at the
+        // close (that would flush it): it stays beside the journal until the
+        // caller's next Flush, or until a later connection closes last.
         if (!options.readOnly && !options.durable) {
             journal.db_.exec("PRAGMA synchronous=NORMAL");
             journal.db_.exec("PRAGMA wal_autocheckpoint=0");
+            sqlite3_db_config(journal.db_.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         }
     } catch (const sql::SqlException &e) {
         return FromSql(e);
