@@ -303,6 +303,11 @@ Result<HistoryJournal, HistoryError> HistoryJournal::Open(const std::string &pat
         if (!options.readOnly) {
             journal.db_.exec("PRAGMA journal_mode=WAL");
             journal.db_.exec("PRAGMA synchronous=FULL");
+            // The log stays beside the journal at the close, its length kept:
+            // folding it in would cost two flushes, and a log made anew costs
+            // the flush of a new file at the next write. It is folded in by
+            // Flush, as it grows past its limit, and when a reader closes last.
+            sqlite3_db_config(journal.db_.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         }
         if (version < kHistorySchemaVersion) {
             if (options.readOnly) {
@@ -334,14 +339,11 @@ Result<HistoryJournal, HistoryError> HistoryJournal::Open(const std::string &pat
             tx.commit();
         }
         // The vessel's new name above is written to stay; entries may wait
-        // for the next flush where their caller keeps them meanwhile. The log
-        // is not folded into the file either, neither as it grows nor at the
-        // close (that would flush it): it stays beside the journal until the
-        // caller's next Flush, or until a later connection closes last.
+        // for the next flush where their caller keeps them meanwhile, and the
+        // log is not folded in as it grows either (that would flush it).
         if (!options.readOnly && !options.durable) {
             journal.db_.exec("PRAGMA synchronous=NORMAL");
             journal.db_.exec("PRAGMA wal_autocheckpoint=0");
-            sqlite3_db_config(journal.db_.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         }
     } catch (const sql::SqlException &e) {
         return FromSql(e);
