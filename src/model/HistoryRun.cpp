@@ -47,7 +47,7 @@ constexpr const char *kNull = "\\N";
 // An entry as the pending file keeps it: with the run that prepared it.
 // A journal that has recorded the run has the entry (HistoryJournal::HasRun),
 // so an entry written to the journal but still in the pending file is never
-// added twice. Entries written by an older program have no run.
+// added twice.
 struct PendingEntry {
     HistoryEntry entry;
     std::string run;
@@ -172,6 +172,17 @@ std::optional<PendingEntry> ReadEntry(const std::string &line)
     return PendingEntry{std::move(e), f.size() > 14 ? Unescape(f[14]) : std::string()};
 }
 
+// A name for one prepared run, unique enough that no two runs of a vessel
+// ever share one.
+std::string NewRun()
+{
+    std::random_device random;
+    const auto now = std::chrono::system_clock::now().time_since_epoch().count();
+    char text[64];
+    std::snprintf(text, sizeof text, "%llx-%08x%08x", static_cast<unsigned long long>(now), random(), random());
+    return text;
+}
+
 std::optional<Pending> ReadPending(const std::string &path)
 {
     auto bytes = ReadWholeFile(path);
@@ -200,6 +211,14 @@ std::optional<Pending> ReadPending(const std::string &path)
                 into->push_back(std::move(*e));
         }
     }
+    // Entries an older program wrote have no run: they get one now, so that
+    // once in the journal they are known there however often this file is
+    // read again.
+    std::string unnamed;
+    for (auto *entries : {&p.confirmed, &p.conditional})
+        for (auto &e : *entries)
+            if (e.run.empty())
+                e.run = unnamed.empty() ? (unnamed = NewRun()) : unnamed;
     return p;
 }
 
@@ -246,17 +265,6 @@ std::vector<PendingEntry> Tagged(std::vector<HistoryEntry> entries, const std::s
     for (auto &e : entries)
         out.push_back({std::move(e), run});
     return out;
-}
-
-// A name for one prepared run, unique enough that no two runs of a vessel
-// ever share one.
-std::string NewRun()
-{
-    std::random_device random;
-    const auto now = std::chrono::system_clock::now().time_since_epoch().count();
-    char text[64];
-    std::snprintf(text, sizeof text, "%llx-%08x%08x", static_cast<unsigned long long>(now), random(), random());
-    return text;
 }
 
 // Makes a removal in the folder of path stay removed.
@@ -471,7 +479,7 @@ HistoryOutcome CommitHistory(const std::string &databasePath, const std::string 
         }
     }
     if (keep == Keep::Nowhere)
-        AppendRun(all, Tagged(std::move(entries), {}));
+        AppendRun(all, Tagged(std::move(entries), NewRun()));
     if (all.empty()) {
         std::remove(PendingHistoryPath(databasePath).c_str());
         return outcome;

@@ -473,6 +473,23 @@ TEST_F(HistoryTest, AJournalWriteLostWithThePowerIsMadeGoodFromThePendingFile)
     }
 }
 
+// A pending file of the program before runs were named: its entries are
+// added once, whether through a later exit that keeps its pending file or
+// the log-in after it.
+TEST_F(HistoryTest, EntriesOfAnOlderPendingFileAreAddedOnce)
+{
+    Write(PendingHistoryPath(database), "KBZ history pending 1\nbefore none\nconfirmed\n"
+                                        "A\tItem A\tmaintenance\t\\N\t\\N\t\\N\t6\t0\tolder program\t"
+                                        "2024-05-02T09:30:15\tchief\tJ. Smith\t\\N\t0\nconditional\n");
+    std::vector<HistoryEntry> run{Entry("A", HistoryAction::SurveyDone, "this run")};
+    ASSERT_TRUE(PrepareHistory(database, run));
+    Save();
+    EXPECT_EQ(CommitHistory(database, kIdentity, run).added, 2);
+    EXPECT_EQ(RecoverPendingHistory(database, kIdentity).added, 0);
+    EXPECT_FALSE(fs::exists(PendingHistoryPath(database)));
+    EXPECT_EQ(Remarks(*Open().ForItem("A")), (std::vector<std::string>{"older program", "this run"}));
+}
+
 // --- bad journals ----------------------------------------------------------
 
 namespace {
