@@ -250,8 +250,7 @@ std::optional<HistoryError> CopyJournal(const std::string &from, const std::stri
     const std::string temp = to + ".copying";
     std::remove(temp.c_str());
     try {
-        // For writing, as HistoryJournal::Open reads: no log left behind.
-        auto source = sql::Database::Open(from, false, false);
+        auto source = sql::Database::Open(from, false, true);
         {
             auto target = sql::Database::Open(temp, true, false);
             sqlite3_backup *copy = sqlite3_backup_init(target.handle(), "main", source.handle(), "main");
@@ -284,11 +283,9 @@ Result<HistoryJournal, HistoryError> HistoryJournal::Open(const std::string &pat
         return journal;
     }
     try {
-        // Opened for writing even to read (the system falls back to reading
-        // when it must): a reading-only connection that closes last leaves the
-        // write-ahead log and its index behind, a writing one folds them in
-        // and removes them. Nothing is written to read.
-        journal.db_ = sql::Database::Open(path, !options.readOnly, false);
+        // Reading never writes: a journal that turns out to be damaged or
+        // another vessel's is left exactly as it was found.
+        journal.db_ = sql::Database::Open(path, !options.readOnly, options.readOnly);
         journal.db_.setBusyTimeout(options.busyTimeoutMs);
         if (!options.readOnly && sqlite3_db_readonly(journal.db_.handle(), "main") == 1)
             return HistoryError{HistoryErrorKind::ReadOnly, std::strerror(EACCES)};

@@ -290,6 +290,7 @@ TEST_F(HistoryScreen, AJournalThatCannotBeReadIsReportedAndLeftAlone)
         QFile::remove(journalPath);
         c.damage();
         const std::string before = kbz::test::ReadBytes(journalPath);
+        const std::string logBefore = kbz::test::ReadBytes(journalPath + QStringLiteral("-wal"));
         tp.clearMessages();
         session.RunHistory = {done(1, 1, 1, HistoryAction::SurveyDone, DateSerial(2024, 5, 2))};
         frmBrowse browse(session, p);
@@ -302,12 +303,12 @@ TEST_F(HistoryScreen, AJournalThatCannotBeReadIsReportedAndLeftAlone)
             EXPECT_EQ(tp.messages()[0].title, QStringLiteral("Maintenance history"));
             EXPECT_TRUE(tp.messages()[0].text.contains(QLatin1String(c.says))) << tp.messages()[0].text.toStdString();
         });
-        // Never written, never moved aside from here. (Reading a journal in
-        // write-ahead mode leaves SQLite's empty log and index beside it.)
+        // Never written, never moved aside from here: the file and its
+        // write-ahead log as they were.
         EXPECT_EQ(kbz::test::ReadBytes(journalPath), before);
+        EXPECT_EQ(kbz::test::ReadBytes(journalPath + QStringLiteral("-wal")), logBefore);
         const QStringList left = QDir(tp.dirPath()).entryList({QStringLiteral("ship.kbz-history*")}, QDir::Files);
         EXPECT_TRUE(left.filter(QStringLiteral("damaged")).isEmpty()) << left.join(' ').toStdString();
-        EXPECT_EQ(QFileInfo(journalPath + QStringLiteral("-wal")).size(), 0);
     }
 }
 

@@ -474,6 +474,17 @@ TEST_P(SaveSetUpTable, KeepsTheRunsWorkAndSaysWhy)
     if (row.outcome == Outcome::Saved) {
         EXPECT_EQ(RecoverPendingHistory(path.string(), VesselIdentity("MV SETUP", path.string())).added, 0);
     }
+    // Nothing unfinished left beside the database (looked at before the
+    // checks below read the journal).
+    if (fs::exists(run.dir))
+        for (const auto &e : fs::directory_iterator(run.dir)) {
+            const std::string name = e.path().filename().string();
+            // The journal keeps its write-ahead log between runs.
+            const bool journal =
+                name == "ship.kbz-history" || name == "ship.kbz-history-wal" || name == "ship.kbz-history-shm";
+            EXPECT_TRUE(name == "ship.kbz" || name == "ship.kbz.bak" || (journal && row.outcome == Outcome::Saved))
+                << "left beside it: " << name;
+        }
     switch (row.outcome) {
     case Outcome::Saved:
         EXPECT_EQ(historyBeside(path), recorded);
@@ -499,14 +510,6 @@ TEST_P(SaveSetUpTable, KeepsTheRunsWorkAndSaysWhy)
         ASSERT_EQ(::stat(path.c_str(), &now), 0);
         EXPECT_EQ(now.st_uid, row.ownerAfter);
     }
-    // Nothing unfinished left beside the database.
-    if (fs::exists(run.dir))
-        for (const auto &e : fs::directory_iterator(run.dir)) {
-            const std::string name = e.path().filename().string();
-            EXPECT_TRUE(name == "ship.kbz" || name == "ship.kbz.bak" ||
-                        (name == "ship.kbz-history" && row.outcome == Outcome::Saved))
-                << "left beside it: " << name;
-        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SaveSetUpTable, testing::ValuesIn(SetUps()),
