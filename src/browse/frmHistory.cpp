@@ -52,7 +52,7 @@ public:
             return {};
         const kbz::HistoryListRow &row = rows_[static_cast<std::size_t>(index.row())];
         if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole || role == Qt::ToolTipRole)
-            return QString::fromUtf8(row.texts[static_cast<std::size_t>(index.column())]);
+            return QString::fromUtf8(kbz::HistoryListText(row, static_cast<std::size_t>(index.column())));
         if (role == Qt::FontRole && row.unsaved) {
             QFont font;
             font.setItalic(true);

@@ -125,9 +125,9 @@ protected:
         ADD_FAILURE() << "no node " << key.toStdString();
     }
 
-    // Presses History and hands the history screen to `look` while it is
-    // open; `look` closes it.
-    void withHistory(frmBrowse &browse, const std::function<void(QDialog &)> &look)
+    // Presses History (or its key, Alt+H) and hands the history screen to
+    // `look` while it is open; `look` closes it.
+    void withHistory(frmBrowse &browse, const std::function<void(QDialog &)> &look, bool byKey = false)
     {
         bool seen = false;
         kbz::test::whenModal([&](QWidget *w) {
@@ -142,7 +142,15 @@ protected:
             if (screen->isVisible())
                 screen->reject();
         });
-        browse.findChild<QPushButton *>(QStringLiteral("cmdHistory"))->click();
+        if (byKey) {
+            QApplication::setActiveWindow(&browse);
+            tree->setFocus();
+            // A mnemonic presses its button after a short delay: wait for it.
+            QTest::keyClick(tree, Qt::Key_H, Qt::AltModifier);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return seen; }, 3000)) << "Alt+H opens no history";
+        } else {
+            browse.findChild<QPushButton *>(QStringLiteral("cmdHistory"))->click();
+        }
         EXPECT_TRUE(seen);
     }
 
@@ -242,14 +250,17 @@ TEST_F(HistoryScreen, ListsAnItemAGroupAndTheVesselNewestFirst)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.key);
         select(QLatin1String(c.key));
-        withHistory(browse, [&](QDialog &screen) {
-            EXPECT_EQ(screen.accessibleName(), QStringLiteral("Maintenance History"));
-            EXPECT_EQ(Label(screen, "lblSubject"), c.subject);
-            EXPECT_EQ(Column(screen, 1), c.actions);
-            EXPECT_EQ(Label(screen, "lblCount"), QStringLiteral("Number of entries : %1").arg(c.actions.size()));
-            QTest::keyClick(&screen, Qt::Key_Escape);
-            EXPECT_FALSE(screen.isVisible()) << "Esc closes the list";
-        });
+        withHistory(
+            browse,
+            [&](QDialog &screen) {
+                EXPECT_EQ(screen.accessibleName(), QStringLiteral("Maintenance History"));
+                EXPECT_EQ(Label(screen, "lblSubject"), c.subject);
+                EXPECT_EQ(Column(screen, 1), c.actions);
+                EXPECT_EQ(Label(screen, "lblCount"), QStringLiteral("Number of entries : %1").arg(c.actions.size()));
+                QTest::keyClick(&screen, Qt::Key_Escape);
+                EXPECT_FALSE(screen.isVisible()) << "Esc closes the list";
+            },
+            /*byKey=*/c.subject == QStringLiteral("Whole vessel"));
     }
 
     // The pump: the file's letters as they were typed, the run's entry marked.
