@@ -107,7 +107,7 @@ frmHistory::frmHistory(kbz::Session &session, const kbz::platform::Platform &pla
     kbz::HistoryReader::Listing listing = history.rowsFor(codes, session_.RunHistory);
     rows_ = std::move(listing.rows);
     if (listing.error)
-        platform_.messages->show(parent, MsgIcon::Warning, QStringLiteral("Maintenance history"),
+        platform_.messages->show(parent, MsgIcon::Warning, QStringLiteral("Maintenance History"),
                                  QString::fromStdString(kbz::HistoryErrorText(*listing.error)));
 
     lblHeading = MakeHeading(this, QStringLiteral("lblHeading"), QStringLiteral("Maintenance History"));

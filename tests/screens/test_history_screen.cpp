@@ -310,7 +310,7 @@ TEST_F(HistoryScreen, AJournalThatCannotBeReadIsReportedAndLeftAlone)
         withHistory(browse, [&](QDialog &screen) {
             EXPECT_TRUE(Column(screen, 1).isEmpty());
             ASSERT_EQ(tp.messages().size(), 1u);
-            EXPECT_EQ(tp.messages()[0].title, QStringLiteral("Maintenance history"));
+            EXPECT_EQ(tp.messages()[0].title, QStringLiteral("Maintenance History"));
             EXPECT_TRUE(tp.messages()[0].text.contains(QLatin1String(c.says))) << tp.messages()[0].text.toStdString();
         });
         // Never written, never moved aside from here. (Reading a journal in
