@@ -235,10 +235,15 @@ void BM_HistoryScreenWholeVessel(benchmark::State &state)
 }
 BENCHMARK(BM_HistoryScreenWholeVessel)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The save at exit of the largest database: alone, and with a run's entries
-// prepared before it and committed after it.
-void SaveAtExit(benchmark::State &state, bool withHistory)
+// The save at exit of the largest database with a run's entries prepared
+// before it and committed after it, beside the same save alone. The two
+// alternate within one loop (and swap places every other time), so that both
+// meet the same disk, the same write-back of the file saved before them and
+// the same neighbours on the machine; "ratio" is what the history adds.
+// "login_ms" is what the next log-in spends settling the run's entries.
+void BM_SaveAtExitWithHistory(benchmark::State &state)
 {
+    using Clock = std::chrono::steady_clock;
     auto &large = Large();
     auto file = DatabaseFile::Open(large.database);
     if (!file) {
@@ -247,27 +252,60 @@ void SaveAtExit(benchmark::State &state, bool withHistory)
     }
     VesselDatabase db = large.db;
     std::vector<HistoryEntry> run;
-    for (int n = 0; n < kRunEntries; ++n)
-        run.push_back(EntryFor(1 + n * 97, n));
-    for (auto _ : state) {
-        if (withHistory && !PrepareHistory(large.database, run))
+    for (int n = 0; n < state.range(0); ++n)
+        run.push_back(EntryFor(1 + (n * 97) % kItems, n));
+    auto saveAlone = [&] {
+        if (file->save(db))
+            state.SkipWithError("save failed");
+    };
+    auto saveWithHistory = [&] {
+        if (!PrepareHistory(large.database, run))
             state.SkipWithError("prepare failed");
         if (file->save(db))
             state.SkipWithError("save failed");
-        if (withHistory && !CommitHistory(large.database, large.identity, run).message.empty())
+        if (!CommitHistory(large.database, large.identity, run).message.empty())
             state.SkipWithError("commit failed");
+    };
+    auto timed = [](const auto &work) {
+        const auto start = Clock::now();
+        work();
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    double alone = 0, with = 0, logIn = 0;
+    bool historyFirst = false;
+    for (auto _ : state) {
+        // Each pass is a run: the log-in settles what the last exit left
+        // (outside the save's figures, but reported beside them).
+        state.PauseTiming();
+        logIn += timed([&] { RecoverPendingHistory(large.database, large.identity); });
+        state.ResumeTiming();
+        double a = 0, w = 0;
+        if (historyFirst) {
+            w = timed(saveWithHistory);
+            a = timed(saveAlone);
+        } else {
+            a = timed(saveAlone);
+            w = timed(saveWithHistory);
+        }
+        historyFirst = !historyFirst;
+        alone += a;
+        with += w;
+        state.SetIterationTime(w);
     }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["save_ms"] = alone / n * 1000;
+    state.counters["with_history_ms"] = with / n * 1000;
+    state.counters["ratio"] = alone > 0 ? with / alone : 0;
+    state.counters["login_ms"] = logIn / n * 1000;
+    RecoverPendingHistory(large.database, large.identity);
 }
-void BM_SaveAtExit(benchmark::State &state)
-{
-    SaveAtExit(state, false);
-}
-void BM_SaveAtExitWithHistory(benchmark::State &state)
-{
-    SaveAtExit(state, true);
-}
-BENCHMARK(BM_SaveAtExit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
-BENCHMARK(BM_SaveAtExitWithHistory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_SaveAtExitWithHistory)
+    ->Arg(1)
+    ->Arg(20)
+    ->Arg(500)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(30);
 
 // kbz-cli history --csv of everything: the journal read and the CSV made.
 void BM_HistoryCsvAll(benchmark::State &state)

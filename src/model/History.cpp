@@ -125,6 +125,27 @@ void Migrate(sql::Database &db, int from, const std::string &identity)
     tx.commit();
 }
 
+enum class VesselMatch { Same, Renamed, Other };
+
+// The project name and the file name each stand for the vessel on their own:
+// the crew may rename the project, or the pair of files on disk, but not
+// both at once. A file name holds no line break, so the identity's last one
+// separates the two even in a project name that has one.
+VesselMatch MatchVessel(const std::string &stored, const std::string &current)
+{
+    if (stored == current)
+        return VesselMatch::Same;
+    const auto cut = current.rfind('\n');
+    if (cut == std::string::npos)
+        return VesselMatch::Other;
+    const std::string_view project(current.data(), cut + 1); // with its line break
+    const std::string_view file(current.data() + cut, current.size() - cut);
+    const std::string_view s(stored);
+    const bool sameProject = s.substr(0, project.size()) == project && s.find('\n', project.size()) == s.npos;
+    const bool sameFile = s.size() >= file.size() && s.substr(s.size() - file.size()) == file;
+    return sameProject || sameFile ? VesselMatch::Renamed : VesselMatch::Other;
+}
+
 } // namespace
 
 const char *HistoryActionName(HistoryAction action)
@@ -282,6 +303,11 @@ Result<HistoryJournal, HistoryError> HistoryJournal::Open(const std::string &pat
         if (!options.readOnly) {
             journal.db_.exec("PRAGMA journal_mode=WAL");
             journal.db_.exec("PRAGMA synchronous=FULL");
+            // The log stays beside the journal at the close, its length kept:
+            // folding it in would cost two flushes, and a log made anew costs
+            // the flush of a new file at the next write. It is folded in by
+            // Flush, as it grows past its limit, and when a reader closes last.
+            sqlite3_db_config(journal.db_.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         }
         if (version < kHistorySchemaVersion) {
             if (options.readOnly) {
@@ -291,12 +317,33 @@ Result<HistoryJournal, HistoryError> HistoryJournal::Open(const std::string &pat
             }
             Migrate(journal.db_, version, vesselIdentity);
         }
-        sql::Statement st(journal.db_, "SELECT value FROM meta WHERE key = 'vessel'");
-        const std::string stored = st.step() ? st.text(0) : std::string();
-        if (stored != vesselIdentity) {
+        std::string stored;
+        {
+            sql::Statement st(journal.db_, "SELECT value FROM meta WHERE key = 'vessel'");
+            stored = st.step() ? st.text(0) : std::string();
+        }
+        const VesselMatch match = MatchVessel(stored, vesselIdentity);
+        if (match == VesselMatch::Other) {
             std::string shown = stored;
             std::replace(shown.begin(), shown.end(), '\n', ' ');
             return HistoryError{HistoryErrorKind::OtherVessel, "it is the history of " + shown};
+        }
+        // A project renamed on the edit screen, or a file pair renamed on
+        // disk: the journal follows, so that the next rename of the other
+        // half still finds it this vessel's.
+        if (match == VesselMatch::Renamed && !options.readOnly) {
+            sql::Transaction tx(journal.db_);
+            sql::Statement st(journal.db_, "UPDATE meta SET value = ?1 WHERE key = 'vessel'");
+            st.bind(1, std::string_view(vesselIdentity));
+            st.step();
+            tx.commit();
+        }
+        // The vessel's new name above is written to stay; entries may wait
+        // for the next flush where their caller keeps them meanwhile, and the
+        // log is not folded in as it grows either (that would flush it).
+        if (!options.readOnly && !options.durable) {
+            journal.db_.exec("PRAGMA synchronous=NORMAL");
+            journal.db_.exec("PRAGMA wal_autocheckpoint=0");
         }
     } catch (const sql::SqlException &e) {
         return FromSql(e);
@@ -304,7 +351,57 @@ Result<HistoryJournal, HistoryError> HistoryJournal::Open(const std::string &pat
     return journal;
 }
 
-std::optional<HistoryError> HistoryJournal::Append(std::vector<HistoryEntry> &entries)
+namespace {
+
+std::string RunKey(const std::string &run)
+{
+    return "run " + run;
+}
+
+} // namespace
+
+Result<bool, HistoryError> HistoryJournal::HasRun(const std::string &run)
+{
+    if (empty_)
+        return false;
+    try {
+        sql::Statement st(db_, "SELECT 1 FROM meta WHERE key = ?1");
+        st.bind(1, std::string_view(RunKey(run)));
+        return st.step();
+    } catch (const sql::SqlException &e) {
+        return FromSql(e);
+    }
+}
+
+std::optional<HistoryError> HistoryJournal::Flush()
+{
+    if (!db_.isOpen())
+        return std::nullopt;
+    int inLog = 0, folded = 0;
+    const int rc = sqlite3_wal_checkpoint_v2(db_.handle(), "main", SQLITE_CHECKPOINT_PASSIVE, &inLog, &folded);
+    if (rc != SQLITE_OK)
+        return FromSql(sql::SqlException(rc & 0xff, sqlite3_errmsg(db_.handle())));
+    // What a reader still needs stays in the log, and the log is flushed
+    // only once all of it is folded in.
+    if (folded != inLog)
+        return HistoryError{HistoryErrorKind::Locked, "a reader holds part of the log"};
+    return std::nullopt;
+}
+
+std::optional<HistoryError> HistoryJournal::ForgetRuns()
+{
+    if (!db_.isOpen())
+        return std::nullopt;
+    try {
+        db_.exec("DELETE FROM meta WHERE key >= 'run ' AND key < 'run!'");
+    } catch (const sql::SqlException &e) {
+        return FromSql(e);
+    }
+    return std::nullopt;
+}
+
+std::optional<HistoryError> HistoryJournal::Append(std::vector<HistoryEntry> &entries,
+                                                   const std::vector<std::string> &runs)
 {
     if (!db_.isOpen())
         return HistoryError{HistoryErrorKind::ReadOnly, "opened for reading"};
@@ -346,6 +443,14 @@ std::optional<HistoryError> HistoryJournal::Append(std::vector<HistoryEntry> &en
             ins.bind(16, e.dateDone ? FormatIsoDate(*e.dateDone) : enteredAt.substr(0, 10));
             ins.step();
             e.id = id;
+        }
+        if (!runs.empty()) {
+            sql::Statement mark(db_, "INSERT OR IGNORE INTO meta(key, value) VALUES (?1, '')");
+            for (const auto &run : runs) {
+                mark.reset();
+                mark.bind(1, std::string_view(RunKey(run)));
+                mark.step();
+            }
         }
         tx.commit();
     } catch (const sql::SqlException &e) {

@@ -117,6 +117,11 @@ bool ReplaceJournal(const std::string &from, const std::string &to);
 struct HistoryOptions {
     int busyTimeoutMs = 3000;
     bool readOnly = false; // for reading: a missing journal is not created
+    // Each Append is on the disk before it returns. Without it an Append
+    // reaches the disk with the next Flush or with the checkpoint the log's
+    // growth brings: for a caller that keeps the entries safe elsewhere
+    // until then (the pending file of a run).
+    bool durable = true;
 };
 
 struct HistorySummary {
@@ -133,8 +138,16 @@ public:
     static Result<HistoryJournal, HistoryError> Open(const std::string &path, const std::string &vesselIdentity,
                                                      const HistoryOptions &options = {});
 
-    // All entries in one transaction: every one is stored or none.
-    std::optional<HistoryError> Append(std::vector<HistoryEntry> &entries);
+    // All entries in one transaction: every one is stored or none. The runs
+    // named are recorded in the same transaction (see HasRun).
+    std::optional<HistoryError> Append(std::vector<HistoryEntry> &entries, const std::vector<std::string> &runs = {});
+    // Whether an Append recorded this run, that is, whether its entries are in.
+    Result<bool, HistoryError> HasRun(const std::string &run);
+    // Puts every Append so far on the disk (and folds the log into the file).
+    // Fails with Locked when a reader keeps part of the log from being folded.
+    std::optional<HistoryError> Flush();
+    // Forgets every run recorded: for when nothing names them any more.
+    std::optional<HistoryError> ForgetRuns();
 
     // Oldest first. The item now at code, following its code changes back.
     Result<std::vector<HistoryEntry>, HistoryError> ForItem(const std::string &code);

@@ -4,11 +4,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <random>
 #include <sstream>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,10 +44,19 @@ std::optional<Fingerprint> FingerprintOf(const std::string &path)
 constexpr const char *kMagic = "KBZ history pending 1";
 constexpr const char *kNull = "\\N";
 
+// An entry as the pending file keeps it: with the run that prepared it.
+// A journal that has recorded the run has the entry (HistoryJournal::HasRun),
+// so an entry written to the journal but still in the pending file is never
+// added twice.
+struct PendingEntry {
+    HistoryEntry entry;
+    std::string run;
+};
+
 struct Pending {
     std::optional<Fingerprint> before;
-    std::vector<HistoryEntry> confirmed;
-    std::vector<HistoryEntry> conditional;
+    std::vector<PendingEntry> confirmed;
+    std::vector<PendingEntry> conditional;
 };
 
 std::string Escape(std::string_view text)
@@ -94,8 +107,9 @@ std::string DateField(const std::optional<Date> &d)
     return d ? FormatIsoDate(*d) : kNull;
 }
 
-void WriteEntry(std::string &out, const HistoryEntry &e)
+void WriteEntry(std::string &out, const PendingEntry &pending)
 {
+    const HistoryEntry &e = pending.entry;
     const std::string fields[] = {
         Escape(e.code),
         Escape(e.description),
@@ -111,6 +125,7 @@ void WriteEntry(std::string &out, const HistoryEntry &e)
         Escape(e.doneBy),
         OptionalField(e.oldCode),
         std::to_string(e.regeneration),
+        Escape(pending.run),
     };
     for (std::size_t n = 0; n < std::size(fields); ++n) {
         if (n)
@@ -120,7 +135,7 @@ void WriteEntry(std::string &out, const HistoryEntry &e)
     out += '\n';
 }
 
-std::optional<HistoryEntry> ReadEntry(const std::string &line)
+std::optional<PendingEntry> ReadEntry(const std::string &line)
 {
     std::vector<std::string> f;
     std::size_t start = 0;
@@ -131,7 +146,7 @@ std::optional<HistoryEntry> ReadEntry(const std::string &line)
             break;
         start = tab + 1;
     }
-    if (f.size() != 14)
+    if (f.size() != 14 && f.size() != 15)
         return std::nullopt;
     auto date = [](const std::string &s) { return s == kNull ? std::nullopt : ParseIsoDate(s); };
     HistoryEntry e;
@@ -154,7 +169,18 @@ std::optional<HistoryEntry> ReadEntry(const std::string &line)
     if (f[12] != kNull)
         e.oldCode = Unescape(f[12]);
     e.regeneration = std::atoi(f[13].c_str());
-    return e;
+    return PendingEntry{std::move(e), f.size() > 14 ? Unescape(f[14]) : std::string()};
+}
+
+// A name for one prepared run, unique enough that no two runs of a vessel
+// ever share one.
+std::string NewRun()
+{
+    std::random_device random;
+    const auto now = std::chrono::system_clock::now().time_since_epoch().count();
+    char text[64];
+    std::snprintf(text, sizeof text, "%llx-%08x%08x", static_cast<unsigned long long>(now), random(), random());
+    return text;
 }
 
 std::optional<Pending> ReadPending(const std::string &path)
@@ -171,7 +197,7 @@ std::optional<Pending> ReadPending(const std::string &path)
     Fingerprint fp;
     if (std::sscanf(line.c_str(), "before %lld %lld %lld %lld", &fp.dev, &fp.ino, &fp.size, &fp.mtimeNs) == 4)
         p.before = fp;
-    std::vector<HistoryEntry> *into = nullptr;
+    std::vector<PendingEntry> *into = nullptr;
     while (std::getline(in, line)) {
         if (line == "confirmed")
             into = &p.confirmed;
@@ -185,6 +211,14 @@ std::optional<Pending> ReadPending(const std::string &path)
                 into->push_back(std::move(*e));
         }
     }
+    // Entries an older program wrote have no run: they get one now, so that
+    // once in the journal they are known there however often this file is
+    // read again.
+    std::string unnamed;
+    for (auto *entries : {&p.confirmed, &p.conditional})
+        for (auto &e : *entries)
+            if (e.run.empty())
+                e.run = unnamed.empty() ? (unnamed = NewRun()) : unnamed;
     return p;
 }
 
@@ -212,16 +246,35 @@ bool WritePending(const std::string &path, const Pending &p, bool evenEmpty = fa
 
 // Regeneration numbers count within a run; entries of several runs kept
 // together are renumbered so that two runs' regenerations stay apart.
-void AppendRun(std::vector<HistoryEntry> &into, std::vector<HistoryEntry> run)
+void AppendRun(std::vector<PendingEntry> &into, std::vector<PendingEntry> run)
 {
     int highest = 0;
     for (const auto &e : into)
-        highest = std::max(highest, e.regeneration);
+        highest = std::max(highest, e.entry.regeneration);
     for (auto &e : run) {
-        if (e.regeneration)
-            e.regeneration += highest;
+        if (e.entry.regeneration)
+            e.entry.regeneration += highest;
         into.push_back(std::move(e));
     }
+}
+
+std::vector<PendingEntry> Tagged(std::vector<HistoryEntry> entries, const std::string &run)
+{
+    std::vector<PendingEntry> out;
+    out.reserve(entries.size());
+    for (auto &e : entries)
+        out.push_back({std::move(e), run});
+    return out;
+}
+
+// Makes a removal in the folder of path stay removed.
+void FlushFolderOf(const std::string &path)
+{
+    const int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 // The conditional entries count as saved when the database file is not the
@@ -270,25 +323,76 @@ Result<HistoryJournal, HistoryError> OpenForWriting(const std::string &databaseP
     return HistoryJournal::Open(path, identity, options.journal);
 }
 
-void WriteEntries(const std::string &databasePath, const std::string &identity, const HistoryRunOptions &options,
-                  std::vector<HistoryEntry> entries, HistoryOutcome &outcome)
+// How the run's entries are written to the journal.
+enum class Keep {
+    // The pending file holds every entry being written, flushed before the
+    // save: the journal need not flush them, and the pending file stays as
+    // their copy until the next log-in has flushed the journal.
+    InPendingFile,
+    // Some come from memory only: the journal flushes them, then the pending
+    // file goes.
+    Nowhere,
+};
+
+// Writes the entries that the journal does not have yet (those of the runs
+// it has recorded are in already). True when every entry is in the journal.
+bool WriteEntries(const std::string &databasePath, const std::string &identity, const HistoryRunOptions &options,
+                  std::vector<PendingEntry> entries, Keep keep, HistoryOutcome &outcome)
 {
     const std::string pendingPath = PendingHistoryPath(databasePath);
-    auto journal = OpenForWriting(databasePath, identity, options, outcome);
+    HistoryRunOptions opening = options;
+    opening.journal.durable = keep == Keep::Nowhere;
+    auto journal = OpenForWriting(databasePath, identity, opening, outcome);
     std::optional<HistoryError> error;
-    if (!journal)
+    if (!journal) {
         error = journal.error();
-    else
-        error = journal->Append(entries);
-    if (!error) {
-        outcome.added = static_cast<int>(entries.size());
-        std::remove(pendingPath.c_str());
     } else {
+        std::vector<HistoryEntry> toAdd;
+        std::vector<std::string> runs; // those to record
+        std::map<std::string, bool> recorded;
+        for (auto &e : entries) {
+            if (!e.run.empty()) {
+                auto known = recorded.find(e.run);
+                if (known == recorded.end()) {
+                    auto in = journal->HasRun(e.run);
+                    if (!in) {
+                        error = in.error();
+                        break;
+                    }
+                    known = recorded.emplace(e.run, *in).first;
+                    if (!*in)
+                        runs.push_back(e.run);
+                }
+                if (known->second)
+                    continue;
+            }
+            toAdd.push_back(e.entry);
+        }
+        if (!error)
+            error = journal->Append(toAdd, runs);
+        // A flushed Append flushes the log before it, and with it any
+        // entries an earlier run left unflushed; with nothing to add the log
+        // is flushed on its own.
+        if (!error && keep == Keep::Nowhere && toAdd.empty())
+            error = journal->Flush();
+        if (!error) {
+            outcome.added = static_cast<int>(toAdd.size());
+            if (keep == Keep::Nowhere) {
+                // The runs are forgotten only once no pending file can come
+                // back to name them.
+                if (std::remove(pendingPath.c_str()) == 0) {
+                    FlushFolderOf(pendingPath);
+                    journal->ForgetRuns();
+                }
+            }
+        }
+    }
+    if (error) {
         outcome.error = error;
-        Pending keep;
-        keep.confirmed = std::move(entries);
-        if (WritePending(pendingPath, keep))
-            outcome.pending = static_cast<int>(keep.confirmed.size());
+        Pending kept;
+        kept.confirmed = std::move(entries);
+        if (WritePending(pendingPath, kept))
+            outcome.pending = static_cast<int>(kept.confirmed.size());
     }
     if (outcome.movedAside)
         outcome.message = HistoryErrorText(*outcome.error) + " It has been moved aside as " +
@@ -304,6 +408,7 @@ void WriteEntries(const std::string &databasePath, const std::string &identity, 
                                : " The database file was saved, but the history entries of this session could not "
                                  "be kept.";
     }
+    return !error;
 }
 
 } // namespace
@@ -330,12 +435,15 @@ bool PrepareHistory(const std::string &databasePath, const std::vector<HistoryEn
     // tells a later run whether the save happened.
     const bool staged = Exists(StagedJournalPath(databasePath));
     if (entries.empty() && p.confirmed.empty() && !staged)
-        return true;
+        return WritePending(path, p);
     p.before = FingerprintOf(databasePath);
-    p.conditional = entries;
+    p.conditional = Tagged(entries, NewRun());
     // The pending file is flushed, but its directory is not: the save that
     // follows flushes that same directory, and without that save the entries
-    // are not wanted. One flush fewer at every exit.
+    // are not wanted. One flush fewer at every exit. (A save that rewrites
+    // the file in place does not flush the directory, but it happens only
+    // where the folder takes no new files, and then there is no pending file
+    // either.)
     IoHooks flushFilesOnly;
     flushFilesOnly.fsync = [](int fd) {
         struct stat st {};
@@ -351,17 +459,39 @@ HistoryOutcome CommitHistory(const std::string &databasePath, const std::string 
 {
     HistoryOutcome outcome;
     InstallStagedJournal(databasePath);
-    // The run's entries come from memory: the pending file may not have been
-    // written. Entries of earlier runs still waiting go first.
-    std::vector<HistoryEntry> all;
-    if (auto old = ReadPending(PendingHistoryPath(databasePath)))
-        all = std::move(old->confirmed);
-    AppendRun(all, std::move(entries));
+    // Entries of earlier runs still waiting go first. The run's own come from
+    // the pending file when PrepareHistory wrote them there and the save
+    // replaced the file they waited on; otherwise from memory.
+    std::vector<PendingEntry> all;
+    Keep keep = Keep::Nowhere;
+    if (auto pending = ReadPending(PendingHistoryPath(databasePath))) {
+        std::vector<PendingEntry> prepared = std::move(pending->conditional);
+        pending->conditional.clear();
+        all = std::move(pending->confirmed);
+        const auto now = FingerprintOf(databasePath);
+        const bool saved = now && pending->before && *now != *pending->before;
+        const bool theseEntries =
+            prepared.size() == entries.size() &&
+            std::all_of(prepared.begin(), prepared.end(), [](const PendingEntry &e) { return !e.run.empty(); });
+        if (saved && theseEntries) {
+            AppendRun(all, std::move(prepared));
+            keep = Keep::InPendingFile;
+        }
+    }
+    if (keep == Keep::Nowhere)
+        AppendRun(all, Tagged(std::move(entries), NewRun()));
     if (all.empty()) {
         std::remove(PendingHistoryPath(databasePath).c_str());
         return outcome;
     }
-    WriteEntries(databasePath, vesselIdentity, options, std::move(all), outcome);
+    // Written without a flush of their own, the entries are on the disk
+    // twice over before long: in the pending file, flushed before the save,
+    // and in the journal with its next flush, at the next log-in at the
+    // latest. Should the machine stop before that, the journal comes back
+    // without them (its log is checked frame by frame and ends with the last
+    // transaction that reached the disk, this one's run record with it), and
+    // the next log-in adds them again from the pending file.
+    WriteEntries(databasePath, vesselIdentity, options, std::move(all), keep, outcome);
     return outcome;
 }
 
@@ -394,7 +524,7 @@ HistoryOutcome RecoverPendingHistory(const std::string &databasePath, const std:
         std::remove(path.c_str());
         return outcome;
     }
-    WriteEntries(databasePath, vesselIdentity, options, std::move(p->confirmed), outcome);
+    WriteEntries(databasePath, vesselIdentity, options, std::move(p->confirmed), Keep::Nowhere, outcome);
     if (outcome.added) {
         const std::string said = std::to_string(outcome.added) +
                                  " maintenance history entries saved with the database in an earlier session have "

@@ -5,16 +5,19 @@
 //   PrepareHistory   before the save: the entries go into NAME.kbz-history-pending
 //                    with the database file's fingerprint as it is before the save;
 //   the save of NAME.kbz;
-//   CommitHistory    after a successful save: the entries go into the journal
-//                    and the pending file goes; or
+//   CommitHistory    after a successful save: the entries go into the journal,
+//                    without a flush of their own, and the pending file stays
+//                    as their flushed copy until the next log-in; or
 //   AbandonHistory   after a failed save: the run's entries are dropped.
 //
-// and RecoverPendingHistory at log-in. A pending file left by a run that was
-// killed between the save and the journal write, or whose journal write
-// failed, is added then: its entries count as saved when the database file is
-// no longer the one it was before that save (a save always puts a new file in
-// place, so its inode, size or modification time differ), or when the save is
-// known to have succeeded. Entries of a run whose save never happened are
+// and RecoverPendingHistory at log-in, which flushes the journal and removes
+// the pending file; entries of a run the journal has recorded are not added
+// again. A pending file left by a run that was killed between the save and
+// the journal write, or whose journal write failed, is added then: its
+// entries count as saved when the database file is no longer the one it was
+// before that save (a save puts a new file in place, or rewrites the file in
+// place, so its inode, size or modification time differ), or when the save
+// is known to have succeeded. Entries of a run whose save never happened are
 // dropped, as the run's changes were.
 
 #include "model/History.h"

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace kbz::test {
 
 struct ProcessOutput {
@@ -38,6 +40,25 @@ inline ProcessOutput RunProcess(const QString &program, const QStringList &args)
 inline ProcessOutput RunCli(const QStringList &args)
 {
     return RunProcess(QStringLiteral(KBZ_CLI_PATH), args);
+}
+
+// The same run with its output as bytes in std::string, which most checks
+// compare with or search.
+struct ProcessText {
+    int exit = -1; // -1: crashed or did not finish
+    std::string out;
+    std::string err;
+};
+
+inline ProcessText RunProcessText(const QString &program, const QStringList &args)
+{
+    const ProcessOutput r = RunProcess(program, args);
+    return {r.exit, r.out.toStdString(), r.err.toStdString()};
+}
+
+inline ProcessText RunCliText(const QStringList &args)
+{
+    return RunProcessText(QStringLiteral(KBZ_CLI_PATH), args);
 }
 
 } // namespace kbz::test

@@ -32,17 +32,8 @@ using namespace kbz;
 
 namespace {
 
-struct Outcome {
-    int exit = -1;
-    std::string out;
-    std::string err;
-};
-
-Outcome RunCli(const QStringList &args)
-{
-    const test::ProcessOutput r = test::RunCli(args);
-    return {r.exit, r.out.toStdString(), r.err.toStdString()};
-}
+using Outcome = test::ProcessText;
+using test::RunCliText;
 
 const char *kNow = "1998-07-17T14:32";
 const Date kNowDate = DateTimeSerial(1998, 7, 17, 14, 32, 0);
@@ -94,7 +85,7 @@ protected:
 
     Outcome fleet(QStringList extra = {}) const
     {
-        return RunCli(
+        return RunCliText(
             QStringList{QStringLiteral("fleet"), dir_.path(), QStringLiteral("--now"), QString::fromLatin1(kNow)} +
             extra);
     }
@@ -187,7 +178,7 @@ TEST_F(CliFleet, AllLoadedExitsZeroAndAnEmptyDirectoryListsNothing)
         2);
 
     QTemporaryDir empty;
-    const Outcome none = RunCli({QStringLiteral("fleet"), empty.path(), QStringLiteral("--json")});
+    const Outcome none = RunCliText({QStringLiteral("fleet"), empty.path(), QStringLiteral("--json")});
     EXPECT_EQ(none.exit, 0) << none.err;
     EXPECT_EQ(none.out, "{\n  \"vessels\": []\n}\n");
 }
@@ -211,7 +202,7 @@ TEST_F(CliFleet, AFileHeldByTheProgramIsListedAsInUse)
 
 TEST_F(CliFleet, ADirectoryThatIsNotThereOrBadUsage)
 {
-    const Outcome missing = RunCli({QStringLiteral("fleet"), path("gone")});
+    const Outcome missing = RunCliText({QStringLiteral("fleet"), path("gone")});
     EXPECT_EQ(missing.exit, 1);
     EXPECT_NE(missing.err.find("cannot open directory"), std::string::npos) << missing.err;
     EXPECT_TRUE(missing.out.empty());
@@ -228,7 +219,7 @@ TEST_F(CliFleet, ADirectoryThatIsNotThereOrBadUsage)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
-        const Outcome o = RunCli(c.args);
+        const Outcome o = RunCliText(c.args);
         EXPECT_EQ(o.exit, 2);
         EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
         EXPECT_TRUE(o.out.empty());
@@ -239,8 +230,8 @@ TEST_F(CliFleet, ADirectoryThatIsNotThereOrBadUsage)
 
 TEST_F(CliFleet, ExportOfTheDemoVesselReadsBackAsItsItems)
 {
-    const Outcome o = RunCli({QStringLiteral("export"), path("A-Demo.KBZ"), QStringLiteral("--csv"),
-                              QStringLiteral("--now"), QString::fromLatin1(kNow)});
+    const Outcome o = RunCliText({QStringLiteral("export"), path("A-Demo.KBZ"), QStringLiteral("--csv"),
+                                  QStringLiteral("--now"), QString::fromLatin1(kNow)});
     ASSERT_EQ(o.exit, 0) << o.err;
     const auto records = ParseCsv(o.out);
     ASSERT_TRUE(records.has_value());
@@ -258,15 +249,15 @@ TEST_F(CliFleet, ExportOfTheDemoVesselReadsBackAsItsItems)
 
 TEST_F(CliFleet, ExportConvertsTheFilesTextToUtf8)
 {
-    const Outcome o = RunCli({QStringLiteral("export"), path("b-small.kbz"), QStringLiteral("--csv"),
-                              QStringLiteral("--now"), QString::fromLatin1(kNow)});
+    const Outcome o = RunCliText({QStringLiteral("export"), path("b-small.kbz"), QStringLiteral("--csv"),
+                                  QStringLiteral("--now"), QString::fromLatin1(kNow)});
     ASSERT_EQ(o.exit, 0) << o.err;
     EXPECT_EQ(o.out.substr(o.out.find("\r\n") + 2),
               "Engine room,Pumps,E-A01-001,Fuel pump,Engine,6,,1998-01-27,,1998-07-26,,OK\r\n"
               "Engine room,Pumps,E-A01-002,Bilge pump,Engine,1,,1998-06-17,,1998-07-16,,Maintenance overdue\r\n"
               "Deck,Mooring,D-B01-001,Stern seal,Deck,6,,1998-01-01,,1998-06-30,,Maintenance postponed\r\n");
 
-    const Outcome cut = RunCli({QStringLiteral("export"), path("c-cut.kbz"), QStringLiteral("--csv")});
+    const Outcome cut = RunCliText({QStringLiteral("export"), path("c-cut.kbz"), QStringLiteral("--csv")});
     EXPECT_EQ(cut.exit, 1);
     EXPECT_TRUE(cut.out.empty());
     EXPECT_EQ(cut.err.substr(0, loaderMessage("c-cut.kbz").size()), loaderMessage("c-cut.kbz"));

@@ -26,17 +26,8 @@ using namespace kbz;
 
 namespace {
 
-struct Outcome {
-    int exit = -1;
-    std::string out;
-    std::string err;
-};
-
-Outcome RunCli(const QStringList &args)
-{
-    const test::ProcessOutput r = test::RunCli(args);
-    return {r.exit, r.out.toStdString(), r.err.toStdString()};
-}
+using Outcome = test::ProcessText;
+using test::RunCliText;
 
 HistoryEntry Entry(std::string code, HistoryAction action, std::string description, Date done)
 {
@@ -65,9 +56,12 @@ protected:
         ASSERT_FALSE(WriteFileAtomically(file_, SerializeDatabase(db)));
     }
 
-    void Journal(const std::string &projectUtf8)
+    // The journal of the vessel of that project name (and this file, or the
+    // file named).
+    void Journal(const std::string &projectUtf8, const std::string &fileName = {})
     {
-        auto j = HistoryJournal::Open(HistoryPath(file_), VesselIdentity(projectUtf8, file_));
+        auto j =
+            HistoryJournal::Open(HistoryPath(file_), VesselIdentity(projectUtf8, fileName.empty() ? file_ : fileName));
         ASSERT_TRUE(j.ok());
         HistoryEntry change = Entry("A0101002", HistoryAction::CodeChanged, "Fuel pump", DateSerial(2024, 3, 1));
         change.dateDone.reset();
@@ -86,7 +80,7 @@ protected:
 
     Outcome history(QStringList extra = {}) const
     {
-        return RunCli(QStringList{QStringLiteral("history"), QString::fromStdString(file_)} + extra);
+        return RunCliText(QStringList{QStringLiteral("history"), QString::fromStdString(file_)} + extra);
     }
 
     QTemporaryDir dir_;
@@ -173,6 +167,8 @@ TEST_F(CliHistory, RefusesWhatItCannotAnswer)
     };
     const Case cases[] = {
         {"no journal yet", nullptr, {}, 0, "Entry\tM-Code\tDescription\tAction"},
+        // Another project name and another file name: a journal follows a
+        // rename of one of them, not of both.
         {"another vessel's journal", "MV OTHER", {}, 1, "belongs to another vessel"},
         {"both formats", nullptr, {QStringLiteral("--json"), QStringLiteral("--csv")}, 2, "not both"},
         {"a date that is none",
@@ -190,7 +186,7 @@ TEST_F(CliHistory, RefusesWhatItCannotAnswer)
         SCOPED_TRACE(c.name);
         QFile::remove(QString::fromStdString(HistoryPath(file_)));
         if (c.journalProject)
-            Journal(c.journalProject);
+            Journal(c.journalProject, "other.kbz");
         const Outcome o = history(c.args);
         EXPECT_EQ(o.exit, c.exit) << o.err;
         if (c.exit == 0)

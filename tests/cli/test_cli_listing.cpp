@@ -19,18 +19,6 @@ using namespace kbz::test;
 
 namespace {
 
-struct ProcessRun {
-    int exit = -1;
-    std::string out;
-    std::string err;
-};
-
-ProcessRun Start(const QString &program, const QStringList &args)
-{
-    const test::ProcessOutput r = test::RunProcess(program, args);
-    return {r.exit, r.out.toStdString(), r.err.toStdString()};
-}
-
 class CliListing : public ::testing::Test {
 protected:
     void SetUp() override
@@ -51,12 +39,12 @@ protected:
 
     QString path(const QString &name) const { return dir.filePath(name); }
 
-    ProcessRun listing(QStringList extra)
+    ProcessText listing(QStringList extra)
     {
         QStringList args{QStringLiteral("listing"), path(QStringLiteral("ship.kbz")), QStringLiteral("--now"),
                          QStringLiteral("1998-07-17T14:35")};
         args += extra;
-        return Start(QStringLiteral(KBZ_CLI_PATH), args);
+        return RunProcessText(QStringLiteral(KBZ_CLI_PATH), args);
     }
 
     // The PDF's text in its layout, or nothing when pdftotext is missing.
@@ -65,7 +53,7 @@ protected:
         const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
         if (tool.isEmpty())
             return {};
-        const ProcessRun r = Start(tool, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        const ProcessText r = RunProcessText(tool, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         EXPECT_EQ(r.exit, 0) << r.err;
         return r.out;
     }
@@ -76,7 +64,7 @@ protected:
 TEST_F(CliListing, WholeDatabaseToPdf)
 {
     const QString pdf = path(QStringLiteral("listing.pdf"));
-    const ProcessRun r = listing({QStringLiteral("--pdf"), pdf});
+    const ProcessText r = listing({QStringLiteral("--pdf"), pdf});
     ASSERT_EQ(r.exit, 0) << r.err;
     EXPECT_EQ(r.out, "3 items listed\n");
     ASSERT_TRUE(QFile::exists(pdf));
@@ -103,7 +91,7 @@ TEST_F(CliListing, WholeDatabaseToPdf)
 TEST_F(CliListing, SubGroupForOneDepartment)
 {
     const QString pdf = path(QStringLiteral("sub.pdf"));
-    const ProcessRun r =
+    const ProcessText r =
         listing({QStringLiteral("--main"), QStringLiteral("1"), QStringLiteral("--sub"), QStringLiteral("1"),
                  QStringLiteral("--dept"), QStringLiteral("engine"), QStringLiteral("--pdf"), pdf});
     ASSERT_EQ(r.exit, 0) << r.err;
@@ -135,18 +123,18 @@ TEST_F(CliListing, RefusedChoicesExitTwoAndWriteNothing)
     };
     for (const QStringList &extra : cases) {
         SCOPED_TRACE(extra.join(' ').toStdString());
-        const ProcessRun r = listing(extra + QStringList{QStringLiteral("--pdf"), pdf});
+        const ProcessText r = listing(extra + QStringList{QStringLiteral("--pdf"), pdf});
         EXPECT_EQ(r.exit, 2) << r.err;
         EXPECT_FALSE(r.err.empty());
         EXPECT_FALSE(QFile::exists(pdf));
     }
-    const ProcessRun noPdf = listing({});
+    const ProcessText noPdf = listing({});
     EXPECT_EQ(noPdf.exit, 2);
 }
 
 TEST_F(CliListing, UnwritablePlaceExitsOne)
 {
-    const ProcessRun r = listing({QStringLiteral("--pdf"), path(QStringLiteral("no-such-dir/listing.pdf"))});
+    const ProcessText r = listing({QStringLiteral("--pdf"), path(QStringLiteral("no-such-dir/listing.pdf"))});
     EXPECT_EQ(r.exit, 1);
     EXPECT_NE(r.err.find("An error occured while printing"), std::string::npos) << r.err;
 }

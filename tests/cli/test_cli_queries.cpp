@@ -25,17 +25,8 @@ using namespace kbz;
 
 namespace {
 
-struct Outcome {
-    int exit = -1;
-    std::string out;
-    std::string err;
-};
-
-Outcome RunProgram(const QString &program, const QStringList &args)
-{
-    const test::ProcessOutput r = test::RunProcess(program, args);
-    return {r.exit, r.out.toStdString(), r.err.toStdString()};
-}
+using Outcome = test::ProcessText;
+using test::RunProcessText;
 
 std::string Pad(const std::string &text, std::size_t width)
 {
@@ -101,7 +92,7 @@ protected:
         args.prepend(file());
         args.prepend(command);
         args << QStringLiteral("--now") << QString::fromLatin1(kNow);
-        return RunProgram(QStringLiteral(KBZ_CLI_PATH), args);
+        return RunProcessText(QStringLiteral(KBZ_CLI_PATH), args);
     }
 
     static QJsonObject Json(const Outcome &o)
@@ -270,7 +261,7 @@ TEST_F(CliQueries, PdfHoldsThePrintout)
     const Outcome o = cli(QStringLiteral("query-b"), {"--from", "1998-01-01", "--to", "1998-01-31", "--pdf", pdf});
     ASSERT_EQ(o.exit, 0) << o.err;
     EXPECT_NE(o.out.find("Total number of items matching query :  2"), std::string::npos);
-    const Outcome text = RunProgram(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    const Outcome text = RunProcessText(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     ASSERT_EQ(text.exit, 0) << text.err;
     for (const char *expected :
          {"Quellmark", "MV Test Vessel", "Query Results (B)", "(Printed at 1432 hrs on 17 July 1998)", "Department(s)",

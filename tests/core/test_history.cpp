@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -228,6 +229,97 @@ TEST_F(HistoryTest, WindowsLettersArriveUnchangedInTheJournalAndTheCsv)
               "(months),Remark,Entered at,System user,Done by,Old M-Code");
 }
 
+// --- whose journal it is ----------------------------------------------------
+
+namespace {
+
+std::string StoredIdentity(const std::string &path)
+{
+    sqlite3 *raw = nullptr;
+    std::string value;
+    if (sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(raw, "SELECT value FROM meta WHERE key = 'vessel'", -1, &st, nullptr);
+        if (sqlite3_step(st) == SQLITE_ROW)
+            value = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(raw);
+    return value;
+}
+
+struct IdentityCase {
+    const char *name;
+    const char *project;
+    const char *file;
+    bool readOnly;
+    bool accepted;
+    bool storedFollows; // the journal now names the vessel as it is opened
+};
+
+} // namespace
+
+TEST_F(HistoryTest, AJournalFollowsARenamedProjectOrFileButNotBoth)
+{
+    const IdentityCase cases[] = {
+        {"same", "MV HISTORY", "vessel.kbz", false, true, true},
+        {"project renamed", "MV RENAMED", "vessel.kbz", false, true, true},
+        {"file renamed", "MV HISTORY", "renamed.kbz", false, true, true},
+        {"both differ", "MV OTHER", "other.kbz", false, false, false},
+        {"read-only open of a renamed project", "MV RENAMED", "vessel.kbz", true, true, false},
+        {"read-only open, both differ", "MV OTHER", "other.kbz", true, false, false},
+        // Only whole names count: one that merely begins or ends alike is
+        // another vessel's.
+        {"project name that only begins alike", "MV HIST", "other.kbz", false, false, false},
+        {"file name that only ends alike", "MV OTHER", "sel.kbz", false, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(journal);
+        {
+            auto j = Open();
+            std::vector<HistoryEntry> entries{Entry("A", HistoryAction::MaintenanceDone, "before the rename")};
+            ASSERT_FALSE(j.Append(entries));
+        }
+        const std::string identity = VesselIdentity(c.project, c.file);
+        HistoryOptions options;
+        options.readOnly = c.readOnly;
+        auto j = HistoryJournal::Open(journal, identity, options);
+        ASSERT_EQ(j.ok(), c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(Remarks(*j->ForItem("A")), std::vector<std::string>{"before the rename"});
+        } else {
+            EXPECT_EQ(j.error().kind, HistoryErrorKind::OtherVessel);
+        }
+        EXPECT_EQ(StoredIdentity(journal), c.storedFollows ? identity : kIdentity);
+    }
+}
+
+// The save that carries a new project name is followed by a kill: the next
+// log-in, under the new name, still adds the run's entries; and once the
+// journal has taken the new name, renaming the file pair keeps it the
+// vessel's.
+TEST_F(HistoryTest, ARunThatRenamedTheProjectIsRecoveredUnderTheNewName)
+{
+    {
+        auto j = Open();
+        std::vector<HistoryEntry> entries{Entry("A", HistoryAction::MaintenanceDone, "under the old name")};
+        ASSERT_FALSE(j.Append(entries));
+    }
+    std::vector<HistoryEntry> run{Entry("A", HistoryAction::SurveyDone, "under the new name")};
+    ASSERT_TRUE(PrepareHistory(database, run));
+    Save();
+    const std::string renamed = VesselIdentity("MV NEW NAME", "vessel.kbz");
+    const auto recovered = RecoverPendingHistory(database, renamed);
+    EXPECT_EQ(recovered.added, 1);
+    EXPECT_FALSE(recovered.error.has_value());
+    EXPECT_FALSE(recovered.movedAside.has_value());
+
+    auto j = HistoryJournal::Open(journal, VesselIdentity("MV NEW NAME", "new-file.kbz"));
+    ASSERT_TRUE(j.ok()) << j.error().detail;
+    EXPECT_EQ(Remarks(*j->ForItem("A")), (std::vector<std::string>{"under the old name", "under the new name"}));
+}
+
 // --- a run's entries and the save -----------------------------------------
 
 struct RunCase {
@@ -294,6 +386,108 @@ TEST_F(HistoryTest, EntriesOfAnEarlierSavedRunSurviveALaterFailedSave)
     EXPECT_EQ(outcome.added, 1);
     EXPECT_NE(outcome.message.find("1 maintenance history entries"), std::string::npos) << outcome.message;
     EXPECT_EQ(Remarks(*Open().ForItem("A")), (std::vector<std::string>{"run 1"}));
+}
+
+// The save that cannot put a new file in place rewrites the database file
+// in place: same inode, same size when the run changed no length, and only
+// its modification time tells the saved file from the one before. A run
+// killed after such a save still has its entries added at the next log-in.
+TEST_F(HistoryTest, AnInPlaceRewriteCountsAsTheSaveOfThePendingEntries)
+{
+    VesselDatabase db = test::MakeLargeDb(40);
+    ASSERT_FALSE(WriteFileAtomically(database, SerializeDatabase(db)));
+    // Last saved an hour ago, as a run's database file was.
+    const timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, database.c_str(), anHourAgo, 0), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(database.c_str(), &before), 0);
+
+    std::vector<HistoryEntry> run{Entry("A", HistoryAction::MaintenanceDone, "in place")};
+    ASSERT_TRUE(PrepareHistory(database, run));
+    {
+        auto file = DatabaseFile::Open(database);
+        ASSERT_TRUE(file.ok());
+        IoHooks folderRefusesNewFiles;
+        folderRefusesNewFiles.open = [](const char *, int, int) {
+            errno = EACCES;
+            return -1;
+        };
+        ASSERT_EQ(file->save(db, {}, &folderRefusesNewFiles), std::nullopt);
+    }
+    struct stat after {};
+    ASSERT_EQ(::stat(database.c_str(), &after), 0);
+    ASSERT_EQ(after.st_ino, before.st_ino) << "the file was not rewritten in place";
+    ASSERT_EQ(after.st_size, before.st_size);
+
+    const auto recovered = RecoverPendingHistory(database, kIdentity);
+    EXPECT_EQ(recovered.added, 1);
+    EXPECT_EQ(recovered.dropped, 0);
+    EXPECT_EQ(Remarks(*Open().ForItem("A")), std::vector<std::string>{"in place"});
+}
+
+// The journal write at exit is not flushed on its own: the pending file,
+// flushed before the save, keeps the entries until the next log-in has
+// flushed the journal. Whether or not the journal write reached the disk
+// before the machine stopped, the journal ends up with the run's entries
+// once.
+TEST_F(HistoryTest, AJournalWriteLostWithThePowerIsMadeGoodFromThePendingFile)
+{
+    for (const bool reachedTheDisk : {true, false}) {
+        SCOPED_TRACE(reachedTheDisk ? "the journal write reached the disk" : "the journal write was lost");
+        for (const auto &e : fs::directory_iterator(dir))
+            fs::remove_all(e.path());
+        Write(database, "the database before the save");
+        {
+            auto j = Open();
+            std::vector<HistoryEntry> earlier{Entry("A", HistoryAction::MaintenanceDone, "earlier run")};
+            ASSERT_FALSE(j.Append(earlier));
+            ASSERT_FALSE(j.Flush());
+        }
+        // What the disk holds of the journal before the exit's write.
+        const std::string onDisk = Read(journal);
+        const std::string logOnDisk = fs::exists(journal + "-wal") ? Read(journal + "-wal") : std::string();
+
+        std::vector<HistoryEntry> run{Entry("A", HistoryAction::SurveyDone, "this run"),
+                                      Entry("B", HistoryAction::Postponed, "this run too")};
+        ASSERT_TRUE(PrepareHistory(database, run));
+        Save();
+        const auto committed = CommitHistory(database, kIdentity, run);
+        ASSERT_EQ(committed.added, 2);
+        EXPECT_EQ(committed.message, "");
+        EXPECT_TRUE(fs::exists(PendingHistoryPath(database)));
+        if (!reachedTheDisk) {
+            Write(journal, onDisk);
+            Write(journal + "-wal", logOnDisk);
+            fs::remove(journal + "-shm");
+            EXPECT_EQ(Remarks(*Open().ForItem("A")), std::vector<std::string>{"earlier run"});
+        }
+
+        const auto recovered = RecoverPendingHistory(database, kIdentity);
+        EXPECT_EQ(recovered.added, reachedTheDisk ? 0 : 2);
+        EXPECT_FALSE(recovered.error.has_value());
+        EXPECT_FALSE(fs::exists(PendingHistoryPath(database)));
+        EXPECT_EQ(Remarks(*Open().ForItems({"A", "B"})),
+                  (std::vector<std::string>{"earlier run", "this run", "this run too"}));
+        // Settled: a later log-in finds nothing more to add.
+        EXPECT_EQ(RecoverPendingHistory(database, kIdentity).added, 0);
+    }
+}
+
+// A pending file of the program before runs were named: its entries are
+// added once, whether through a later exit that keeps its pending file or
+// the log-in after it.
+TEST_F(HistoryTest, EntriesOfAnOlderPendingFileAreAddedOnce)
+{
+    Write(PendingHistoryPath(database), "KBZ history pending 1\nbefore none\nconfirmed\n"
+                                        "A\tItem A\tmaintenance\t\\N\t\\N\t\\N\t6\t0\tolder program\t"
+                                        "2024-05-02T09:30:15\tchief\tJ. Smith\t\\N\t0\nconditional\n");
+    std::vector<HistoryEntry> run{Entry("A", HistoryAction::SurveyDone, "this run")};
+    ASSERT_TRUE(PrepareHistory(database, run));
+    Save();
+    EXPECT_EQ(CommitHistory(database, kIdentity, run).added, 2);
+    EXPECT_EQ(RecoverPendingHistory(database, kIdentity).added, 0);
+    EXPECT_FALSE(fs::exists(PendingHistoryPath(database)));
+    EXPECT_EQ(Remarks(*Open().ForItem("A")), (std::vector<std::string>{"older program", "this run"}));
 }
 
 // --- bad journals ----------------------------------------------------------

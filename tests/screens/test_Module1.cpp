@@ -186,6 +186,9 @@ TEST_F(StartUp, HistoryLeftWaitingIsAddedAtLogInAndTheRunsOwnAtExit)
     ASSERT_EQ(all->size(), 2u);
     EXPECT_EQ((*all)[0].remark, "before the crash");
     EXPECT_EQ((*all)[1].remark, "RENEWED");
+    // The pending file stays as the exit's flushed copy of its entries until
+    // the next log-in, which finds nothing more to add.
+    EXPECT_EQ(RecoverPendingHistory(file, identity).added, 0);
     EXPECT_FALSE(QFile::exists(QFile::decodeName(QByteArray::fromStdString(PendingHistoryPath(file)))));
 }
 

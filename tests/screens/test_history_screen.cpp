@@ -20,7 +20,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -313,12 +312,21 @@ TEST_F(HistoryScreen, AJournalThatCannotBeReadIsReportedAndLeftAlone)
             EXPECT_EQ(tp.messages()[0].title, QStringLiteral("Maintenance History"));
             EXPECT_TRUE(tp.messages()[0].text.contains(QLatin1String(c.says))) << tp.messages()[0].text.toStdString();
         });
-        // Never written, never moved aside from here. (Reading a journal in
-        // write-ahead mode leaves SQLite's empty log and index beside it.)
-        EXPECT_EQ(kbz::test::ReadBytes(journalPath), before);
+        // Never written, never taken over, never moved aside from here (the
+        // other vessel's journal may have its log folded in by SQLite).
+        if (before.rfind("SQLite", 0) != 0) {
+            EXPECT_EQ(kbz::test::ReadBytes(journalPath), before);
+        } else {
+            kbz::HistoryOptions readOnly;
+            readOnly.readOnly = true;
+            auto other = kbz::HistoryJournal::Open(kbz::HistoryPath(session.file.path()),
+                                                   kbz::VesselIdentity("MV OTHER", "other.kbz"), readOnly);
+            ASSERT_TRUE(other.ok()) << "the journal is no longer the other vessel's";
+            EXPECT_TRUE(other->ForDates(std::nullopt, std::nullopt)->empty());
+        }
         const QStringList left = QDir(tp.dirPath()).entryList({QStringLiteral("ship.kbz-history*")}, QDir::Files);
+        EXPECT_TRUE(left.contains(QStringLiteral("ship.kbz-history")));
         EXPECT_TRUE(left.filter(QStringLiteral("damaged")).isEmpty()) << left.join(' ').toStdString();
-        EXPECT_EQ(QFileInfo(journalPath + QStringLiteral("-wal")).size(), 0);
     }
 }
 

@@ -469,14 +469,25 @@ TEST_P(SaveSetUpTable, KeepsTheRunsWorkAndSaysWhy)
         return remarks;
     };
     const std::vector<std::string> recorded{kRemark};
+    // The exit leaves its pending file as the flushed copy of its entries
+    // until the next log-in, which finds nothing more to add.
+    if (row.outcome == Outcome::Saved) {
+        EXPECT_EQ(RecoverPendingHistory(path.string(), VesselIdentity("MV SETUP", path.string())).added, 0);
+    }
     switch (row.outcome) {
     case Outcome::Saved:
         EXPECT_EQ(historyBeside(path), recorded);
         break;
-    case Outcome::SavedElsewhere:
-        EXPECT_EQ(historyBeside(run.elsewhere / "rescued.kbz"), recorded);
-        EXPECT_FALSE(fs::exists(PendingHistoryPath((run.elsewhere / "rescued.kbz").string())));
+    case Outcome::SavedElsewhere: {
+        const std::string rescued = (run.elsewhere / "rescued.kbz").string();
+        EXPECT_EQ(historyBeside(rescued), recorded);
+        // Its pending file, the entries' flushed copy until that file's next
+        // log-in, has nothing more to add.
+        EXPECT_EQ(RecoverPendingHistory(rescued, VesselIdentity("MV SETUP", rescued)).added, 0);
+        EXPECT_FALSE(fs::exists(PendingHistoryPath(rescued)));
+        EXPECT_EQ(historyBeside(rescued), recorded);
         break;
+    }
     case Outcome::SavedInPlace: // the folder takes no journal: said above
     case Outcome::ReadOnly:
     case Outcome::EndedUnsaved:

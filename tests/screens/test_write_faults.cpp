@@ -15,6 +15,7 @@
 #include "backup/frmFloppy.h"
 #include "platform/QtPrinters.h"
 #include "print/frmPrint.h"
+#include "support/ChildProcess.h"
 #include "support/TestPlatform.h"
 
 #include <QComboBox>
@@ -22,12 +23,14 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -459,20 +462,38 @@ TEST_F(PdfFault, DirectoryThatIsAFileIsAPrintError)
     EXPECT_EQ(FilesIn(root.path()), QStringList{QStringLiteral("not-a-directory")});
 }
 
+// Permissions stop an ordinary user, not root: the printout runs in a child
+// that has dropped to one, and reports the messages it was shown.
 TEST_F(PdfFault, ReadOnlyDirectoryIsAPrintError)
 {
-    const QString dir = root.path();
-    ASSERT_TRUE(QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    const bool refused = !QFile(QDir(dir).filePath(QStringLiteral("probe"))).open(QIODevice::WriteOnly);
-    if (!refused) {
-        QFile::remove(QDir(dir).filePath(QStringLiteral("probe")));
-        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        GTEST_SKIP() << "permissions do not stop this user's writes (root)";
-    }
+    const QString dir = QDir(root.path()).filePath(QStringLiteral("read-only"));
+    ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("read-only")));
+    const auto readAndEnter = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                              QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(root.path(), readAndEnter | QFileDevice::WriteOwner));
+    ASSERT_TRUE(QFile::setPermissions(dir, readAndEnter));
     printers.setPdfDirectory(dir);
-    expectPrintError(printListing(), dir, EACCES);
-    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    EXPECT_TRUE(FilesIn(dir).isEmpty());
+
+    // Only the forking thread lives on in the child; the painting's pool
+    // threads are finished first, so that the child starts its own.
+    QThreadPool::globalInstance()->waitForDone();
+    const auto report = RunInChild(
+        [&] {
+            std::string out;
+            for (const auto &m : printListing())
+                out += std::to_string(static_cast<int>(m.icon)) + '\n' + m.title.toStdString() + '\n' +
+                       m.text.toStdString() + '\n';
+            return out;
+        },
+        ChildOptions{.asNobody = true});
+    ASSERT_TRUE(report);
+    std::vector<platform::ShownMessage> shown;
+    std::istringstream in(*report);
+    for (std::string icon, title, text; std::getline(in, icon) && std::getline(in, title) && std::getline(in, text);)
+        shown.push_back(
+            {static_cast<MsgIcon>(std::stoi(icon)), QString::fromStdString(title), QString::fromStdString(text)});
+    expectPrintError(shown, dir, EACCES);
+    EXPECT_TRUE(FilesIn(dir).isEmpty()) << FilesIn(dir).join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(PdfFault, FullDiskIsAPrintErrorAndLeavesNoHalfWrittenFile)
