@@ -212,6 +212,29 @@ void BM_HistoryScreenOneItem(benchmark::State &state)
 }
 BENCHMARK(BM_HistoryScreenOneItem)->Unit(benchmark::kMillisecond)->UseManualTime();
 
+// The History button on the vessel node: every item's history, the run's
+// entries matched against all 32,767 codes.
+void BM_HistoryScreenWholeVessel(benchmark::State &state)
+{
+    auto &large = Large();
+    HistoryReader reader;
+    reader.open(large.database, large.identity);
+    std::vector<std::string> codes;
+    for (int item = 1; item <= kItems; ++item)
+        codes.push_back(CodeOf(item));
+    std::vector<HistoryEntry> run;
+    for (int n = 0; n < kRunEntries; ++n)
+        run.push_back(EntryFor(1 + n * 97, n));
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        const auto list = reader.rowsFor(codes, run);
+        rows = list.rows.size();
+        benchmark::DoNotOptimize(list.rows.data());
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_HistoryScreenWholeVessel)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The save at exit of the largest database with a run's entries prepared
 // before it and committed after it, beside the same save alone. The two
 // alternate within one loop (and swap places every other time), so that both

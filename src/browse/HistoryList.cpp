@@ -41,27 +41,6 @@ std::string DoneByText(const HistoryEntry &e)
     return e.doneBy + " / " + e.systemUser;
 }
 
-HistoryListRow RowOf(const HistoryEntry &e, bool unsaved)
-{
-    HistoryListRow row;
-    row.day = HistoryDay(e);
-    row.unsaved = unsaved;
-    row.texts = {
-        FormatDdMmmYyyy(row.day),
-        HistoryActionText(e),
-        e.code,
-        e.description,
-        DayText(e.previousDue),
-        DayText(e.newDue),
-        MonthsText(e),
-        e.remark,
-        DoneByText(e),
-        FormatDdMmmYyyy(e.enteredAt) + ' ' + FormatHhMmSs(e.enteredAt).substr(0, 5),
-        unsaved ? kNotYetSaved : "",
-    };
-    return row;
-}
-
 } // namespace
 
 RunHistoryMatch MatchRunHistory(const std::vector<HistoryEntry> &run, const std::vector<std::string> &codes)
@@ -183,20 +162,50 @@ std::string HistoryActionText(const HistoryEntry &entry)
     return HistoryActionName(entry.action);
 }
 
-std::vector<HistoryListRow> HistoryListRows(const std::vector<HistoryEntry> &saved,
-                                            const std::vector<HistoryEntry> &unsaved)
+std::vector<HistoryListRow> HistoryListRows(std::vector<HistoryEntry> saved, std::vector<HistoryEntry> unsaved)
 {
     std::vector<HistoryListRow> rows;
     rows.reserve(saved.size() + unsaved.size());
-    for (const HistoryEntry &e : saved)
-        rows.push_back(RowOf(e, false));
-    for (const HistoryEntry &e : unsaved)
-        rows.push_back(RowOf(e, true));
-    // The rows stand in the order they were entered; reversed and sorted
-    // stably by day, the later entry of a day comes first.
-    std::reverse(rows.begin(), rows.end());
+    // Newest first: the rows stand in the order they were entered, the run's
+    // last; reversed and then sorted stably by day, the later entry of a day
+    // comes first.
+    for (auto e = unsaved.rbegin(); e != unsaved.rend(); ++e)
+        rows.push_back({std::move(*e), HistoryDay(*e), true});
+    for (auto e = saved.rbegin(); e != saved.rend(); ++e)
+        rows.push_back({std::move(*e), HistoryDay(*e), false});
     std::stable_sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.day > b.day; });
     return rows;
+}
+
+std::string HistoryListText(const HistoryListRow &row, std::size_t column)
+{
+    const HistoryEntry &e = row.entry;
+    switch (column) {
+    case 0:
+        return FormatDdMmmYyyy(row.day);
+    case 1:
+        return HistoryActionText(e);
+    case 2:
+        return e.code;
+    case 3:
+        return e.description;
+    case 4:
+        return DayText(e.previousDue);
+    case 5:
+        return DayText(e.newDue);
+    case 6:
+        return MonthsText(e);
+    case 7:
+        return e.remark;
+    case 8:
+        return DoneByText(e);
+    case 9:
+        return FormatDdMmmYyyy(e.enteredAt) + ' ' + FormatHhMmSs(e.enteredAt).substr(0, 5);
+    case 10:
+        return row.unsaved ? kNotYetSaved : "";
+    default:
+        return {};
+    }
 }
 
 HistorySummary WithRunEntries(HistorySummary summary, const std::vector<HistoryEntry> &unsaved)
@@ -240,7 +249,7 @@ HistoryReader::Listing HistoryReader::rowsFor(const std::vector<std::string> &co
             return {{}, found.error()};
         saved = std::move(*found);
     }
-    return {HistoryListRows(saved, match.entries), std::nullopt};
+    return {HistoryListRows(std::move(saved), match.entries), std::nullopt};
 }
 
 Result<HistorySummary, HistoryError> HistoryReader::summaryFor(const std::string &code,

@@ -1,7 +1,7 @@
 #pragma once
 // The maintenance history of one item, or of every item below a group, as the
 // history screen lists and prints it: the journal's entries and the run's
-// entries not yet saved, newest first, each as the texts of one row.
+// entries not yet saved, newest first, one row an entry.
 //
 // The run's entries join the journal only with the save at exit, and an item
 // whose code was regenerated during the run is still known to the journal
@@ -49,17 +49,20 @@ inline constexpr std::array<const char *, kHistoryListColumnCount> kHistoryListC
 // The note of an entry that joins the journal with the save at exit.
 inline constexpr const char *kNotYetSaved = "not yet saved";
 
-// Texts are UTF-8; dates as the details panel shows them ("17 Jul 1998").
 struct HistoryListRow {
-    std::array<std::string, kHistoryListColumnCount> texts;
-    Date day = 0.0;
+    HistoryEntry entry;
+    Date day = 0.0; // HistoryDay(entry)
     bool unsaved = false;
 };
 
 // Newest day first; on the same day the later entry first, the run's after
 // the journal's.
-std::vector<HistoryListRow> HistoryListRows(const std::vector<HistoryEntry> &saved,
-                                            const std::vector<HistoryEntry> &unsaved);
+std::vector<HistoryListRow> HistoryListRows(std::vector<HistoryEntry> saved, std::vector<HistoryEntry> unsaved);
+
+// The text of one column of a row (kHistoryListColumns), UTF-8, dates as the
+// details panel shows them ("17 Jul 1998"). Made when asked, so that a list
+// of a whole vessel's entries is ready before any of them is shown.
+std::string HistoryListText(const HistoryListRow &row, std::size_t column);
 
 // A summary with the run's entries counted in.
 HistorySummary WithRunEntries(HistorySummary summary, const std::vector<HistoryEntry> &unsaved);

@@ -19,7 +19,7 @@ constexpr const char *kStarNote = "* not yet saved: joins the history with the s
 // the right edge. The first line of an entry holds the short fields, the
 // second the description and the remark, which may be long.
 struct Column {
-    std::size_t field; // index into HistoryListRow::texts
+    std::size_t field; // the column of the list (kHistoryListColumns)
     double start;
     double end;
 };
@@ -164,7 +164,7 @@ private:
     {
         const double y = p_.currentY();
         for (const Column *c = begin; c != end; ++c) {
-            std::string text = Utf8ToCp1252(row.texts[c->field]);
+            std::string text = Utf8ToCp1252(HistoryListText(row, c->field));
             if (star && c == begin)
                 text += '*';
             printAt(x(c->start) + 40, fit(std::move(text), x(c->end) - x(c->start)), false);

@@ -25,7 +25,7 @@ inline constexpr const char *kHistoryEndMarker = "X-----------------------------
 using HistoryPrintProgress = std::function<void(int printed, int total)>;
 
 // Prints one complete document: begin(), the layout, endDoc(). The rows'
-// texts are UTF-8 (as the list holds them); projectName (as stored) and
+// texts are UTF-8 (as the list makes them); projectName (as stored) and
 // subject are file bytes. On a printer failure it stops at once and returns
 // the printer's description of it.
 std::optional<std::string> PrintHistory(Printer &printer, const std::vector<HistoryListRow> &rows,

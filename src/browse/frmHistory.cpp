@@ -52,7 +52,7 @@ public:
             return {};
         const kbz::HistoryListRow &row = rows_[static_cast<std::size_t>(index.row())];
         if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole || role == Qt::ToolTipRole)
-            return QString::fromUtf8(row.texts[static_cast<std::size_t>(index.column())]);
+            return QString::fromUtf8(kbz::HistoryListText(row, static_cast<std::size_t>(index.column())));
         if (role == Qt::FontRole && row.unsaved) {
             QFont font;
             font.setItalic(true);
@@ -107,7 +107,7 @@ frmHistory::frmHistory(kbz::Session &session, const kbz::platform::Platform &pla
     kbz::HistoryReader::Listing listing = history.rowsFor(codes, session_.RunHistory);
     rows_ = std::move(listing.rows);
     if (listing.error)
-        platform_.messages->show(parent, MsgIcon::Warning, QStringLiteral("Maintenance history"),
+        platform_.messages->show(parent, MsgIcon::Warning, QStringLiteral("Maintenance History"),
                                  QString::fromStdString(kbz::HistoryErrorText(*listing.error)));
 
     lblHeading = MakeHeading(this, QStringLiteral("lblHeading"), QStringLiteral("Maintenance History"));

@@ -458,13 +458,17 @@ std::optional<HistoryError> HistoryJournal::Append(std::vector<HistoryEntry> &en
     return std::nullopt;
 }
 
-std::vector<HistoryJournal::Span> HistoryJournal::chainOf(const std::string &code)
+sql::Statement HistoryJournal::chainStatement()
+{
+    return sql::Statement(db_, "SELECT id, action, old_code, chain_before FROM entry WHERE code = ?1 AND id < ?2 AND "
+                               "action IN ('code changed', 'item added') ORDER BY id DESC LIMIT 1");
+}
+
+std::vector<HistoryJournal::Span> HistoryJournal::chainOf(sql::Statement &st, const std::string &code)
 {
     std::vector<Span> spans;
     std::string current = code;
     std::int64_t before = std::numeric_limits<std::int64_t>::max();
-    sql::Statement st(db_, "SELECT id, action, old_code, chain_before FROM entry WHERE code = ?1 AND id < ?2 AND "
-                           "action IN ('code changed', 'item added') ORDER BY id DESC LIMIT 1");
     // A chain is never longer than the entries it is made of; the bound only
     // guards against a journal edited by hand into a loop.
     for (int guard = 0; guard < 100000; ++guard) {
@@ -527,8 +531,11 @@ Result<std::vector<HistoryEntry>, HistoryError> HistoryJournal::ForItems(const s
     try {
         sql::Statement st(db_, std::string("SELECT ") + kColumns +
                                    " FROM entry WHERE code = ?1 AND id > ?2 AND id < ?3 ORDER BY id");
+        // Prepared once: a group's history asks for the chains of thousands
+        // of codes.
+        sql::Statement chain = chainStatement();
         for (const auto &code : codes) {
-            for (const auto &span : chainOf(code)) {
+            for (const auto &span : chainOf(chain, code)) {
                 st.reset();
                 st.bind(1, std::string_view(span.code));
                 st.bind(2, span.after);
@@ -580,7 +587,8 @@ Result<HistorySummary, HistoryError> HistoryJournal::Summary(const std::string &
     try {
         sql::Statement st(db_, "SELECT count(*), max(day) FROM entry WHERE code = ?1 AND id > ?2 AND id < ?3");
         std::optional<std::string> last;
-        for (const auto &span : chainOf(code)) {
+        sql::Statement chain = chainStatement();
+        for (const auto &span : chainOf(chain, code)) {
             st.reset();
             st.bind(1, std::string_view(span.code));
             st.bind(2, span.after);

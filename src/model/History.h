@@ -166,7 +166,8 @@ private:
         std::int64_t after;  // ids > after
         std::int64_t before; // ids < before
     };
-    std::vector<Span> chainOf(const std::string &code);
+    sql::Statement chainStatement();
+    std::vector<Span> chainOf(sql::Statement &chain, const std::string &code);
     void read(const std::string &sqlTail, const std::vector<std::string> &texts, std::int64_t lo, std::int64_t hi,
               std::vector<HistoryEntry> &out);
 

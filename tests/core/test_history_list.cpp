@@ -138,21 +138,23 @@ TEST(HistoryList, RowsAreNewestFirstWithTheRunsEntriesMarked)
     ASSERT_EQ(rows.size(), 5u);
     std::vector<std::string> actions;
     for (const auto &r : rows)
-        actions.push_back(r.texts[1]);
+        actions.push_back(HistoryListText(r, 1));
     EXPECT_EQ(actions, (std::vector<std::string>{"Survey done", "Renamed", "Postponed", "Maintenance done",
                                                  "Code changed from A0"}));
     EXPECT_TRUE(rows[0].unsaved);
-    EXPECT_EQ(rows[0].texts[10], kNotYetSaved);
+    EXPECT_EQ(HistoryListText(rows[0], 10), kNotYetSaved);
     EXPECT_TRUE(std::none_of(rows.begin() + 1, rows.end(), [](const auto &r) { return r.unsaved; }));
-    EXPECT_EQ(rows[1].texts[0], "02 Apr 2024");
-    EXPECT_EQ(rows[2].texts[6], "3"); // a postponement shows its months, not the interval
+    EXPECT_EQ(HistoryListText(rows[1], 0), "02 Apr 2024");
+    EXPECT_EQ(HistoryListText(rows[2], 6), "3"); // a postponement shows its months, not the interval
 
-    const auto &d = rows[3].texts;
+    std::vector<std::string> d;
+    for (std::size_t c = 0; c < kHistoryListColumnCount; ++c)
+        d.push_back(HistoryListText(rows[3], c));
     const std::vector<std::string> expected = {
         "10 Mar 2024",      "Maintenance done",  "A1", "Item A1",
         "01 Mar 2024",      "01 Sep 2024",       "6",  "Joint caf\xC3\xA9, 12 \xE2\x82\xAC",
         "J. Smith / chief", "11 Mar 2024 08:05", ""};
-    EXPECT_EQ(std::vector<std::string>(d.begin(), d.end()), expected);
+    EXPECT_EQ(d, expected);
 }
 
 TEST(HistoryList, SummaryCountsTheRunsEntries)
@@ -222,7 +224,7 @@ TEST(HistoryPrintout, EntriesBreakAcrossPagesWhole)
     EXPECT_EQ(newest->second, 1);
     EXPECT_EQ(oldest->second, printer.pageCount());
     for (const auto &r : rows)
-        EXPECT_EQ(pageOf[r.texts[0]], pageOf[r.texts[3]]) << r.texts[3];
+        EXPECT_EQ(pageOf[HistoryListText(r, 0)], pageOf[HistoryListText(r, 3)]) << r.entry.description;
     const auto texts = printer.texts();
     EXPECT_EQ(texts.back().text, kHistoryEndMarker);
 }

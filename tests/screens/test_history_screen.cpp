@@ -20,7 +20,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -125,9 +124,9 @@ protected:
         ADD_FAILURE() << "no node " << key.toStdString();
     }
 
-    // Presses History and hands the history screen to `look` while it is
-    // open; `look` closes it.
-    void withHistory(frmBrowse &browse, const std::function<void(QDialog &)> &look)
+    // Presses History (or its key, Alt+H) and hands the history screen to
+    // `look` while it is open; `look` closes it.
+    void withHistory(frmBrowse &browse, const std::function<void(QDialog &)> &look, bool byKey = false)
     {
         bool seen = false;
         kbz::test::whenModal([&](QWidget *w) {
@@ -142,7 +141,15 @@ protected:
             if (screen->isVisible())
                 screen->reject();
         });
-        browse.findChild<QPushButton *>(QStringLiteral("cmdHistory"))->click();
+        if (byKey) {
+            QApplication::setActiveWindow(&browse);
+            tree->setFocus();
+            // A mnemonic presses its button after a short delay: wait for it.
+            QTest::keyClick(tree, Qt::Key_H, Qt::AltModifier);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return seen; }, 3000)) << "Alt+H opens no history";
+        } else {
+            browse.findChild<QPushButton *>(QStringLiteral("cmdHistory"))->click();
+        }
         EXPECT_TRUE(seen);
     }
 
@@ -242,14 +249,17 @@ TEST_F(HistoryScreen, ListsAnItemAGroupAndTheVesselNewestFirst)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.key);
         select(QLatin1String(c.key));
-        withHistory(browse, [&](QDialog &screen) {
-            EXPECT_EQ(screen.accessibleName(), QStringLiteral("Maintenance History"));
-            EXPECT_EQ(Label(screen, "lblSubject"), c.subject);
-            EXPECT_EQ(Column(screen, 1), c.actions);
-            EXPECT_EQ(Label(screen, "lblCount"), QStringLiteral("Number of entries : %1").arg(c.actions.size()));
-            QTest::keyClick(&screen, Qt::Key_Escape);
-            EXPECT_FALSE(screen.isVisible()) << "Esc closes the list";
-        });
+        withHistory(
+            browse,
+            [&](QDialog &screen) {
+                EXPECT_EQ(screen.accessibleName(), QStringLiteral("Maintenance History"));
+                EXPECT_EQ(Label(screen, "lblSubject"), c.subject);
+                EXPECT_EQ(Column(screen, 1), c.actions);
+                EXPECT_EQ(Label(screen, "lblCount"), QStringLiteral("Number of entries : %1").arg(c.actions.size()));
+                QTest::keyClick(&screen, Qt::Key_Escape);
+                EXPECT_FALSE(screen.isVisible()) << "Esc closes the list";
+            },
+            /*byKey=*/c.subject == QStringLiteral("Whole vessel"));
     }
 
     // The pump: the file's letters as they were typed, the run's entry marked.
@@ -300,7 +310,7 @@ TEST_F(HistoryScreen, AJournalThatCannotBeReadIsReportedAndLeftAlone)
         withHistory(browse, [&](QDialog &screen) {
             EXPECT_TRUE(Column(screen, 1).isEmpty());
             ASSERT_EQ(tp.messages().size(), 1u);
-            EXPECT_EQ(tp.messages()[0].title, QStringLiteral("Maintenance history"));
+            EXPECT_EQ(tp.messages()[0].title, QStringLiteral("Maintenance History"));
             EXPECT_TRUE(tp.messages()[0].text.contains(QLatin1String(c.says))) << tp.messages()[0].text.toStdString();
         });
         // Never written, never moved aside from here: the file and its
@@ -308,6 +318,7 @@ TEST_F(HistoryScreen, AJournalThatCannotBeReadIsReportedAndLeftAlone)
         EXPECT_EQ(kbz::test::ReadBytes(journalPath), before);
         EXPECT_EQ(kbz::test::ReadBytes(journalPath + QStringLiteral("-wal")), logBefore);
         const QStringList left = QDir(tp.dirPath()).entryList({QStringLiteral("ship.kbz-history*")}, QDir::Files);
+        EXPECT_TRUE(left.contains(QStringLiteral("ship.kbz-history")));
         EXPECT_TRUE(left.filter(QStringLiteral("damaged")).isEmpty()) << left.join(' ').toStdString();
     }
 }
