@@ -8,7 +8,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -94,5 +97,27 @@ private:
     bool done_ = false;
     QTimer timer_;
 };
+
+// The log-in as the user does it: the password typed, "Full access" pressed.
+inline void LogInWith(ScreenScript &script, const QString &password)
+{
+    script.on(QStringLiteral("frmLogin"), [password](QWidget *w) {
+        w->findChild<QLineEdit *>(QStringLiteral("txtPassword"))->setText(password);
+        QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        return true;
+    });
+}
+
+// OK on the loading screen, once the loading has finished and shows it.
+inline void PassTheLoadingScreen(ScreenScript &script)
+{
+    script.on(QStringLiteral("frmSplash"), [](QWidget *w) {
+        auto *ok = w->findChild<QPushButton *>(QStringLiteral("Command1"));
+        if (ok->isHidden())
+            return false;
+        QTest::mouseClick(ok, Qt::LeftButton);
+        return true;
+    });
+}
 
 } // namespace kbz::test

@@ -54,14 +54,7 @@ protected:
         });
     }
 
-    void logIn(const QString &password)
-    {
-        script.on(QStringLiteral("frmLogin"), [password](QWidget *w) {
-            w->findChild<QLineEdit *>(QStringLiteral("txtPassword"))->setText(password);
-            QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
-            return true;
-        });
-    }
+    void logIn(const QString &password) { LogInWith(script, password); }
 
     void readOnly()
     {
@@ -71,16 +64,7 @@ protected:
         });
     }
 
-    void splashOk()
-    {
-        script.on(QStringLiteral("frmSplash"), [](QWidget *w) {
-            auto *ok = w->findChild<QPushButton *>(QStringLiteral("Command1"));
-            if (ok->isHidden())
-                return false;
-            QTest::mouseClick(ok, Qt::LeftButton);
-            return true;
-        });
-    }
+    void splashOk() { PassTheLoadingScreen(script); }
 
     // In the main menu: do something, then exit with Yes.
     void inMenu(std::function<void()> work = {})

@@ -606,18 +606,8 @@ TEST(BackupRun, RestoreEndsTheRunAndIsSaved)
         QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
         return true;
     });
-    script.on(QStringLiteral("frmLogin"), [](QWidget *w) {
-        w->findChild<QLineEdit *>(QStringLiteral("txtPassword"))->setText(QStringLiteral("Secret"));
-        QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
-        return true;
-    });
-    script.on(QStringLiteral("frmSplash"), [](QWidget *w) {
-        auto *ok = w->findChild<QPushButton *>(QStringLiteral("Command1"));
-        if (ok->isHidden())
-            return false;
-        QTest::mouseClick(ok, Qt::LeftButton);
-        return true;
-    });
+    LogInWith(script, QStringLiteral("Secret"));
+    PassTheLoadingScreen(script);
     script.on(QStringLiteral("frmMain"), [](QWidget *w) {
         // Clicked from the menu's own event loop, so that the script can act
         // on the backup screen that the click opens.

@@ -335,18 +335,8 @@ protected:
             QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
             return true;
         });
-        script.on(QStringLiteral("frmLogin"), [](QWidget *w) {
-            w->findChild<QLineEdit *>(QStringLiteral("txtPassword"))->setText(QStringLiteral("Secret"));
-            QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
-            return true;
-        });
-        script.on(QStringLiteral("frmSplash"), [](QWidget *w) {
-            auto *ok = w->findChild<QPushButton *>(QStringLiteral("Command1"));
-            if (ok->isHidden())
-                return false;
-            QTest::mouseClick(ok, Qt::LeftButton);
-            return true;
-        });
+        LogInWith(script, QStringLiteral("Secret"));
+        PassTheLoadingScreen(script);
         script.on(QStringLiteral("frmMain"), [&](QWidget *w) {
             const int exit = menus++;
             if (exit == 0 && session.FullAccess) {
