@@ -55,6 +55,18 @@ HistoryEntry EntryFor(int item, int n)
     return e;
 }
 
+// A job recorded in this run: done within the last month, entered today.
+HistoryEntry RunEntryFor(int item, int n)
+{
+    HistoryEntry e = EntryFor(item, n);
+    const Date today = DateSerial(2024, 6, 3);
+    e.dateDone = today - n % 30;
+    e.previousDue = e.dateDone;
+    e.newDue = AddMonths(*e.dateDone, 6);
+    e.enteredAt = today + 0.4;
+    return e;
+}
+
 struct LargeJournal {
     LargeJournal()
     {
@@ -235,12 +247,13 @@ void BM_HistoryScreenWholeVessel(benchmark::State &state)
 }
 BENCHMARK(BM_HistoryScreenWholeVessel)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The save at exit of the largest database with a run's entries prepared
-// before it and committed after it, beside the same save alone. The two
+// The save at exit of the largest database with a run's entries made ready
+// beside it and committed after it, beside the same save alone. The two
 // alternate within one loop (and swap places every other time), so that both
 // meet the same disk, the same write-back of the file saved before them and
 // the same neighbours on the machine; "ratio" is what the history adds.
-// "login_ms" is what the next log-in spends settling the run's entries.
+// "login_ms" is what the next log-in spends settling the run's entries;
+// "after_save_ms" what is left of the history's work once the file is saved.
 void BM_SaveAtExitWithHistory(benchmark::State &state)
 {
     using Clock = std::chrono::steady_clock;
@@ -253,18 +266,21 @@ void BM_SaveAtExitWithHistory(benchmark::State &state)
     VesselDatabase db = large.db;
     std::vector<HistoryEntry> run;
     for (int n = 0; n < state.range(0); ++n)
-        run.push_back(EntryFor(1 + (n * 97) % kItems, n));
+        run.push_back(RunEntryFor(1 + (n * 97) % kItems, n));
     auto saveAlone = [&] {
         if (file->save(db))
             state.SkipWithError("save failed");
     };
+    // As the exit does it: the history's work beside the save's.
+    double afterSave = 0;
     auto saveWithHistory = [&] {
-        if (!PrepareHistory(large.database, run))
-            state.SkipWithError("prepare failed");
-        if (file->save(db))
+        HistorySave history(large.database, large.identity, run);
+        if (file->save(db, {}, nullptr, [&] { history.beforeReplace(); }))
             state.SkipWithError("save failed");
-        if (!CommitHistory(large.database, large.identity, run).message.empty())
+        const auto saved = Clock::now();
+        if (!history.commit().message.empty())
             state.SkipWithError("commit failed");
+        afterSave += std::chrono::duration<double>(Clock::now() - saved).count();
     };
     auto timed = [](const auto &work) {
         const auto start = Clock::now();
@@ -272,6 +288,7 @@ void BM_SaveAtExitWithHistory(benchmark::State &state)
         return std::chrono::duration<double>(Clock::now() - start).count();
     };
     double alone = 0, with = 0, logIn = 0;
+    std::vector<double> pairs; // each pass's ratio
     bool historyFirst = false;
     for (auto _ : state) {
         // Each pass is a run: the log-in settles what the last exit left
@@ -290,22 +307,29 @@ void BM_SaveAtExitWithHistory(benchmark::State &state)
         historyFirst = !historyFirst;
         alone += a;
         with += w;
+        pairs.push_back(w / a);
         state.SetIterationTime(w);
     }
     const auto n = static_cast<double>(state.iterations());
     state.counters["save_ms"] = alone / n * 1000;
     state.counters["with_history_ms"] = with / n * 1000;
     state.counters["ratio"] = alone > 0 ? with / alone : 0;
+    // One slow flush of the disk in either half moves the sums; the middle
+    // pass's ratio does not.
+    std::sort(pairs.begin(), pairs.end());
+    state.counters["median_ratio"] = pairs.empty() ? 0 : pairs[pairs.size() / 2];
     state.counters["login_ms"] = logIn / n * 1000;
+    state.counters["after_save_ms"] = afterSave / n * 1000;
     RecoverPendingHistory(large.database, large.identity);
 }
 BENCHMARK(BM_SaveAtExitWithHistory)
     ->Arg(1)
     ->Arg(20)
+    ->Arg(kRunEntries)
     ->Arg(500)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(30);
+    ->Iterations(60);
 
 // kbz-cli history --csv of everything: the journal read and the CSV made.
 void BM_HistoryCsvAll(benchmark::State &state)

@@ -461,7 +461,8 @@ Result<VesselDatabase, FileError> DatabaseFile::load(const DatabaseHeader &heade
     return ParseBody(bytes->view(), header, progress);
 }
 
-std::optional<FileError> DatabaseFile::save(VesselDatabase &db, const Progress &progress, const IoHooks *hooks)
+std::optional<FileError> DatabaseFile::save(VesselDatabase &db, const Progress &progress, const IoHooks *hooks,
+                                            const std::function<void()> &beforeReplace)
 {
     if (fd_ < 0)
         return FileError{FileErrorKind::WriteFailed, SystemError(EBADF)};
@@ -482,8 +483,11 @@ std::optional<FileError> DatabaseFile::save(VesselDatabase &db, const Progress &
         const int err = out.errorNumber();
         struct stat named {};
         if ((err == EACCES || err == EPERM) && ::stat(path_.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
-            named.st_ino == held.st_ino)
+            named.st_ino == held.st_ino) {
+            if (beforeReplace)
+                beforeReplace();
             return RewriteInPlace(fd_, bytes, hooks);
+        }
         return error;
     }
     // The new file takes the database's owner, group and permissions (the
@@ -495,6 +499,8 @@ std::optional<FileError> DatabaseFile::save(VesselDatabase &db, const Progress &
     // with the database file untouched.
     if (auto error = KeepPreviousVersion(fd_, path_, path_ + ".bak", hooks))
         return error;
+    if (beforeReplace)
+        beforeReplace();
     int newFd = -1;
     if (auto error = out.commit(&newFd))
         return error;

@@ -101,7 +101,11 @@ public:
     // has none, once the new file is complete; when that fails the save fails
     // and the file is untouched. Where the folder refuses new files the file
     // is rewritten in place instead (RewriteInPlace), and no .bak is kept.
-    std::optional<FileError> save(VesselDatabase &db, const Progress &progress = {}, const IoHooks *hooks = nullptr);
+    // beforeReplace is called once the new content is complete and flushed,
+    // just before it takes the file's place (or before the rewrite in
+    // place): for what must be on disk before the saved file is.
+    std::optional<FileError> save(VesselDatabase &db, const Progress &progress = {}, const IoHooks *hooks = nullptr,
+                                  const std::function<void()> &beforeReplace = {});
     // Whether the save can happen, before the work starts (CheckSave).
     SaveCheck checkSave(const IoHooks *hooks = nullptr) const;
     void close();

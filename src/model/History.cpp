@@ -300,6 +300,9 @@ Result<HistoryJournal, HistoryError> HistoryJournal::Open(const std::string &pat
         if (!options.readOnly) {
             journal.db_.exec("PRAGMA journal_mode=WAL");
             journal.db_.exec("PRAGMA synchronous=FULL");
+            // A run's entries land all over the index by item code: room for
+            // those pages, so that none is written out twice before the commit.
+            journal.db_.exec("PRAGMA cache_size=-8192");
             // The log stays beside the journal at the close, its length kept:
             // folding it in would cost two flushes, and a log made anew costs
             // the flush of a new file at the next write. It is folded in by
@@ -400,8 +403,29 @@ std::optional<HistoryError> HistoryJournal::ForgetRuns()
 std::optional<HistoryError> HistoryJournal::Append(std::vector<HistoryEntry> &entries,
                                                    const std::vector<std::string> &runs)
 {
+    if (auto error = write(entries, runs, false))
+        return error;
+    if (auto error = commitStaged()) {
+        for (auto &entry : entries)
+            entry.id = 0;
+        return error;
+    }
+    return std::nullopt;
+}
+
+std::optional<HistoryError> HistoryJournal::stage(std::vector<HistoryEntry> &entries,
+                                                  const std::vector<std::string> &runs)
+{
+    return write(entries, runs, true);
+}
+
+std::optional<HistoryError> HistoryJournal::write(std::vector<HistoryEntry> &entries,
+                                                  const std::vector<std::string> &runs, bool toLog)
+{
     if (!db_.isOpen())
         return HistoryError{HistoryErrorKind::ReadOnly, "opened for reading"};
+    if (staged_)
+        return HistoryError{HistoryErrorKind::Locked, "entries are already waiting to be added"};
     try {
         sql::Transaction tx(db_);
         std::int64_t next = 1;
@@ -449,13 +473,44 @@ std::optional<HistoryError> HistoryJournal::Append(std::vector<HistoryEntry> &en
                 mark.step();
             }
         }
-        tx.commit();
+        // The changed pages go to the log now, as frames that no reader sees
+        // until the commit's frame follows them; a crash before it leaves
+        // the journal as it was.
+        if (toLog) {
+            if (const int rc = sqlite3_db_cacheflush(db_.handle()); rc != SQLITE_OK)
+                db_.fail(rc);
+        }
+        tx.release();
+        staged_ = true;
     } catch (const sql::SqlException &e) {
         for (auto &entry : entries)
             entry.id = 0;
         return FromSql(e);
     }
     return std::nullopt;
+}
+
+std::optional<HistoryError> HistoryJournal::commitStaged()
+{
+    if (!staged_)
+        return HistoryError{HistoryErrorKind::Locked, "no entries are waiting to be added"};
+    try {
+        db_.exec("COMMIT");
+        staged_ = false;
+    } catch (const sql::SqlException &e) {
+        dropStaged();
+        return FromSql(e);
+    }
+    return std::nullopt;
+}
+
+void HistoryJournal::dropStaged()
+{
+    if (!staged_)
+        return;
+    if (db_.isOpen())
+        sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    staged_ = false;
 }
 
 sql::Statement HistoryJournal::chainStatement()

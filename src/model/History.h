@@ -141,6 +141,14 @@ public:
     // All entries in one transaction: every one is stored or none. The runs
     // named are recorded in the same transaction (see HasRun).
     std::optional<HistoryError> Append(std::vector<HistoryEntry> &entries, const std::vector<std::string> &runs = {});
+    // Append in two steps, for entries that may join the journal only once
+    // something else has happened (the save of the database file): stage
+    // does the work, written to the log but not yet part of the journal, so
+    // that what is left for commitStaged is one small write; dropStaged
+    // drops them, as closing the journal does. No other write comes between.
+    std::optional<HistoryError> stage(std::vector<HistoryEntry> &entries, const std::vector<std::string> &runs = {});
+    std::optional<HistoryError> commitStaged();
+    void dropStaged();
     // Whether an Append recorded this run, that is, whether its entries are in.
     Result<bool, HistoryError> HasRun(const std::string &run);
     // Puts every Append so far on the disk (and folds the log into the file).
@@ -166,13 +174,17 @@ private:
         std::int64_t after;  // ids > after
         std::int64_t before; // ids < before
     };
+    // The entries in an open transaction; toLog writes its pages to the log.
+    std::optional<HistoryError> write(std::vector<HistoryEntry> &entries, const std::vector<std::string> &runs,
+                                      bool toLog);
     sql::Statement chainStatement();
     std::vector<Span> chainOf(sql::Statement &chain, const std::string &code);
     void read(const std::string &sqlTail, const std::vector<std::string> &texts, std::int64_t lo, std::int64_t hi,
               std::vector<HistoryEntry> &out);
 
     sql::Database db_;
-    bool empty_ = false; // opened read-only with no file
+    bool empty_ = false;  // opened read-only with no file
+    bool staged_ = false; // a transaction of stage() is open
 };
 
 } // namespace kbz

@@ -11,6 +11,8 @@
 #include <map>
 #include <random>
 #include <sstream>
+#include <system_error>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -308,6 +310,52 @@ void InstallStagedJournal(const std::string &databasePath)
         ReplaceJournal(staged, HistoryPath(databasePath));
 }
 
+// The pending file that a save's entries wait in.
+struct Prepared {
+    Pending pending;
+    bool restored = false; // a restored backup's journal waits on the save too
+    bool waiting = false;  // anything waits on the save
+};
+
+Prepared Prepare(const std::string &databasePath, const std::vector<HistoryEntry> &entries)
+{
+    Prepared prepared;
+    Pending &p = prepared.pending;
+    if (auto old = ReadPending(PendingHistoryPath(databasePath))) {
+        p = std::move(*old);
+        Settle(p, databasePath, nullptr);
+    }
+    // A staged journal waits on the save too: the pending file's fingerprint
+    // tells a later run whether the save happened.
+    prepared.restored = Exists(StagedJournalPath(databasePath));
+    prepared.waiting = !entries.empty() || !p.confirmed.empty() || prepared.restored;
+    if (prepared.waiting) {
+        p.before = FingerprintOf(databasePath);
+        p.conditional = Tagged(entries, NewRun());
+    }
+    return prepared;
+}
+
+// The pending file is flushed, but its directory is not: the save that
+// follows flushes that same directory, and without that save the entries
+// are not wanted. One flush fewer at every exit. (A save that rewrites the
+// file in place does not flush the directory, but it happens only where the
+// folder takes no new files, and then there is no pending file either.)
+const IoHooks &FlushFilesOnly()
+{
+    static const IoHooks hooks = [] {
+        IoHooks h;
+        h.fsync = [](int fd) {
+            struct stat st {};
+            if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
+                return 0;
+            return ::fsync(fd);
+        };
+        return h;
+    }();
+    return hooks;
+}
+
 // Opens the journal; an unusable one is moved aside and a new one started.
 Result<HistoryJournal, HistoryError> OpenForWriting(const std::string &databasePath, const std::string &identity,
                                                     const HistoryRunOptions &options, HistoryOutcome &outcome)
@@ -334,8 +382,33 @@ enum class Keep {
     Nowhere,
 };
 
-// Writes the entries that the journal does not have yet (those of the runs
-// it has recorded are in already). True when every entry is in the journal.
+// The entries that the journal does not have yet (those of the runs it has
+// recorded are in already), and the runs to record with them.
+std::optional<HistoryError> SelectNew(HistoryJournal &journal, const std::vector<PendingEntry> &entries,
+                                      std::vector<HistoryEntry> &toAdd, std::vector<std::string> &runs)
+{
+    std::map<std::string, bool> recorded;
+    for (const auto &e : entries) {
+        if (!e.run.empty()) {
+            auto known = recorded.find(e.run);
+            if (known == recorded.end()) {
+                auto in = journal.HasRun(e.run);
+                if (!in)
+                    return in.error();
+                known = recorded.emplace(e.run, *in).first;
+                if (!*in)
+                    runs.push_back(e.run);
+            }
+            if (known->second)
+                continue;
+        }
+        toAdd.push_back(e.entry);
+    }
+    return std::nullopt;
+}
+
+// Writes the entries that the journal does not have yet. True when every
+// entry is in the journal.
 bool WriteEntries(const std::string &databasePath, const std::string &identity, const HistoryRunOptions &options,
                   std::vector<PendingEntry> entries, Keep keep, HistoryOutcome &outcome)
 {
@@ -348,26 +421,8 @@ bool WriteEntries(const std::string &databasePath, const std::string &identity, 
         error = journal.error();
     } else {
         std::vector<HistoryEntry> toAdd;
-        std::vector<std::string> runs; // those to record
-        std::map<std::string, bool> recorded;
-        for (auto &e : entries) {
-            if (!e.run.empty()) {
-                auto known = recorded.find(e.run);
-                if (known == recorded.end()) {
-                    auto in = journal->HasRun(e.run);
-                    if (!in) {
-                        error = in.error();
-                        break;
-                    }
-                    known = recorded.emplace(e.run, *in).first;
-                    if (!*in)
-                        runs.push_back(e.run);
-                }
-                if (known->second)
-                    continue;
-            }
-            toAdd.push_back(e.entry);
-        }
+        std::vector<std::string> runs;
+        error = SelectNew(*journal, entries, toAdd, runs);
         if (!error)
             error = journal->Append(toAdd, runs);
         // A flushed Append flushes the log before it, and with it any
@@ -425,33 +480,9 @@ std::string StagedJournalPath(const std::string &databasePath)
 
 bool PrepareHistory(const std::string &databasePath, const std::vector<HistoryEntry> &entries)
 {
-    const std::string path = PendingHistoryPath(databasePath);
-    Pending p;
-    if (auto old = ReadPending(path)) {
-        p = std::move(*old);
-        Settle(p, databasePath, nullptr);
-    }
-    // A staged journal waits on the save too: the pending file's fingerprint
-    // tells a later run whether the save happened.
-    const bool staged = Exists(StagedJournalPath(databasePath));
-    if (entries.empty() && p.confirmed.empty() && !staged)
-        return WritePending(path, p);
-    p.before = FingerprintOf(databasePath);
-    p.conditional = Tagged(entries, NewRun());
-    // The pending file is flushed, but its directory is not: the save that
-    // follows flushes that same directory, and without that save the entries
-    // are not wanted. One flush fewer at every exit. (A save that rewrites
-    // the file in place does not flush the directory, but it happens only
-    // where the folder takes no new files, and then there is no pending file
-    // either.)
-    IoHooks flushFilesOnly;
-    flushFilesOnly.fsync = [](int fd) {
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
-            return 0;
-        return ::fsync(fd);
-    };
-    return WritePending(path, p, staged, &flushFilesOnly);
+    Prepared prepared = Prepare(databasePath, entries);
+    return WritePending(PendingHistoryPath(databasePath), prepared.pending, prepared.restored,
+                        prepared.waiting ? &FlushFilesOnly() : nullptr);
 }
 
 HistoryOutcome CommitHistory(const std::string &databasePath, const std::string &vesselIdentity,
@@ -503,6 +534,166 @@ void AbandonHistory(const std::string &databasePath)
         p->conditional.clear();
         WritePending(path, *p);
     }
+}
+
+struct HistorySave::Work {
+    std::string databasePath;
+    std::string identity;
+    std::vector<HistoryEntry> entries;
+    HistoryRunOptions options;
+    Prepared prepared;
+    bool done = false;
+
+    // The pending file's write; the save waits for it before its rename.
+    std::thread pendingThread;
+    bool pendingOk = false;
+    bool waited = false;
+
+    // The journal's part, which needs nothing of the pending file until the
+    // commit; read once its thread has been joined.
+    std::thread journalThread;
+    std::optional<HistoryJournal> journal;
+    bool ready = false; // the journal has every entry, some perhaps staged
+    bool inLog = false; // a staged transaction waits for its commit
+    int staged = 0;     // entries in it
+
+    void writePending() noexcept
+    {
+        try {
+            pendingOk =
+                WritePending(PendingHistoryPath(databasePath), prepared.pending, prepared.restored, &FlushFilesOnly());
+        } catch (...) {
+            pendingOk = false;
+        }
+    }
+
+    void stageInJournal() noexcept
+    {
+        try {
+            // A first journal is made after the save, so that a save that
+            // fails leaves no new file beside the database.
+            if (!Exists(HistoryPath(databasePath)))
+                return;
+            HistoryOptions opening = options.journal;
+            opening.durable = false;
+            auto opened = HistoryJournal::Open(HistoryPath(databasePath), identity, opening);
+            if (!opened)
+                return;
+            journal.emplace(std::move(*opened));
+            std::vector<PendingEntry> all = prepared.pending.confirmed;
+            AppendRun(all, prepared.pending.conditional);
+            std::vector<HistoryEntry> toAdd;
+            std::vector<std::string> runs;
+            if (SelectNew(*journal, all, toAdd, runs))
+                return;
+            if (!toAdd.empty() || !runs.empty()) {
+                if (journal->stage(toAdd, runs))
+                    return;
+                inLog = true;
+            }
+            staged = static_cast<int>(toAdd.size());
+            ready = true;
+        } catch (...) {
+            ready = false;
+        }
+    }
+
+    // Runs work in a thread of its own, or here and now when no thread is to
+    // be had.
+    template <typename Job> static void Start(std::thread &thread, Job job)
+    {
+        try {
+            thread = std::thread(job);
+        } catch (const std::system_error &) {
+            job();
+        }
+    }
+
+    void join()
+    {
+        for (auto *t : {&pendingThread, &journalThread})
+            if (t->joinable())
+                t->join();
+    }
+};
+
+HistorySave::HistorySave(std::string databasePath, std::string vesselIdentity, std::vector<HistoryEntry> entries,
+                         HistoryRunOptions options)
+    : work_(std::make_unique<Work>())
+{
+    Work &w = *work_;
+    w.databasePath = std::move(databasePath);
+    w.identity = std::move(vesselIdentity);
+    w.entries = std::move(entries);
+    w.options = options;
+    w.prepared = Prepare(w.databasePath, w.entries);
+    if (!w.prepared.waiting) {
+        // Nothing to keep: an old pending file without entries goes.
+        w.pendingOk = WritePending(PendingHistoryPath(w.databasePath), w.prepared.pending);
+        return;
+    }
+    Work::Start(w.pendingThread, [&w] { w.writePending(); });
+    // A restored backup's journal replaces this one with the save: the
+    // entries go into it after that, the ordinary way.
+    if (!w.prepared.restored)
+        Work::Start(w.journalThread, [&w] { w.stageInJournal(); });
+}
+
+HistorySave::~HistorySave()
+{
+    if (!work_->done)
+        abandon();
+}
+
+void HistorySave::beforeReplace()
+{
+    Work &w = *work_;
+    if (w.waited)
+        return;
+    if (w.pendingThread.joinable())
+        w.pendingThread.join();
+    w.waited = true;
+}
+
+HistoryOutcome HistorySave::commit()
+{
+    Work &w = *work_;
+    beforeReplace();
+    w.join();
+    w.done = true;
+    if (w.ready && w.pendingOk) {
+        // The save happened when the database file is no longer the one the
+        // pending file waited on; it is the flushed copy of the entries until
+        // the next log-in, as with CommitHistory.
+        const auto now = FingerprintOf(w.databasePath);
+        if (now && w.prepared.pending.before && *now != *w.prepared.pending.before) {
+            const auto error = w.inLog ? w.journal->commitStaged() : std::nullopt;
+            if (!error) {
+                w.journal.reset();
+                HistoryOutcome outcome;
+                outcome.added = w.staged;
+                return outcome;
+            }
+        }
+    }
+    if (w.journal) {
+        w.journal->dropStaged();
+        w.journal.reset();
+    }
+    return CommitHistory(w.databasePath, w.identity, std::move(w.entries), w.options);
+}
+
+void HistorySave::abandon()
+{
+    Work &w = *work_;
+    beforeReplace();
+    w.join();
+    w.done = true;
+    if (w.journal) {
+        w.journal->dropStaged();
+        w.journal.reset();
+    }
+    AbandonHistory(w.databasePath);
 }
 
 HistoryOutcome RecoverPendingHistory(const std::string &databasePath, const std::string &vesselIdentity,

@@ -1,6 +1,6 @@
 #pragma once
 // The entries of one run reach the journal only together with the database
-// file that holds their changes. The exit screen calls, in order:
+// file that holds their changes. A save calls, in order:
 //
 //   PrepareHistory   before the save: the entries go into NAME.kbz-history-pending
 //                    with the database file's fingerprint as it is before the save;
@@ -10,7 +10,9 @@
 //                    as their flushed copy until the next log-in; or
 //   AbandonHistory   after a failed save: the run's entries are dropped.
 //
-// and RecoverPendingHistory at log-in, which flushes the journal and removes
+// The save at exit does the same through HistorySave, which does the first
+// step and most of the journal's work while the database file is written.
+// RecoverPendingHistory, at log-in, flushes the journal and removes
 // the pending file; entries of a run the journal has recorded are not added
 // again. A pending file left by a run that was killed between the save and
 // the journal write, or whose journal write failed, is added then: its
@@ -22,6 +24,7 @@
 
 #include "model/History.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,6 +62,37 @@ HistoryOutcome CommitHistory(const std::string &databasePath, const std::string 
                              std::vector<HistoryEntry> entries, const HistoryRunOptions &options = {});
 // After a failed save: the run's entries go, those of earlier saved runs stay.
 void AbandonHistory(const std::string &databasePath);
+// PrepareHistory, CommitHistory and AbandonHistory for one save, done beside
+// it: the pending file is written and flushed, and the entries written to the
+// journal's log without being committed, while the database file is
+// serialised and written, so that what is left after the save is the
+// commit. Everything but that plain path (a restored backup's journal
+// waiting, a journal that cannot be opened or written) goes the ordinary way
+// after the save, with the same outcome and messages.
+class HistorySave {
+public:
+    // Starts the work. The database file is read for its fingerprint now, so
+    // the save must not begin before this returns.
+    HistorySave(std::string databasePath, std::string vesselIdentity, std::vector<HistoryEntry> entries,
+                HistoryRunOptions options = {});
+    // As abandon() unless committed or abandoned.
+    ~HistorySave();
+    HistorySave(const HistorySave &) = delete;
+    HistorySave &operator=(const HistorySave &) = delete;
+
+    // For the save, just before the new file takes the database's name:
+    // returns once the pending file is on disk.
+    void beforeReplace();
+    // After a successful save.
+    HistoryOutcome commit();
+    // After a failed save.
+    void abandon();
+
+private:
+    struct Work;
+    std::unique_ptr<Work> work_;
+};
+
 // At log-in, before anything is changed.
 HistoryOutcome RecoverPendingHistory(const std::string &databasePath, const std::string &vesselIdentity,
                                      const HistoryRunOptions &options = {});

@@ -90,6 +90,8 @@ public:
     Transaction &operator=(const Transaction &) = delete;
     ~Transaction();
     void commit();
+    // Leaves the transaction open for its database's caller to end.
+    void release() { done_ = true; }
 
 private:
     Database &db_;

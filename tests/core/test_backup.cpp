@@ -381,18 +381,19 @@ TEST_F(HistoryBackupTest, ARestorePutsBackBothOrNeither)
         EXPECT_EQ(fs::exists(StagedJournalPath(database)), c.restores);
         const std::string journalBefore = Read(HistoryPath(database));
 
-        // The end of the run.
-        ASSERT_TRUE(PrepareHistory(database, {}));
+        // The end of the run, as the exit does it.
+        HistorySave history(database, identity, {});
+        history.beforeReplace();
         if (c.saved) {
             ASSERT_FALSE(WriteFileAtomically(database, SerializeDatabaseAsHeld(db)));
-            const auto outcome = CommitHistory(database, identity, {});
+            const auto outcome = history.commit();
             EXPECT_EQ(outcome.message, "");
             EXPECT_EQ(Remarks(HistoryPath(database)), c.journalAfter);
             // Put the ship's journal back for the next case.
             fs::remove(HistoryPath(database));
             Record(HistoryPath(database), "on board");
         } else {
-            AbandonHistory(database);
+            history.abandon();
             EXPECT_EQ(Read(HistoryPath(database)), journalBefore);
             EXPECT_EQ(Remarks(HistoryPath(database)), c.journalAfter);
         }

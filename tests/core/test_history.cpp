@@ -79,6 +79,40 @@ void Write(const fs::path &file, const std::string &bytes)
     out << bytes;
 }
 
+// The two ways an exit carries a run's entries with its save: the steps one
+// after another, and HistorySave, which does them beside the save.
+enum class Way { OneByOne, BesideTheSave };
+constexpr Way kWays[] = {Way::OneByOne, Way::BesideTheSave};
+
+const char *NameOf(Way way)
+{
+    return way == Way::OneByOne ? "one step after another" : "beside the save";
+}
+
+// An exit: the save (which tells whether it succeeded) with the run's
+// entries, then their commit or their abandon as the save went.
+HistoryOutcome Exit(Way way, const std::string &database, const std::vector<HistoryEntry> &run,
+                    const std::function<bool()> &save, const HistoryRunOptions &options = {})
+{
+    if (way == Way::OneByOne) {
+        EXPECT_TRUE(PrepareHistory(database, run));
+        if (!save()) {
+            AbandonHistory(database);
+            return {};
+        }
+        return CommitHistory(database, kIdentity, run, options);
+    }
+    HistorySave history(database, kIdentity, run, options);
+    // What the save puts in place comes after the pending file, as in
+    // DatabaseFile::save.
+    history.beforeReplace();
+    if (!save()) {
+        history.abandon();
+        return {};
+    }
+    return history.commit();
+}
+
 class HistoryTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -320,13 +354,109 @@ TEST_F(HistoryTest, ARunThatRenamedTheProjectIsRecoveredUnderTheNewName)
     EXPECT_EQ(Remarks(*j->ForItem("A")), (std::vector<std::string>{"under the old name", "under the new name"}));
 }
 
+// Entries staged beside a save are written but no part of the journal until
+// their commit: a reader meanwhile, a drop or a journal closed (the process
+// ended) leave it as it was.
+TEST_F(HistoryTest, StagedEntriesJoinTheJournalOnlyWithTheirCommit)
+{
+    for (const char *end : {"committed", "dropped", "closed"}) {
+        SCOPED_TRACE(end);
+        for (const auto &e : fs::directory_iterator(dir))
+            fs::remove_all(e.path());
+        auto j = Open();
+        std::vector<HistoryEntry> earlier{Entry("A", HistoryAction::MaintenanceDone, "earlier")};
+        ASSERT_FALSE(j.Append(earlier));
+        std::vector<HistoryEntry> staged{Entry("A", HistoryAction::SurveyDone, "staged")};
+        ASSERT_FALSE(j.stage(staged, {"run-1"}));
+        auto readerSees = [&] {
+            HistoryOptions readOnly;
+            readOnly.readOnly = true;
+            auto reader = HistoryJournal::Open(journal, kIdentity, readOnly);
+            EXPECT_TRUE(reader.ok());
+            return reader.ok() ? Remarks(*reader->ForItem("A")) : std::vector<std::string>{};
+        };
+        EXPECT_EQ(readerSees(), std::vector<std::string>{"earlier"});
+
+        const bool committed = std::string(end) == "committed";
+        if (committed)
+            ASSERT_FALSE(j.commitStaged());
+        else if (std::string(end) == "dropped")
+            j.dropStaged();
+        else
+            j = HistoryJournal();
+        const auto expected =
+            committed ? std::vector<std::string>{"earlier", "staged"} : std::vector<std::string>{"earlier"};
+        EXPECT_EQ(readerSees(), expected);
+        auto again = Open();
+        EXPECT_EQ(*again.HasRun("run-1"), committed);
+        // Nothing is left open that would keep the next write out.
+        std::vector<HistoryEntry> later{Entry("A", HistoryAction::Postponed, "later")};
+        EXPECT_FALSE(again.Append(later));
+    }
+}
+
+// The save puts its new file in place only once the pending file is on disk:
+// whether it replaces the file or rewrites it in place (a folder that takes
+// no new files), the database file is still the one from before when the
+// history is waited for, and the run's entries are in the journal after the
+// commit.
+TEST_F(HistoryTest, TheSaveWaitsForThePendingFileBeforeTheDatabaseChanges)
+{
+    VesselDatabase db = test::MakeLargeDb(40);
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "rewritten in place" : "replaced");
+        for (const auto &e : fs::directory_iterator(dir))
+            fs::remove_all(e.path());
+        ASSERT_FALSE(WriteFileAtomically(database, SerializeDatabase(db)));
+        const timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, database.c_str(), anHourAgo, 0), 0);
+        struct stat before {};
+        ASSERT_EQ(::stat(database.c_str(), &before), 0);
+        auto unchanged = [&] {
+            struct stat now {};
+            return ::stat(database.c_str(), &now) == 0 && now.st_ino == before.st_ino &&
+                   now.st_mtim.tv_sec == before.st_mtim.tv_sec;
+        };
+
+        std::vector<HistoryEntry> run{Entry("A", HistoryAction::MaintenanceDone, "waited for")};
+        HistorySave history(database, kIdentity, run);
+        auto file = DatabaseFile::Open(database);
+        ASSERT_TRUE(file.ok());
+        IoHooks folderRefusesNewFiles;
+        folderRefusesNewFiles.open = [](const char *, int, int) {
+            errno = EACCES;
+            return -1;
+        };
+        int calls = 0;
+        bool databaseAsBefore = false, pendingOnDisk = false;
+        ASSERT_EQ(file->save(db, {}, inPlace ? &folderRefusesNewFiles : nullptr,
+                             [&] {
+                                 history.beforeReplace();
+                                 ++calls;
+                                 databaseAsBefore = unchanged();
+                                 pendingOnDisk =
+                                     Read(PendingHistoryPath(database)).find("waited for") != std::string::npos;
+                             }),
+                  std::nullopt);
+        EXPECT_EQ(calls, 1);
+        EXPECT_TRUE(databaseAsBefore);
+        EXPECT_TRUE(pendingOnDisk);
+        EXPECT_FALSE(unchanged());
+        const auto outcome = history.commit();
+        EXPECT_EQ(outcome.added, 1);
+        EXPECT_EQ(outcome.message, "");
+        EXPECT_EQ(Remarks(*Open().ForItem("A")), std::vector<std::string>{"waited for"});
+        EXPECT_EQ(RecoverPendingHistory(database, kIdentity).added, 0);
+    }
+}
+
 // --- a run's entries and the save -----------------------------------------
 
 struct RunCase {
     const char *name;
     bool saved;     // the database file was replaced
-    bool committed; // CommitHistory ran (after a successful save)
-    bool abandoned; // AbandonHistory ran (after a failed save)
+    bool committed; // the exit went on after a successful save
+    bool abandoned; // the exit went on after a failed save
     int inJournal;  // after the next log-in's recovery
 };
 
@@ -338,32 +468,53 @@ TEST_F(HistoryTest, RunEntriesReachTheJournalOnlyWithASavedDatabase)
         {"killed before the save", false, false, false, 0},
         {"save failed", false, false, true, 0},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        fs::remove(journal);
-        Write(database, "the database before the save");
-        std::vector<HistoryEntry> run{Entry("A", HistoryAction::MaintenanceDone, "one"),
-                                      Entry("B", HistoryAction::SurveyDone, "two")};
-        ASSERT_TRUE(PrepareHistory(database, run));
-        if (c.saved)
-            Save();
-        if (c.committed) {
-            const auto outcome = CommitHistory(database, kIdentity, run);
-            EXPECT_EQ(outcome.added, 2);
-            EXPECT_EQ(outcome.message, "");
+    for (const Way way : kWays) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(NameOf(way)) + ", " + c.name);
+            for (const auto &e : fs::directory_iterator(dir))
+                fs::remove_all(e.path());
+            Write(database, "the database before the save");
+            std::vector<HistoryEntry> run{Entry("A", HistoryAction::MaintenanceDone, "one"),
+                                          Entry("B", HistoryAction::SurveyDone, "two")};
+            if (c.committed || c.abandoned) {
+                const auto outcome = Exit(way, database, run, [&] {
+                    if (c.saved)
+                        Save();
+                    return c.saved;
+                });
+                EXPECT_EQ(outcome.added, c.committed ? 2 : 0);
+                EXPECT_EQ(outcome.message, "");
+            } else {
+                // The process is killed once the entries wait and the save is
+                // done or not: whatever the history was doing beside the save
+                // dies with it.
+                const pid_t pid = ::fork();
+                if (pid == 0) {
+                    if (way == Way::OneByOne) {
+                        PrepareHistory(database, run);
+                    } else {
+                        auto *history = new HistorySave(database, kIdentity, run);
+                        history->beforeReplace();
+                    }
+                    if (c.saved && WriteFileAtomically(database, "the database after the save"))
+                        ::_exit(1);
+                    ::_exit(0);
+                }
+                int status = -1;
+                ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+                ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            }
+            const auto recovered = RecoverPendingHistory(database, kIdentity);
+            EXPECT_EQ(recovered.added, c.committed ? 0 : c.inJournal);
+            EXPECT_EQ(recovered.dropped, !c.saved && !c.abandoned ? 2 : 0);
+            EXPECT_EQ(recovered.message.empty(), c.committed || !c.saved);
+            EXPECT_FALSE(fs::exists(PendingHistoryPath(database)));
+            HistoryOptions readOnly;
+            readOnly.readOnly = true;
+            auto j = HistoryJournal::Open(journal, kIdentity, readOnly);
+            ASSERT_TRUE(j.ok());
+            EXPECT_EQ(j->ForDates(std::nullopt, std::nullopt)->size(), static_cast<std::size_t>(c.inJournal));
         }
-        if (c.abandoned)
-            AbandonHistory(database);
-        const auto recovered = RecoverPendingHistory(database, kIdentity);
-        EXPECT_EQ(recovered.added, c.committed ? 0 : c.inJournal);
-        EXPECT_EQ(recovered.dropped, !c.saved && !c.abandoned ? 2 : 0);
-        EXPECT_EQ(recovered.message.empty(), c.committed || !c.saved);
-        EXPECT_FALSE(fs::exists(PendingHistoryPath(database)));
-        HistoryOptions readOnly;
-        readOnly.readOnly = true;
-        auto j = HistoryJournal::Open(journal, kIdentity, readOnly);
-        ASSERT_TRUE(j.ok());
-        EXPECT_EQ(j->ForDates(std::nullopt, std::nullopt)->size(), static_cast<std::size_t>(c.inJournal));
     }
 }
 
@@ -432,44 +583,48 @@ TEST_F(HistoryTest, AnInPlaceRewriteCountsAsTheSaveOfThePendingEntries)
 // once.
 TEST_F(HistoryTest, AJournalWriteLostWithThePowerIsMadeGoodFromThePendingFile)
 {
-    for (const bool reachedTheDisk : {true, false}) {
-        SCOPED_TRACE(reachedTheDisk ? "the journal write reached the disk" : "the journal write was lost");
-        for (const auto &e : fs::directory_iterator(dir))
-            fs::remove_all(e.path());
-        Write(database, "the database before the save");
-        {
-            auto j = Open();
-            std::vector<HistoryEntry> earlier{Entry("A", HistoryAction::MaintenanceDone, "earlier run")};
-            ASSERT_FALSE(j.Append(earlier));
-            ASSERT_FALSE(j.Flush());
-        }
-        // What the disk holds of the journal before the exit's write.
-        const std::string onDisk = Read(journal);
-        const std::string logOnDisk = fs::exists(journal + "-wal") ? Read(journal + "-wal") : std::string();
+    for (const Way way : kWays) {
+        for (const bool reachedTheDisk : {true, false}) {
+            SCOPED_TRACE(std::string(NameOf(way)) + ", " +
+                         (reachedTheDisk ? "the journal write reached the disk" : "the journal write was lost"));
+            for (const auto &e : fs::directory_iterator(dir))
+                fs::remove_all(e.path());
+            Write(database, "the database before the save");
+            {
+                auto j = Open();
+                std::vector<HistoryEntry> earlier{Entry("A", HistoryAction::MaintenanceDone, "earlier run")};
+                ASSERT_FALSE(j.Append(earlier));
+                ASSERT_FALSE(j.Flush());
+            }
+            // What the disk holds of the journal before the exit's write.
+            const std::string onDisk = Read(journal);
+            const std::string logOnDisk = fs::exists(journal + "-wal") ? Read(journal + "-wal") : std::string();
 
-        std::vector<HistoryEntry> run{Entry("A", HistoryAction::SurveyDone, "this run"),
-                                      Entry("B", HistoryAction::Postponed, "this run too")};
-        ASSERT_TRUE(PrepareHistory(database, run));
-        Save();
-        const auto committed = CommitHistory(database, kIdentity, run);
-        ASSERT_EQ(committed.added, 2);
-        EXPECT_EQ(committed.message, "");
-        EXPECT_TRUE(fs::exists(PendingHistoryPath(database)));
-        if (!reachedTheDisk) {
-            Write(journal, onDisk);
-            Write(journal + "-wal", logOnDisk);
-            fs::remove(journal + "-shm");
-            EXPECT_EQ(Remarks(*Open().ForItem("A")), std::vector<std::string>{"earlier run"});
-        }
+            std::vector<HistoryEntry> run{Entry("A", HistoryAction::SurveyDone, "this run"),
+                                          Entry("B", HistoryAction::Postponed, "this run too")};
+            const auto committed = Exit(way, database, run, [&] {
+                Save();
+                return true;
+            });
+            ASSERT_EQ(committed.added, 2);
+            EXPECT_EQ(committed.message, "");
+            EXPECT_TRUE(fs::exists(PendingHistoryPath(database)));
+            if (!reachedTheDisk) {
+                Write(journal, onDisk);
+                Write(journal + "-wal", logOnDisk);
+                fs::remove(journal + "-shm");
+                EXPECT_EQ(Remarks(*Open().ForItem("A")), std::vector<std::string>{"earlier run"});
+            }
 
-        const auto recovered = RecoverPendingHistory(database, kIdentity);
-        EXPECT_EQ(recovered.added, reachedTheDisk ? 0 : 2);
-        EXPECT_FALSE(recovered.error.has_value());
-        EXPECT_FALSE(fs::exists(PendingHistoryPath(database)));
-        EXPECT_EQ(Remarks(*Open().ForItems({"A", "B"})),
-                  (std::vector<std::string>{"earlier run", "this run", "this run too"}));
-        // Settled: a later log-in finds nothing more to add.
-        EXPECT_EQ(RecoverPendingHistory(database, kIdentity).added, 0);
+            const auto recovered = RecoverPendingHistory(database, kIdentity);
+            EXPECT_EQ(recovered.added, reachedTheDisk ? 0 : 2);
+            EXPECT_FALSE(recovered.error.has_value());
+            EXPECT_FALSE(fs::exists(PendingHistoryPath(database)));
+            EXPECT_EQ(Remarks(*Open().ForItems({"A", "B"})),
+                      (std::vector<std::string>{"earlier run", "this run", "this run too"}));
+            // Settled: a later log-in finds nothing more to add.
+            EXPECT_EQ(RecoverPendingHistory(database, kIdentity).added, 0);
+        }
     }
 }
 
@@ -578,83 +733,85 @@ TEST_F(HistoryTest, ABadJournalNeverCostsTheDatabaseOrASavedEntry)
          false, Where::WithSmallFileLimit},
     };
     for (const auto &f : faults) {
-        SCOPED_TRACE(f.name);
-        for (const auto &e : fs::directory_iterator(dir))
-            fs::remove_all(e.path());
-        Write(database, "the database before the save");
-        f.damage(journal);
-        const std::string damaged = fs::exists(journal) ? Read(journal) : std::string();
-        // The directory and the database are the unprivileged child's to
-        // write; the journal stays root's own.
-        fs::permissions(dir, fs::perms::all);
-        fs::permissions(database, fs::perms::all);
-        const pid_t locker = f.lockedByOther ? HoldWriteLock(journal) : 0;
-        ASSERT_GE(locker, 0);
+        for (const Way way : kWays) {
+            SCOPED_TRACE(std::string(NameOf(way)) + ", " + f.name);
+            for (const auto &e : fs::directory_iterator(dir))
+                fs::remove_all(e.path());
+            Write(database, "the database before the save");
+            f.damage(journal);
+            const std::string damaged = fs::exists(journal) ? Read(journal) : std::string();
+            // The directory and the database are the unprivileged child's to
+            // write; the journal stays root's own.
+            fs::permissions(dir, fs::perms::all);
+            fs::permissions(database, fs::perms::all);
+            const pid_t locker = f.lockedByOther ? HoldWriteLock(journal) : 0;
+            ASSERT_GE(locker, 0);
 
-        std::vector<HistoryEntry> run{Entry("A", HistoryAction::MaintenanceDone, "caf\xC3\xA9 \xE2\x82\xAC"),
-                                      Entry("B", HistoryAction::Postponed, "spares")};
-        HistoryRunOptions options;
-        options.now = kNow;
-        options.journal.busyTimeoutMs = 50;
-        auto commit = [&]() -> HistoryOutcome {
-            EXPECT_TRUE(PrepareHistory(database, run));
-            EXPECT_FALSE(WriteFileAtomically(database, "the database after the save"));
-            return CommitHistory(database, kIdentity, run, options);
-        };
+            std::vector<HistoryEntry> run{Entry("A", HistoryAction::MaintenanceDone, "caf\xC3\xA9 \xE2\x82\xAC"),
+                                          Entry("B", HistoryAction::Postponed, "spares")};
+            HistoryRunOptions options;
+            options.now = kNow;
+            options.journal.busyTimeoutMs = 50;
+            auto save = [&] { return !WriteFileAtomically(database, "the database after the save"); };
 
-        std::optional<HistoryErrorKind> reported;
-        bool movedAside = false;
-        if (f.where == Where::Here) {
-            const auto outcome = commit();
-            reported = outcome.error ? std::optional(outcome.error->kind) : std::nullopt;
-            movedAside = outcome.movedAside.has_value();
-            EXPECT_EQ(outcome.message.empty(), !reported);
-            if (movedAside) {
-                EXPECT_NE(outcome.message.find("moved aside as vessel.kbz-history.damaged-20240502-093015"),
-                          std::string::npos)
-                    << outcome.message;
-            }
-        } else {
-            const pid_t pid = ::fork();
-            if (pid == 0) {
-                if (f.where == Where::AsNobody) {
-                    if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)
-                        ::_exit(99);
+            std::optional<HistoryErrorKind> reported;
+            bool movedAside = false;
+            if (f.where == Where::Here) {
+                const auto outcome = Exit(way, database, run, save, options);
+                reported = outcome.error ? std::optional(outcome.error->kind) : std::nullopt;
+                movedAside = outcome.movedAside.has_value();
+                EXPECT_EQ(outcome.message.empty(), !reported);
+                if (movedAside) {
+                    EXPECT_NE(outcome.message.find("moved aside as vessel.kbz-history.damaged-20240502-093015"),
+                              std::string::npos)
+                        << outcome.message;
                 }
-                const bool limit = f.where == Where::WithSmallFileLimit;
-                EXPECT_TRUE(PrepareHistory(database, run));
-                EXPECT_FALSE(WriteFileAtomically(database, "the database after the save"));
-                if (limit) {
-                    std::signal(SIGXFSZ, SIG_IGN);
-                    const rlimit small{1024, 1024};
-                    ::setrlimit(RLIMIT_FSIZE, &small);
+            } else {
+                const pid_t pid = ::fork();
+                if (pid == 0) {
+                    if (f.where == Where::AsNobody) {
+                        if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)
+                            ::_exit(99);
+                    }
+                    const auto outcome = Exit(
+                        way, database, run,
+                        [&] {
+                            const bool saved = save();
+                            // The disk fills once the database file is saved.
+                            if (f.where == Where::WithSmallFileLimit) {
+                                std::signal(SIGXFSZ, SIG_IGN);
+                                const rlimit small{1024, 1024};
+                                ::setrlimit(RLIMIT_FSIZE, &small);
+                            }
+                            return saved;
+                        },
+                        options);
+                    const bool said = !outcome.message.empty();
+                    ::_exit(outcome.error && said ? 10 + static_cast<int>(outcome.error->kind) : 1);
                 }
-                const auto outcome = CommitHistory(database, kIdentity, run, options);
-                const bool said = !outcome.message.empty();
-                ::_exit(outcome.error && said ? 10 + static_cast<int>(outcome.error->kind) : 1);
+                int status = 0;
+                ::waitpid(pid, &status, 0);
+                ASSERT_TRUE(WIFEXITED(status));
+                if (WEXITSTATUS(status) >= 10)
+                    reported = static_cast<HistoryErrorKind>(WEXITSTATUS(status) - 10);
             }
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-            ASSERT_TRUE(WIFEXITED(status));
-            if (WEXITSTATUS(status) >= 10)
-                reported = static_cast<HistoryErrorKind>(WEXITSTATUS(status) - 10);
+            if (locker > 0) {
+                ::kill(locker, SIGKILL);
+                ::waitpid(locker, nullptr, 0);
+            }
+            EXPECT_EQ(reported, f.error);
+            EXPECT_EQ(movedAside, f.movedAside);
+            EXPECT_EQ(Read(database), "the database after the save");
+            if (f.movedAside) {
+                EXPECT_EQ(Read(dir / "vessel.kbz-history.damaged-20240502-093015"), damaged);
+            }
+            // The next run adds whatever is still waiting; then the journal holds
+            // the run's entries exactly once.
+            const auto recovered = RecoverPendingHistory(database, kIdentity, options);
+            EXPECT_EQ(recovered.added, f.error && !f.movedAside ? 2 : 0);
+            const auto entries = Open().ForItems({"A", "B"});
+            ASSERT_TRUE(entries.ok());
+            EXPECT_EQ(Remarks(*entries), (std::vector<std::string>{"caf\xC3\xA9 \xE2\x82\xAC", "spares"}));
         }
-        if (locker > 0) {
-            ::kill(locker, SIGKILL);
-            ::waitpid(locker, nullptr, 0);
-        }
-        EXPECT_EQ(reported, f.error);
-        EXPECT_EQ(movedAside, f.movedAside);
-        EXPECT_EQ(Read(database), "the database after the save");
-        if (f.movedAside) {
-            EXPECT_EQ(Read(dir / "vessel.kbz-history.damaged-20240502-093015"), damaged);
-        }
-        // The next run adds whatever is still waiting; then the journal holds
-        // the run's entries exactly once.
-        const auto recovered = RecoverPendingHistory(database, kIdentity, options);
-        EXPECT_EQ(recovered.added, f.error && !f.movedAside ? 2 : 0);
-        const auto entries = Open().ForItems({"A", "B"});
-        ASSERT_TRUE(entries.ok());
-        EXPECT_EQ(Remarks(*entries), (std::vector<std::string>{"caf\xC3\xA9 \xE2\x82\xAC", "spares"}));
     }
 }

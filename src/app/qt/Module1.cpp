@@ -243,20 +243,21 @@ bool SaveDatabase(kbz::Session &session, const kbz::platform::Platform &platform
     // the save until they are in the journal, so a crash in between loses
     // none of a saved change and adds none of an unsaved one.
     const std::string path = session.file.path();
-    kbz::PrepareHistory(path, session.RunHistory);
+    kbz::HistoryRunOptions options;
+    options.now = platform.clock->now();
+    kbz::HistorySave history(path, IdentityFor(session, path), session.RunHistory, options);
     const auto error = WithSaveScreen(session, platform, [&](const kbz::Progress &progress) {
-        return session.file.save(session.db, progress, hooks);
+        return session.file.save(session.db, progress, hooks, [&] { history.beforeReplace(); });
     });
     if (error) {
+        history.abandon();
         platform.messages->show(nullptr, MsgIcon::Error, QStringLiteral("Write Error"),
                                 QStringLiteral("Unable to save database. The changes are not lost: the program "
                                                "keeps them until they are saved.\r\r") +
                                     FileErrorText(*error));
         return false;
     }
-    kbz::HistoryRunOptions options;
-    options.now = platform.clock->now();
-    const auto outcome = kbz::CommitHistory(path, IdentityFor(session, path), session.RunHistory, options);
+    const auto outcome = history.commit();
     session.RunHistory.clear();
     session.file.close();
     ShowHistoryOutcome(platform, outcome);
