@@ -412,6 +412,7 @@ TEST_F(HistoryTest, TheSaveWaitsForThePendingFileBeforeTheDatabaseChanges)
         ASSERT_EQ(::utimensat(AT_FDCWD, database.c_str(), anHourAgo, 0), 0);
         struct stat before {};
         ASSERT_EQ(::stat(database.c_str(), &before), 0);
+        ASSERT_TRUE(Open().isOpen()); // an empty journal: the exit's work goes beside the save
         auto unchanged = [&] {
             struct stat now {};
             return ::stat(database.c_str(), &now) == 0 && now.st_ino == before.st_ino &&
@@ -474,6 +475,11 @@ TEST_F(HistoryTest, RunEntriesReachTheJournalOnlyWithASavedDatabase)
             for (const auto &e : fs::directory_iterator(dir))
                 fs::remove_all(e.path());
             Write(database, "the database before the save");
+            {
+                auto j = Open();
+                std::vector<HistoryEntry> earlier{Entry("C", HistoryAction::MaintenanceDone, "earlier")};
+                ASSERT_FALSE(j.Append(earlier));
+            }
             std::vector<HistoryEntry> run{Entry("A", HistoryAction::MaintenanceDone, "one"),
                                           Entry("B", HistoryAction::SurveyDone, "two")};
             if (c.committed || c.abandoned) {
@@ -513,7 +519,7 @@ TEST_F(HistoryTest, RunEntriesReachTheJournalOnlyWithASavedDatabase)
             readOnly.readOnly = true;
             auto j = HistoryJournal::Open(journal, kIdentity, readOnly);
             ASSERT_TRUE(j.ok());
-            EXPECT_EQ(j->ForDates(std::nullopt, std::nullopt)->size(), static_cast<std::size_t>(c.inJournal));
+            EXPECT_EQ(j->ForDates(std::nullopt, std::nullopt)->size(), static_cast<std::size_t>(1 + c.inJournal));
         }
     }
 }
