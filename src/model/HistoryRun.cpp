@@ -696,6 +696,31 @@ void HistorySave::abandon()
     AbandonHistory(w.databasePath);
 }
 
+HistoryOutcome CheckJournal(const std::string &databasePath, const std::string &vesselIdentity,
+                            const HistoryRunOptions &options)
+{
+    HistoryOutcome outcome;
+    const std::string path = HistoryPath(databasePath);
+    if (!Exists(path))
+        return outcome;
+    // Read only: a usable journal is not touched at all.
+    HistoryOptions reading = options.journal;
+    reading.readOnly = true;
+    {
+        auto journal = HistoryJournal::Open(path, vesselIdentity, reading);
+        if (journal || !IsUnusableJournal(journal.error().kind))
+            return outcome;
+        outcome.error = journal.error();
+    }
+    outcome.movedAside = MoveJournalAside(path, options.now);
+    outcome.message = HistoryErrorText(*outcome.error) +
+                      (outcome.movedAside ? " It has been moved aside as " +
+                                                std::filesystem::path(*outcome.movedAside).filename().string() +
+                                                " and a new history file will be started."
+                                          : " It could not be moved aside, so no history can be recorded.");
+    return outcome;
+}
+
 HistoryOutcome RecoverPendingHistory(const std::string &databasePath, const std::string &vesselIdentity,
                                      const HistoryRunOptions &options)
 {

@@ -93,6 +93,12 @@ private:
     std::unique_ptr<Work> work_;
 };
 
+// At a full-access log-in, when no entries were waiting: a journal that can
+// never be used (damaged, another vessel's, a newer program's) is moved aside
+// now, and the user told, rather than at the first exit that records
+// something. A journal that is usable, or missing, is left exactly as it is.
+HistoryOutcome CheckJournal(const std::string &databasePath, const std::string &vesselIdentity,
+                            const HistoryRunOptions &options = {});
 // At log-in, before anything is changed.
 HistoryOutcome RecoverPendingHistory(const std::string &databasePath, const std::string &vesselIdentity,
                                      const HistoryRunOptions &options = {});

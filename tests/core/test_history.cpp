@@ -19,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -354,6 +355,8 @@ TEST_F(HistoryTest, ARunThatRenamedTheProjectIsRecoveredUnderTheNewName)
     EXPECT_EQ(Remarks(*j->ForItem("A")), (std::vector<std::string>{"under the old name", "under the new name"}));
 }
 
+// --- a run's entries and the save -----------------------------------------
+
 // Entries staged beside a save are written but no part of the journal until
 // their commit: a reader meanwhile, a drop or a journal closed (the process
 // ended) leave it as it was.
@@ -450,8 +453,6 @@ TEST_F(HistoryTest, TheSaveWaitsForThePendingFileBeforeTheDatabaseChanges)
         EXPECT_EQ(RecoverPendingHistory(database, kIdentity).added, 0);
     }
 }
-
-// --- a run's entries and the save -----------------------------------------
 
 struct RunCase {
     const char *name;
@@ -819,5 +820,73 @@ TEST_F(HistoryTest, ABadJournalNeverCostsTheDatabaseOrASavedEntry)
             ASSERT_TRUE(entries.ok());
             EXPECT_EQ(Remarks(*entries), (std::vector<std::string>{"caf\xC3\xA9 \xE2\x82\xAC", "spares"}));
         }
+    }
+}
+
+// The check at a full-access log-in moves aside only a journal that can never
+// be used; a usable one, one locked by another program for the moment, or
+// none at all, is left exactly as it is.
+TEST_F(HistoryTest, TheLogInCheckMovesAsideOnlyAJournalThatCanNeverBeUsed)
+{
+    struct Case {
+        const char *name;
+        std::function<void(const std::string &journal)> make;
+        std::optional<HistoryErrorKind> error;
+        bool lockedByOther = false;
+    };
+    const Case cases[] = {
+        {"missing", [](const std::string &) {}, std::nullopt},
+        {"usable", [](const std::string &p) { MakeJournal(p, kIdentity, 3); }, std::nullopt},
+        {"not SQLite", [](const std::string &p) { Write(p, std::string(3000, 'K')); }, HistoryErrorKind::NotSqlite},
+        {"another vessel", [](const std::string &p) { MakeJournal(p, VesselIdentity("MV OTHER", "other.kbz"), 1); },
+         HistoryErrorKind::OtherVessel},
+        {"newer schema",
+         [](const std::string &p) {
+             MakeJournal(p, kIdentity, 1);
+             RawSql(p, "PRAGMA user_version = 2");
+         },
+         HistoryErrorKind::NewerSchema},
+        {"locked by another process", [](const std::string &p) { MakeJournal(p, kIdentity, 1); }, std::nullopt, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto &e : fs::directory_iterator(dir))
+            fs::remove_all(e.path());
+        Write(database, "the database");
+        c.make(journal);
+        // The files as they are (the shared-memory index changes with any
+        // reader, and is no part of what is kept).
+        auto files = [&] {
+            std::map<std::string, std::string> found;
+            for (const auto &e : fs::directory_iterator(dir))
+                if (!e.path().string().ends_with("-shm"))
+                    found[e.path().filename().string()] = Read(e.path());
+            return found;
+        };
+        const auto before = files();
+        const pid_t locker = c.lockedByOther ? HoldWriteLock(journal) : 0;
+        ASSERT_GE(locker, 0);
+
+        HistoryRunOptions options;
+        options.now = kNow;
+        options.journal.busyTimeoutMs = 50;
+        const auto outcome = CheckJournal(database, kIdentity, options);
+        if (locker > 0) {
+            ::kill(locker, SIGKILL);
+            ::waitpid(locker, nullptr, 0);
+        }
+        EXPECT_EQ(outcome.error ? std::optional(outcome.error->kind) : std::nullopt, c.error);
+        auto after = files();
+        if (!c.error) {
+            EXPECT_EQ(outcome.message, "");
+            EXPECT_TRUE(after == before) << "the files beside the database changed";
+            continue;
+        }
+        const std::string aside = "vessel.kbz-history.damaged-20240502-093015";
+        EXPECT_EQ(outcome.movedAside, (dir / aside).string());
+        EXPECT_NE(outcome.message.find("It has been moved aside as " + aside), std::string::npos) << outcome.message;
+        EXPECT_TRUE(after[aside] == before.at("vessel.kbz-history")) << "the journal moved aside is not as it was";
+        EXPECT_FALSE(fs::exists(journal));
+        EXPECT_EQ(after["vessel.kbz"], "the database");
     }
 }

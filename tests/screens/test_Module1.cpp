@@ -7,6 +7,7 @@
 #include "model/HistoryRun.h"
 #include "support/TestPlatform.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -174,6 +175,43 @@ TEST_F(StartUp, HistoryLeftWaitingIsAddedAtLogInAndTheRunsOwnAtExit)
     // the next log-in, which finds nothing more to add.
     EXPECT_EQ(RecoverPendingHistory(file, identity).added, 0);
     EXPECT_FALSE(QFile::exists(QFile::decodeName(QByteArray::fromStdString(PendingHistoryPath(file)))));
+}
+
+// A journal that can never take the run's entries (here not a history file
+// at all) is told of at a full-access log-in and moved aside; read-only
+// access leaves it as it is. Either way the database opens.
+TEST_F(StartUp, AnUnusableJournalIsMovedAsideAtAFullAccessLogIn)
+{
+    const std::string junk(3000, 'K');
+    const QString journal = WriteBytes(tp.dirPath(), QStringLiteral("flow.kbz-history"), junk);
+    logIn(QStringLiteral("Secret"));
+    inMenu();
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(script.seen().back(), QStringLiteral("frmMain"));
+    const QStringList aside = QDir(tp.dirPath()).entryList({QStringLiteral("flow.kbz-history.damaged-*")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(ReadBytes(tp.dirPath() + QLatin1Char('/') + aside[0]), junk);
+    EXPECT_FALSE(QFile::exists(journal));
+    ASSERT_EQ(tp.messages().size(), 2u);
+    EXPECT_EQ(tp.messages()[0].title, QStringLiteral("Maintenance History"));
+    EXPECT_TRUE(tp.messages()[0].text.startsWith(
+        QStringLiteral("The maintenance history file is damaged or is not a history file")))
+        << tp.messages()[0].text.toStdString();
+    EXPECT_TRUE(tp.messages()[0].text.contains(aside[0])) << tp.messages()[0].text.toStdString();
+}
+
+TEST_F(StartUp, ReadOnlyAccessLeavesAnUnusableJournalAlone)
+{
+    const std::string junk(3000, 'K');
+    const QString journal = WriteBytes(tp.dirPath(), QStringLiteral("flow.kbz-history"), junk);
+    readOnly();
+    inMenu();
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(script.seen().back(), QStringLiteral("frmMain"));
+    EXPECT_EQ(ReadBytes(journal), junk);
+    EXPECT_TRUE(QDir(tp.dirPath()).entryList({QStringLiteral("flow.kbz-history.damaged-*")}).isEmpty());
+    ASSERT_EQ(tp.messages().size(), 1u);
+    EXPECT_EQ(tp.messages()[0].text, QStringLiteral("Exit KBZ program ?"));
 }
 
 TEST_F(StartUp, SecondCopyStopsBeforeOpeningAnything)

@@ -78,7 +78,12 @@ void RecoverHistory(kbz::Session &session, const kbz::platform::Platform &platfo
     const std::string path = session.file.path();
     kbz::HistoryRunOptions options;
     options.now = platform.clock->now();
-    ShowHistoryOutcome(platform, kbz::RecoverPendingHistory(path, IdentityFor(session, path), options));
+    auto outcome = kbz::RecoverPendingHistory(path, IdentityFor(session, path), options);
+    // A journal that will never take the run's entries is told of now; with
+    // read-only access nothing is moved, and the History button tells.
+    if (outcome.message.empty() && session.FullAccess)
+        outcome = kbz::CheckJournal(path, IdentityFor(session, path), options);
+    ShowHistoryOutcome(platform, outcome);
 }
 
 // The way out when the database's own folder keeps refusing the save: the
