@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <unordered_map>
 #include <utility>
 
 #include <sys/stat.h>
@@ -519,7 +520,25 @@ sql::Statement HistoryJournal::chainStatement()
                                "action IN ('code changed', 'item added') ORDER BY id DESC LIMIT 1");
 }
 
-std::vector<HistoryJournal::Span> HistoryJournal::chainOf(sql::Statement &st, const std::string &code)
+HistoryJournal::ChainFinder HistoryJournal::chainQuery(sql::Statement &st)
+{
+    return [&st](const std::string &code, std::int64_t before) -> std::optional<ChainStep> {
+        st.reset();
+        st.bind(1, std::string_view(code));
+        st.bind(2, before);
+        if (!st.step())
+            return std::nullopt;
+        ChainStep step;
+        step.id = st.int64(0);
+        step.added = st.text(1) == "item added";
+        step.oldCode = st.optionalText(2);
+        if (!st.isNull(3))
+            step.chainBefore = st.int64(3);
+        return step;
+    };
+}
+
+std::vector<HistoryJournal::Span> HistoryJournal::chainOf(const ChainFinder &previous, const std::string &code)
 {
     std::vector<Span> spans;
     std::string current = code;
@@ -527,21 +546,18 @@ std::vector<HistoryJournal::Span> HistoryJournal::chainOf(sql::Statement &st, co
     // A chain is never longer than the entries it is made of; the bound only
     // guards against a journal edited by hand into a loop.
     for (int guard = 0; guard < 100000; ++guard) {
-        st.reset();
-        st.bind(1, std::string_view(current));
-        st.bind(2, before);
-        if (!st.step()) {
+        const auto step = previous(current, before);
+        if (!step) {
             spans.push_back({current, 0, before});
             break;
         }
-        const std::int64_t id = st.int64(0);
-        spans.push_back({current, id - 1, before});
+        spans.push_back({current, step->id - 1, before});
         // An item added under this code is where its history starts: what
         // was recorded under the code before was another item's.
-        if (st.text(1) == "item added" || st.isNull(2))
+        if (step->added || !step->oldCode)
             break;
-        current = st.text(2);
-        before = st.isNull(3) ? id : st.int64(3);
+        current = *step->oldCode;
+        before = step->chainBefore.value_or(step->id);
     }
     return spans;
 }
@@ -584,13 +600,26 @@ Result<std::vector<HistoryEntry>, HistoryError> HistoryJournal::ForItems(const s
     if (empty_)
         return out;
     try {
+        // Each item costs two lookups or more; for a large group, reading
+        // the whole journal once is cheaper (a lookup costs about as much as
+        // reading twenty rows in order).
+        std::int64_t rows = 0;
+        if (codes.size() >= 64) {
+            sql::Statement count(db_, "SELECT coalesce(max(id), 0) FROM entry");
+            if (count.step())
+                rows = count.int64(0);
+        }
+        if (codes.size() >= 64 && static_cast<std::int64_t>(codes.size()) * 20 >= rows) {
+            readForMany(codes, out);
+            SortUnique(out);
+            return out;
+        }
         sql::Statement st(db_, std::string("SELECT ") + kColumns +
                                    " FROM entry WHERE code = ?1 AND id > ?2 AND id < ?3 ORDER BY id");
-        // Prepared once: a group's history asks for the chains of thousands
-        // of codes.
         sql::Statement chain = chainStatement();
+        const ChainFinder previous = chainQuery(chain);
         for (const auto &code : codes) {
-            for (const auto &span : chainOf(chain, code)) {
+            for (const auto &span : chainOf(previous, code)) {
                 st.reset();
                 st.bind(1, std::string_view(span.code));
                 st.bind(2, span.after);
@@ -604,6 +633,51 @@ Result<std::vector<HistoryEntry>, HistoryError> HistoryJournal::ForItems(const s
     }
     SortUnique(out);
     return out;
+}
+
+void HistoryJournal::readForMany(const std::vector<std::string> &codes, std::vector<HistoryEntry> &out)
+{
+    // Every code change and addition, by code, oldest first: the chains are
+    // followed in memory.
+    std::unordered_map<std::string, std::vector<ChainStep>> changes;
+    {
+        sql::Statement st(db_, "SELECT id, code, action, old_code, chain_before FROM entry WHERE action IN "
+                               "('code changed', 'item added') ORDER BY id");
+        while (st.step()) {
+            ChainStep step;
+            step.id = st.int64(0);
+            step.added = st.text(2) == "item added";
+            step.oldCode = st.optionalText(3);
+            if (!st.isNull(4))
+                step.chainBefore = st.int64(4);
+            changes[st.text(1)].push_back(std::move(step));
+        }
+    }
+    const ChainFinder previous = [&changes](const std::string &code, std::int64_t before) -> std::optional<ChainStep> {
+        const auto found = changes.find(code);
+        if (found == changes.end())
+            return std::nullopt;
+        const auto &steps = found->second;
+        const auto after = std::lower_bound(steps.begin(), steps.end(), before,
+                                            [](const ChainStep &step, std::int64_t id) { return step.id < id; });
+        if (after == steps.begin())
+            return std::nullopt;
+        return *std::prev(after);
+    };
+    std::unordered_map<std::string, std::vector<std::pair<std::int64_t, std::int64_t>>> spans;
+    for (const auto &code : codes)
+        for (const auto &span : chainOf(previous, code))
+            spans[span.code].emplace_back(span.after, span.before);
+    sql::Statement st(db_, std::string("SELECT ") + kColumns + " FROM entry ORDER BY id");
+    while (st.step()) {
+        const auto found = spans.find(st.text(1));
+        if (found == spans.end())
+            continue;
+        const std::int64_t id = st.int64(0);
+        if (std::any_of(found->second.begin(), found->second.end(),
+                        [id](const auto &span) { return id > span.first && id < span.second; }))
+            out.push_back(ReadEntry(st));
+    }
 }
 
 Result<std::vector<HistoryEntry>, HistoryError> HistoryJournal::ForItem(const std::string &code)
@@ -643,7 +717,7 @@ Result<HistorySummary, HistoryError> HistoryJournal::Summary(const std::string &
         sql::Statement st(db_, "SELECT count(*), max(day) FROM entry WHERE code = ?1 AND id > ?2 AND id < ?3");
         std::optional<std::string> last;
         sql::Statement chain = chainStatement();
-        for (const auto &span : chainOf(chain, code)) {
+        for (const auto &span : chainOf(chainQuery(chain), code)) {
             st.reset();
             st.bind(1, std::string_view(span.code));
             st.bind(2, span.after);

@@ -21,6 +21,7 @@
 #include "model/VesselDatabase.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -177,8 +178,22 @@ private:
     // The entries in an open transaction; toLog writes its pages to the log.
     std::optional<HistoryError> write(std::vector<HistoryEntry> &entries, const std::vector<std::string> &runs,
                                       bool toLog);
+    // The change that gave an item its code: the last code change or
+    // addition under code before the entry `before`.
+    struct ChainStep {
+        std::int64_t id = 0;
+        bool added = false;                 // an item added: its history starts here
+        std::optional<std::string> oldCode; // the code it had before
+        std::optional<std::int64_t> chainBefore;
+    };
+    using ChainFinder = std::function<std::optional<ChainStep>(const std::string &code, std::int64_t before)>;
+    // Asks the journal, one query a step: for a few items.
+    ChainFinder chainQuery(sql::Statement &chain);
     sql::Statement chainStatement();
-    std::vector<Span> chainOf(sql::Statement &chain, const std::string &code);
+    // The spans of entries that are the history of the item now at code.
+    static std::vector<Span> chainOf(const ChainFinder &previous, const std::string &code);
+    // ForItems for many items: the journal read once.
+    void readForMany(const std::vector<std::string> &codes, std::vector<HistoryEntry> &out);
     void read(const std::string &sqlTail, const std::vector<std::string> &texts, std::int64_t lo, std::int64_t hi,
               std::vector<HistoryEntry> &out);
 

@@ -210,6 +210,15 @@ TEST_F(HistoryTest, AnItemIsFollowedAcrossRegenerationEvenWhenCodesAreSwapped)
     EXPECT_EQ(Remarks(*j.ForItems({"X", "Z", "X"})),
               (V{"A at X", "B at W", "A at X again", "", "", "A at Y", "B at X", ""}));
     EXPECT_EQ(j.Summary("Z")->count, 5);
+    // A large group is read in one pass over the journal, with the chains
+    // followed in memory: the same entries.
+    std::vector<std::string> many{"X", "Z"};
+    for (int n = 0; n < 100; ++n)
+        many.push_back("P" + std::to_string(n));
+    EXPECT_EQ(Remarks(*j.ForItems(many)), (V{"A at X", "B at W", "A at X again", "", "", "A at Y", "B at X", ""}));
+    many.push_back("Y");
+    EXPECT_EQ(Remarks(*j.ForItems(many)),
+              (V{"A at X", "B at W", "A at X again", "", "", "A at Y", "B at X", "", "C at Q", ""}));
 }
 
 TEST_F(HistoryTest, AnItemAddedUnderAFormerCodeStartsItsOwnHistory)
@@ -221,6 +230,9 @@ TEST_F(HistoryTest, AnItemAddedUnderAFormerCodeStartsItsOwnHistory)
                                       Entry("A0101002", HistoryAction::MaintenanceDone, "new pump serviced")};
     ASSERT_FALSE(j.Append(entries));
     EXPECT_EQ(Remarks(*j.ForItem("A0101002")), (std::vector<std::string>{"new pump", "new pump serviced"}));
+    std::vector<std::string> many(100, "A0101003");
+    many.push_back("A0101002");
+    EXPECT_EQ(Remarks(*j.ForItems(many)), (std::vector<std::string>{"new pump", "new pump serviced"}));
 }
 
 TEST_F(HistoryTest, DateRangeSelectsByDateDoneOrElseTheDayOfEntry)
