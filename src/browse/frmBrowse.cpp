@@ -427,8 +427,8 @@ void frmBrowse::cmdHistoryClick()
     // Without a selection the history is the whole vessel's.
     QTreeWidgetItem *current = TreeView1->currentItem();
     const int index = current ? current->data(0, kIndexRole).toInt() : 1;
-    // A main group's or the vessel's history reads the chains of thousands
-    // of items: a second or two on a full database.
+    // A main group's or the vessel's history reads the whole journal: up to
+    // half a second on a full database.
     WaitCursor hourglass;
     frmHistory screen(session_, platform_, history(), kbz::HistoryCodesBelow(session_.db, nodes_, index),
                       kbz::HistorySubject(session_.db, nodes_, index), this);

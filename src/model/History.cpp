@@ -520,6 +520,17 @@ sql::Statement HistoryJournal::chainStatement()
                                "action IN ('code changed', 'item added') ORDER BY id DESC LIMIT 1");
 }
 
+HistoryJournal::ChainStep HistoryJournal::chainStepOf(const sql::Statement &st)
+{
+    ChainStep step;
+    step.id = st.int64(0);
+    step.added = st.text(1) == "item added";
+    step.oldCode = st.optionalText(2);
+    if (!st.isNull(3))
+        step.chainBefore = st.int64(3);
+    return step;
+}
+
 HistoryJournal::ChainFinder HistoryJournal::chainQuery(sql::Statement &st)
 {
     return [&st](const std::string &code, std::int64_t before) -> std::optional<ChainStep> {
@@ -528,13 +539,7 @@ HistoryJournal::ChainFinder HistoryJournal::chainQuery(sql::Statement &st)
         st.bind(2, before);
         if (!st.step())
             return std::nullopt;
-        ChainStep step;
-        step.id = st.int64(0);
-        step.added = st.text(1) == "item added";
-        step.oldCode = st.optionalText(2);
-        if (!st.isNull(3))
-            step.chainBefore = st.int64(3);
-        return step;
+        return chainStepOf(st);
     };
 }
 
@@ -641,17 +646,10 @@ void HistoryJournal::readForMany(const std::vector<std::string> &codes, std::vec
     // followed in memory.
     std::unordered_map<std::string, std::vector<ChainStep>> changes;
     {
-        sql::Statement st(db_, "SELECT id, code, action, old_code, chain_before FROM entry WHERE action IN "
+        sql::Statement st(db_, "SELECT id, action, old_code, chain_before, code FROM entry WHERE action IN "
                                "('code changed', 'item added') ORDER BY id");
-        while (st.step()) {
-            ChainStep step;
-            step.id = st.int64(0);
-            step.added = st.text(2) == "item added";
-            step.oldCode = st.optionalText(3);
-            if (!st.isNull(4))
-                step.chainBefore = st.int64(4);
-            changes[st.text(1)].push_back(std::move(step));
-        }
+        while (st.step())
+            changes[st.text(4)].push_back(chainStepOf(st));
     }
     const ChainFinder previous = [&changes](const std::string &code, std::int64_t before) -> std::optional<ChainStep> {
         const auto found = changes.find(code);

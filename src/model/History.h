@@ -186,6 +186,8 @@ private:
         std::optional<std::string> oldCode; // the code it had before
         std::optional<std::int64_t> chainBefore;
     };
+    // From a row whose first columns are id, action, old_code, chain_before.
+    static ChainStep chainStepOf(const sql::Statement &row);
     using ChainFinder = std::function<std::optional<ChainStep>(const std::string &code, std::int64_t before)>;
     // Asks the journal, one query a step: for a few items.
     ChainFinder chainQuery(sql::Statement &chain);

@@ -547,7 +547,6 @@ struct HistorySave::Work {
     // The pending file's write; the save waits for it before its rename.
     std::thread pendingThread;
     bool pendingOk = false;
-    bool waited = false;
 
     // The journal's part, which needs nothing of the pending file until the
     // commit; read once its thread has been joined.
@@ -609,11 +608,17 @@ struct HistorySave::Work {
         }
     }
 
-    void join()
+    // Waits for both, and closes the journal unless it is to commit.
+    void finish(bool keepJournal)
     {
         for (auto *t : {&pendingThread, &journalThread})
             if (t->joinable())
                 t->join();
+        done = true;
+        if (journal && !keepJournal) {
+            journal->dropStaged();
+            journal.reset();
+        }
     }
 };
 
@@ -648,19 +653,14 @@ HistorySave::~HistorySave()
 void HistorySave::beforeReplace()
 {
     Work &w = *work_;
-    if (w.waited)
-        return;
     if (w.pendingThread.joinable())
         w.pendingThread.join();
-    w.waited = true;
 }
 
 HistoryOutcome HistorySave::commit()
 {
     Work &w = *work_;
-    beforeReplace();
-    w.join();
-    w.done = true;
+    w.finish(true);
     if (w.ready && w.pendingOk) {
         // The save happened when the database file is no longer the one the
         // pending file waited on; it is the flushed copy of the entries until
@@ -676,24 +676,14 @@ HistoryOutcome HistorySave::commit()
             }
         }
     }
-    if (w.journal) {
-        w.journal->dropStaged();
-        w.journal.reset();
-    }
+    w.finish(false);
     return CommitHistory(w.databasePath, w.identity, std::move(w.entries), w.options);
 }
 
 void HistorySave::abandon()
 {
-    Work &w = *work_;
-    beforeReplace();
-    w.join();
-    w.done = true;
-    if (w.journal) {
-        w.journal->dropStaged();
-        w.journal.reset();
-    }
-    AbandonHistory(w.databasePath);
+    work_->finish(false);
+    AbandonHistory(work_->databasePath);
 }
 
 HistoryOutcome CheckJournal(const std::string &databasePath, const std::string &vesselIdentity,

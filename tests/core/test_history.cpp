@@ -134,6 +134,27 @@ protected:
         return j.ok() ? std::move(*j) : HistoryJournal();
     }
     void Save() { ASSERT_FALSE(WriteFileAtomically(database, "the database after the save")); }
+    // For a case of its own: nothing left in the folder from the last one.
+    void EmptyFolder()
+    {
+        for (const auto &e : fs::directory_iterator(dir))
+            fs::remove_all(e.path());
+    }
+    // The folder emptied and the database as it is before a save.
+    void Afresh()
+    {
+        EmptyFolder();
+        Write(database, "the database before the save");
+    }
+    // The journal with entries of an earlier run in it, on the disk when flushed.
+    void Recorded(std::vector<HistoryEntry> entries, bool flushed = false)
+    {
+        auto j = Open();
+        ASSERT_FALSE(j.Append(entries));
+        if (flushed) {
+            ASSERT_FALSE(j.Flush());
+        }
+    }
 
     fs::path dir;
     std::string database;
@@ -376,8 +397,7 @@ TEST_F(HistoryTest, StagedEntriesJoinTheJournalOnlyWithTheirCommit)
 {
     for (const char *end : {"committed", "dropped", "closed"}) {
         SCOPED_TRACE(end);
-        for (const auto &e : fs::directory_iterator(dir))
-            fs::remove_all(e.path());
+        EmptyFolder();
         auto j = Open();
         std::vector<HistoryEntry> earlier{Entry("A", HistoryAction::MaintenanceDone, "earlier")};
         ASSERT_FALSE(j.Append(earlier));
@@ -420,8 +440,7 @@ TEST_F(HistoryTest, TheSaveWaitsForThePendingFileBeforeTheDatabaseChanges)
     VesselDatabase db = test::MakeLargeDb(40);
     for (const bool inPlace : {false, true}) {
         SCOPED_TRACE(inPlace ? "rewritten in place" : "replaced");
-        for (const auto &e : fs::directory_iterator(dir))
-            fs::remove_all(e.path());
+        EmptyFolder();
         ASSERT_FALSE(WriteFileAtomically(database, SerializeDatabase(db)));
         const timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, database.c_str(), anHourAgo, 0), 0);
@@ -485,14 +504,8 @@ TEST_F(HistoryTest, RunEntriesReachTheJournalOnlyWithASavedDatabase)
     for (const Way way : kWays) {
         for (const auto &c : cases) {
             SCOPED_TRACE(std::string(NameOf(way)) + ", " + c.name);
-            for (const auto &e : fs::directory_iterator(dir))
-                fs::remove_all(e.path());
-            Write(database, "the database before the save");
-            {
-                auto j = Open();
-                std::vector<HistoryEntry> earlier{Entry("C", HistoryAction::MaintenanceDone, "earlier")};
-                ASSERT_FALSE(j.Append(earlier));
-            }
+            Afresh();
+            Recorded({Entry("C", HistoryAction::MaintenanceDone, "earlier")});
             std::vector<HistoryEntry> run{Entry("A", HistoryAction::MaintenanceDone, "one"),
                                           Entry("B", HistoryAction::SurveyDone, "two")};
             if (c.committed || c.abandoned) {
@@ -606,15 +619,8 @@ TEST_F(HistoryTest, AJournalWriteLostWithThePowerIsMadeGoodFromThePendingFile)
         for (const bool reachedTheDisk : {true, false}) {
             SCOPED_TRACE(std::string(NameOf(way)) + ", " +
                          (reachedTheDisk ? "the journal write reached the disk" : "the journal write was lost"));
-            for (const auto &e : fs::directory_iterator(dir))
-                fs::remove_all(e.path());
-            Write(database, "the database before the save");
-            {
-                auto j = Open();
-                std::vector<HistoryEntry> earlier{Entry("A", HistoryAction::MaintenanceDone, "earlier run")};
-                ASSERT_FALSE(j.Append(earlier));
-                ASSERT_FALSE(j.Flush());
-            }
+            Afresh();
+            Recorded({Entry("A", HistoryAction::MaintenanceDone, "earlier run")}, true);
             // What the disk holds of the journal before the exit's write.
             const std::string onDisk = Read(journal);
             const std::string logOnDisk = fs::exists(journal + "-wal") ? Read(journal + "-wal") : std::string();
@@ -754,9 +760,7 @@ TEST_F(HistoryTest, ABadJournalNeverCostsTheDatabaseOrASavedEntry)
     for (const auto &f : faults) {
         for (const Way way : kWays) {
             SCOPED_TRACE(std::string(NameOf(way)) + ", " + f.name);
-            for (const auto &e : fs::directory_iterator(dir))
-                fs::remove_all(e.path());
-            Write(database, "the database before the save");
+            Afresh();
             f.damage(journal);
             const std::string damaged = fs::exists(journal) ? Read(journal) : std::string();
             // The directory and the database are the unprivileged child's to
@@ -862,8 +866,7 @@ TEST_F(HistoryTest, TheLogInCheckMovesAsideOnlyAJournalThatCanNeverBeUsed)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        for (const auto &e : fs::directory_iterator(dir))
-            fs::remove_all(e.path());
+        EmptyFolder();
         Write(database, "the database");
         c.make(journal);
         // The files as they are (the shared-memory index changes with any

@@ -98,6 +98,15 @@ private:
     QTimer timer_;
 };
 
+// The first vessel of the list chosen, as the user does with "Load KBZ".
+inline void ChooseTheFirstVessel(ScreenScript &script)
+{
+    script.on(QStringLiteral("frmVss"), [](QWidget *w) {
+        QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
+        return true;
+    });
+}
+
 // The log-in as the user does it: the password typed, "Full access" pressed.
 inline void LogInWith(ScreenScript &script, const QString &password)
 {

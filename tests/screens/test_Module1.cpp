@@ -47,13 +47,7 @@ protected:
         splashOk();
     }
 
-    void chooseFirstVessel()
-    {
-        script.on(QStringLiteral("frmVss"), [](QWidget *w) {
-            QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
-            return true;
-        });
-    }
+    void chooseFirstVessel() { ChooseTheFirstVessel(script); }
 
     void logIn(const QString &password) { LogInWith(script, password); }
 
@@ -383,22 +377,9 @@ TEST_F(StartUp, SaveElsewhereAfterAFailedSave)
             return ::open(file, flags, mode);
         };
         ScreenScript steps;
-        steps.on(QStringLiteral("frmVss"), [](QWidget *w) {
-            QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
-            return true;
-        });
-        steps.on(QStringLiteral("frmLogin"), [](QWidget *w) {
-            w->findChild<QLineEdit *>(QStringLiteral("txtPassword"))->setText(QStringLiteral("Secret"));
-            QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
-            return true;
-        });
-        steps.on(QStringLiteral("frmSplash"), [](QWidget *w) {
-            auto *ok = w->findChild<QPushButton *>(QStringLiteral("Command1"));
-            if (ok->isHidden())
-                return false;
-            QTest::mouseClick(ok, Qt::LeftButton);
-            return true;
-        });
+        ChooseTheFirstVessel(steps);
+        LogInWith(steps, QStringLiteral("Secret"));
+        PassTheLoadingScreen(steps);
         Session run;
         steps.on(QStringLiteral("frmMain"), [&](QWidget *w) {
             run.db.ProjectName = "MV RESCUED";

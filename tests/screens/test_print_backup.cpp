@@ -602,10 +602,7 @@ TEST(BackupRun, RestoreEndsTheRunAndIsSaved)
     record(copy, "MV RESTORED", "the backup's history");
 
     ScreenScript script;
-    script.on(QStringLiteral("frmVss"), [](QWidget *w) {
-        QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
-        return true;
-    });
+    ChooseTheFirstVessel(script);
     LogInWith(script, QStringLiteral("Secret"));
     PassTheLoadingScreen(script);
     script.on(QStringLiteral("frmMain"), [](QWidget *w) {

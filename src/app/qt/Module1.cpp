@@ -78,11 +78,12 @@ void RecoverHistory(kbz::Session &session, const kbz::platform::Platform &platfo
     const std::string path = session.file.path();
     kbz::HistoryRunOptions options;
     options.now = platform.clock->now();
-    auto outcome = kbz::RecoverPendingHistory(path, IdentityFor(session, path), options);
+    const std::string identity = IdentityFor(session, path);
+    auto outcome = kbz::RecoverPendingHistory(path, identity, options);
     // A journal that will never take the run's entries is told of now; with
     // read-only access nothing is moved, and the History button tells.
     if (outcome.message.empty() && session.FullAccess)
-        outcome = kbz::CheckJournal(path, IdentityFor(session, path), options);
+        outcome = kbz::CheckJournal(path, identity, options);
     ShowHistoryOutcome(platform, outcome);
 }
 
