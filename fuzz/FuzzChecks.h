@@ -7,7 +7,7 @@
 // property that failed.
 
 #include "backup/Backup.h"
-#include "model/DatabaseFile.h"
+#include "store/DatabaseFile.h"
 #include "model/DemoVessel.h"
 #include "model/VesselDatabase.h"
 

@@ -5,7 +5,7 @@
 //
 //   fuzz_seeds DIR
 
-#include "model/DatabaseFile.h"
+#include "store/DatabaseFile.h"
 #include "model/DemoVessel.h"
 #include "support/Builders.h"
 

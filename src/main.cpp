@@ -2,7 +2,7 @@
 // one run over the database files of the program's directory.
 
 #include "app/qt/Module1.h"
-#include "model/Session.h"
+#include "store/Session.h"
 #include "platform/DocumentsFolder.h"
 #include "platform/QtPlatform.h"
 

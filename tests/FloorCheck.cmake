@@ -4,13 +4,14 @@
 # include one another; app/ and cli/ are on top. Run as
 #   cmake -DSRC=<src dir> -P FloorCheck.cmake
 set(floor_model 0)
-set(floor_platform 1)
-set(floor_widgets 2)
+set(floor_store 1)
+set(floor_platform 2)
+set(floor_widgets 3)
 foreach(dir browse edit query print backup)
-    set(floor_${dir} 3)
+    set(floor_${dir} 4)
 endforeach()
-set(floor_app 4)
-set(floor_cli 4)
+set(floor_app 5)
+set(floor_cli 5)
 
 file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*.h ${SRC}/*.cpp)
 set(faults "")

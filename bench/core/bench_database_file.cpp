@@ -3,7 +3,7 @@
 // same bytes (also in turns within one benchmark, for their ratio), and the
 // status rules over every item of the largest database.
 
-#include "model/DatabaseFile.h"
+#include "store/DatabaseFile.h"
 #include "model/StatusRules.h"
 #include "support/Builders.h"
 

@@ -6,9 +6,11 @@
 // same rows already in memory.
 
 #include "browse/HistoryList.h"
-#include "model/DatabaseFile.h"
-#include "model/History.h"
-#include "model/HistoryRun.h"
+#include "store/DatabaseFile.h"
+#include "store/HistoryJournal.h"
+#include "store/JournalFiles.h"
+#include "store/HistoryRecovery.h"
+#include "store/HistorySave.h"
 #include "query/HistoryExport.h"
 #include "support/Builders.h"
 

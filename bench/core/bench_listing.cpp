@@ -3,7 +3,7 @@
 // and load that move the same bytes.
 
 #include "backup/Backup.h"
-#include "model/DatabaseFile.h"
+#include "store/DatabaseFile.h"
 #include "print/Listing.h"
 #include "support/Builders.h"
 #include "support/RecordingPrinter.h"

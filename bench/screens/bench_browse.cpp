@@ -7,7 +7,7 @@
 #include "browse/BrowseTree.h"
 #include "browse/Find.h"
 #include "browse/frmBrowse.h"
-#include "model/Session.h"
+#include "store/Session.h"
 #include "support/Builders.h"
 #include "support/TestPlatform.h"
 

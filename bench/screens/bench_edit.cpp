@@ -4,7 +4,7 @@
 // (the commit of the copy into the loaded database).
 
 #include "edit/frmEdit.h"
-#include "model/Session.h"
+#include "store/Session.h"
 #include "support/Builders.h"
 #include "support/TestPlatform.h"
 

@@ -6,7 +6,7 @@
 // "Print list" and through the core layout alone.
 
 #include "model/Printer.h"
-#include "model/Session.h"
+#include "store/Session.h"
 #include "platform/QtPlatform.h"
 #include "platform/QtPrinters.h"
 #include "query/QueryA.h"

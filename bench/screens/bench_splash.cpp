@@ -3,8 +3,8 @@
 // core loader alone. The screen should cost at most half as much again.
 
 #include "app/frmSplash.h"
-#include "model/DatabaseFile.h"
-#include "model/Session.h"
+#include "store/DatabaseFile.h"
+#include "store/Session.h"
 #include "platform/QtPlatform.h"
 #include "support/Builders.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // About box: the program's emblem, name and version.
 
-#include "model/Session.h"
+#include "store/Session.h"
 #include "platform/Platform.h"
 
 #include <QDialog>

@@ -1,7 +1,7 @@
 #include "app/frmLogin.h"
 
 #include "model/Cp1252.h"
-#include "model/DatabaseFile.h"
+#include "store/DatabaseFile.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QDir>

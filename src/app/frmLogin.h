@@ -7,7 +7,7 @@
 // would keep no previous version or change the file's owner the user is
 // told and chooses.
 
-#include "model/Session.h"
+#include "store/Session.h"
 #include "platform/Platform.h"
 
 #include <QDialog>

@@ -2,7 +2,7 @@
 // The main menu: stays up for the whole run and opens every other screen
 // modally. Closing it ends the run (the start-up routine then saves).
 
-#include "model/Session.h"
+#include "store/Session.h"
 #include "platform/Platform.h"
 
 #include <QDialog>

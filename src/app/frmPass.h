@@ -2,7 +2,7 @@
 // Password dialog: sets a new full-access password. It takes effect at the
 // next log-in, once the database has been saved at the end of the run.
 
-#include "model/Session.h"
+#include "store/Session.h"
 #include "platform/Platform.h"
 
 #include <QDialog>

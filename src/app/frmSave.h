@@ -1,7 +1,7 @@
 #pragma once
 // The small screen shown while the database is written back at exit.
 
-#include "model/Session.h"
+#include "store/Session.h"
 #include "platform/Platform.h"
 
 #include <QDialog>

@@ -2,7 +2,7 @@
 // The loading screen: the program's emblem, name and version while LoadData
 // reads the database, then an OK button.
 
-#include "model/Session.h"
+#include "store/Session.h"
 #include "platform/Platform.h"
 
 #include <QDialog>

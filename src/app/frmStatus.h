@@ -2,7 +2,7 @@
 // Status screen: a summary of the loaded database and its file, a running
 // clock, and the way to the password dialog and the about box.
 
-#include "model/Session.h"
+#include "store/Session.h"
 #include "platform/Platform.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "app/frmVss.h"
 
-#include "model/DatabaseFile.h"
+#include "store/DatabaseFile.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QDir>

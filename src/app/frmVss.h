@@ -2,7 +2,7 @@
 // The vessel list: every database file of the program's directory, shown by
 // the project name stored inside it. Choosing a row sets DatabaseFileName.
 
-#include "model/Session.h"
+#include "store/Session.h"
 #include "platform/Platform.h"
 
 #include <QDialog>

@@ -1,7 +1,8 @@
 #include "backup/Backup.h"
 
-#include "model/AtomicFile.h"
-#include "model/HistoryRun.h"
+#include "store/AtomicFile.h"
+#include "store/HistoryRecovery.h"
+#include "store/HistorySave.h"
 
 #include <cerrno>
 #include <cstdio>

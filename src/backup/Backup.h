@@ -5,8 +5,9 @@
 // reads such a file back and replaces the whole database in memory, which
 // reaches the database file through the save at the end of the run.
 
-#include "model/DatabaseFile.h"
-#include "model/History.h"
+#include "store/DatabaseFile.h"
+#include "store/HistoryJournal.h"
+#include "store/JournalFiles.h"
 #include "model/VesselDatabase.h"
 
 #include <optional>

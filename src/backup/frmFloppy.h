@@ -4,7 +4,7 @@
 // successful restore the screen closes and the run ends, so that the save at
 // exit writes the restored database into the database file.
 
-#include "model/Session.h"
+#include "store/Session.h"
 #include "platform/Platform.h"
 
 #include <QDialog>

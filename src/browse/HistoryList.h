@@ -9,7 +9,8 @@
 // therefore followed back first, and the journal is asked under that code.
 
 #include "browse/BrowseTree.h"
-#include "model/History.h"
+#include "store/HistoryJournal.h"
+#include "store/JournalFiles.h"
 
 #include <array>
 #include <optional>

@@ -5,7 +5,7 @@
 // writes into the item. The screen only moves texts between its controls and
 // these functions.
 
-#include "model/History.h"
+#include "model/HistoryEntry.h"
 #include "model/VesselDatabase.h"
 
 #include <optional>

@@ -7,7 +7,7 @@
 #include "browse/BrowseTree.h"
 #include "browse/Find.h"
 #include "browse/HistoryList.h"
-#include "model/Session.h"
+#include "store/Session.h"
 #include "platform/Platform.h"
 
 #include <QDialog>

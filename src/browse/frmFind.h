@@ -3,7 +3,7 @@
 // whether case and whole words count. The browse screen reads the answer
 // once the dialog has closed.
 
-#include "model/Session.h"
+#include "store/Session.h"
 #include "platform/Platform.h"
 
 #include <QDialog>

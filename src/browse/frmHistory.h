@@ -6,7 +6,7 @@
 // read-only.
 
 #include "browse/HistoryList.h"
-#include "model/Session.h"
+#include "store/Session.h"
 #include "platform/Platform.h"
 
 #include <QDialog>

@@ -2,7 +2,7 @@
 // The legend of the browse tree: the seven tree pictures with their
 // captions, item states on the left, node kinds on the right.
 
-#include "model/Session.h"
+#include "store/Session.h"
 #include "platform/Platform.h"
 
 #include <QDialog>

@@ -5,7 +5,7 @@
 // screen moves texts between its controls and those functions.
 
 #include "browse/ItemUpdate.h"
-#include "model/Session.h"
+#include "store/Session.h"
 #include "platform/Platform.h"
 
 #include <QDialog>

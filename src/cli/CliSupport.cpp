@@ -1,8 +1,8 @@
 #include "cli/CliSupport.h"
 
-#include "model/AtomicFile.h"
+#include "store/AtomicFile.h"
 #include "model/Cp1252.h"
-#include "model/DatabaseFile.h"
+#include "store/DatabaseFile.h"
 
 #include <QFile>
 #include <QFileInfo>

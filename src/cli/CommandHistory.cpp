@@ -5,7 +5,8 @@
 #include "cli/Commands.h"
 #include "cli/JsonWriter.h"
 
-#include "model/History.h"
+#include "store/HistoryJournal.h"
+#include "store/JournalFiles.h"
 #include "query/HistoryExport.h"
 
 namespace kbz::cli {

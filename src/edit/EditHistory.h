@@ -10,7 +10,7 @@
 // codes.
 
 #include "edit/WorkingCopy.h"
-#include "model/History.h"
+#include "model/HistoryEntry.h"
 #include "model/VesselDatabase.h"
 
 #include <string>

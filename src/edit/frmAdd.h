@@ -5,7 +5,7 @@
 // copy. A fresh dialog each time: nothing is carried to the next "Add".
 
 #include "edit/WorkingCopy.h"
-#include "model/Session.h"
+#include "store/Session.h"
 #include "platform/Platform.h"
 
 #include <QDialog>

@@ -8,7 +8,7 @@
 // while the selected sub-group is empty).
 
 #include "edit/WorkingCopy.h"
-#include "model/Session.h"
+#include "store/Session.h"
 #include "platform/Platform.h"
 
 #include <QDialog>

@@ -4,7 +4,7 @@
 // DialogResult: 100 insert at the current position, 200 append at the end,
 // 0 cancelled.
 
-#include "model/Session.h"
+#include "store/Session.h"
 #include "platform/Platform.h"
 
 #include <QDialog>

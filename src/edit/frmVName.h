@@ -4,7 +4,7 @@
 // DialogResult (100 changed, 0 cancelled) and NewProjectName. The dialog
 // itself changes nothing in the database.
 
-#include "model/Session.h"
+#include "store/Session.h"
 #include "platform/Platform.h"
 
 #include <QDialog>

@@ -3,7 +3,7 @@
 // and the departments, see how many items that prints, and print the listing
 // through the progress window frmPrn.
 
-#include "model/Session.h"
+#include "store/Session.h"
 #include "platform/Platform.h"
 #include "print/Listing.h"
 

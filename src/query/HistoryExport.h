@@ -2,7 +2,7 @@
 // Maintenance history entries as rows for a spreadsheet, RFC 4180 CSV in
 // UTF-8, as kbz-cli history --csv writes them.
 
-#include "model/History.h"
+#include "model/HistoryEntry.h"
 
 #include <array>
 #include <string>

@@ -3,7 +3,7 @@
 // query B (work done in a period); the chosen query screen opens modally and,
 // when it closes, this screen closes too.
 
-#include "model/Session.h"
+#include "store/Session.h"
 #include "platform/Platform.h"
 
 #include <QDialog>

@@ -4,7 +4,7 @@
 // checks and the search are the core's (ValidateQueryB, RunQueryB), and the
 // rows go to a fresh result screen for each search.
 
-#include "model/Session.h"
+#include "store/Session.h"
 #include "platform/Platform.h"
 #include "query/QueryB.h"
 

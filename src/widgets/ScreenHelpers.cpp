@@ -1,7 +1,7 @@
 #include "widgets/ScreenHelpers.h"
 
 #include "model/Cp1252.h"
-#include "model/DatabaseFile.h"
+#include "store/DatabaseFile.h"
 #include "platform/Platform.h"
 
 #include <QApplication>

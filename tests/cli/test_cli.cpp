@@ -1,7 +1,7 @@
 // Runs the real kbz-cli binary in a temporary directory.
 
 #include "cli/ProcessRun.h"
-#include "model/DatabaseFile.h"
+#include "store/DatabaseFile.h"
 #include "model/StatusRules.h"
 #include "support/Builders.h"
 

@@ -4,7 +4,7 @@
 // which files they list, and how they fail.
 
 #include "cli/ProcessRun.h"
-#include "model/DatabaseFile.h"
+#include "store/DatabaseFile.h"
 #include "model/DemoVessel.h"
 #include "query/FleetSummary.h"
 #include "query/ItemExport.h"

@@ -4,8 +4,9 @@
 
 #include "cli/ProcessRun.h"
 #include "model/Cp1252.h"
-#include "model/DatabaseFile.h"
-#include "model/History.h"
+#include "store/DatabaseFile.h"
+#include "store/HistoryJournal.h"
+#include "store/JournalFiles.h"
 #include "query/HistoryExport.h"
 #include "support/Builders.h"
 #include "support/Csv.h"

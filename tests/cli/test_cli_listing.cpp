@@ -2,7 +2,7 @@
 // pdftotext -layout.
 
 #include "cli/ProcessRun.h"
-#include "model/DatabaseFile.h"
+#include "store/DatabaseFile.h"
 #include "support/Builders.h"
 
 #include <QFile>

@@ -4,7 +4,7 @@
 // and the printout written as PDF.
 
 #include "cli/ProcessRun.h"
-#include "model/DatabaseFile.h"
+#include "store/DatabaseFile.h"
 #include "support/Builders.h"
 
 #include <QByteArray>

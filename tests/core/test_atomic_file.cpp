@@ -1,8 +1,8 @@
 // The atomic write and the whole-file read that every saved file goes
 // through: a complete new file under a hidden name, renamed over the old one.
 
-#include "model/AtomicFile.h"
-#include "model/DatabaseFile.h"
+#include "store/AtomicFile.h"
+#include "store/DatabaseFile.h"
 #include "support/Builders.h"
 #include "support/TempDirTest.h"
 

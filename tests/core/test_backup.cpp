@@ -1,9 +1,11 @@
 // Backup to and restore from a floppy drive, here a temporary directory.
 
 #include "backup/Backup.h"
-#include "model/DatabaseFile.h"
-#include "model/History.h"
-#include "model/HistoryRun.h"
+#include "store/DatabaseFile.h"
+#include "store/HistoryJournal.h"
+#include "store/JournalFiles.h"
+#include "store/HistoryRecovery.h"
+#include "store/HistorySave.h"
 #include "support/Builders.h"
 #include "support/ScratchDir.h"
 

@@ -6,7 +6,7 @@
 // is killed with SIGKILL after a random delay within the time a save takes.
 // The seed is printed with any failure; KBZ_CRASH_SEED=N repeats a run.
 
-#include "model/DatabaseFile.h"
+#include "store/DatabaseFile.h"
 #include "support/Builders.h"
 #include "support/ScratchDir.h"
 

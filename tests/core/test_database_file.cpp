@@ -1,4 +1,4 @@
-#include "model/DatabaseFile.h"
+#include "store/DatabaseFile.h"
 #include "support/Builders.h"
 #include "support/TempDirTest.h"
 

@@ -1,4 +1,4 @@
-#include "model/DatabaseFile.h"
+#include "store/DatabaseFile.h"
 #include "model/DemoVessel.h"
 #include "model/MCode.h"
 #include "model/StatusRules.h"

@@ -3,9 +3,11 @@
 // journal does to a run's entries and to the database file.
 
 #include "model/Cp1252.h"
-#include "model/DatabaseFile.h"
-#include "model/History.h"
-#include "model/HistoryRun.h"
+#include "store/DatabaseFile.h"
+#include "store/HistoryJournal.h"
+#include "store/JournalFiles.h"
+#include "store/HistoryRecovery.h"
+#include "store/HistorySave.h"
 #include "query/HistoryExport.h"
 #include "support/Builders.h"
 

@@ -2,7 +2,7 @@
 // what it holds, that the next save replaces it, and that a save which cannot
 // keep it leaves the database file alone.
 
-#include "model/DatabaseFile.h"
+#include "store/DatabaseFile.h"
 #include "support/Builders.h"
 #include "support/TempDirTest.h"
 

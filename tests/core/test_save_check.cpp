@@ -6,8 +6,8 @@
 // Each set-up runs in a child process: as uid 65534 where permissions must
 // count, under a file-size limit where a disk must be full.
 
-#include "model/DatabaseFile.h"
-#include "model/SaveCheck.h"
+#include "store/DatabaseFile.h"
+#include "store/SaveCheck.h"
 #include "support/Builders.h"
 #include "support/ChildProcess.h"
 #include "support/ScratchDir.h"

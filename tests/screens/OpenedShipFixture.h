@@ -4,8 +4,8 @@
 // session marked as changed so that the save writes the file anew.
 
 #include "StartUpSupport.h"
-#include "model/DatabaseFile.h"
-#include "model/Session.h"
+#include "store/DatabaseFile.h"
+#include "store/Session.h"
 #include "support/TestPlatform.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 // Database files and screen scripts for the start-up tests.
 
 #include "ScreenTestSupport.h"
-#include "model/DatabaseFile.h"
+#include "store/DatabaseFile.h"
 #include "support/Builders.h"
 
 #include <QApplication>

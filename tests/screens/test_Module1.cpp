@@ -3,8 +3,9 @@
 
 #include "StartUpSupport.h"
 #include "app/qt/Module1.h"
-#include "model/AtomicFile.h"
-#include "model/HistoryRun.h"
+#include "store/AtomicFile.h"
+#include "store/HistoryRecovery.h"
+#include "store/HistorySave.h"
 #include "support/TestPlatform.h"
 
 #include <QDir>

@@ -20,7 +20,7 @@
 #include "edit/frmEdit.h"
 #include "edit/frmVName.h"
 #include "model/Cp1252.h"
-#include "model/DatabaseFile.h"
+#include "store/DatabaseFile.h"
 #include "print/frmPrint.h"
 #include "query/frmQuery1.h"
 #include "query/frmQuery2.h"

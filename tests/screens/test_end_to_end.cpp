@@ -9,7 +9,7 @@
 #include "app/qt/Module1.h"
 #include "browse/frmBrowse.h"
 #include "model/Cp1252.h"
-#include "model/DatabaseFile.h"
+#include "store/DatabaseFile.h"
 #include "model/DemoVessel.h"
 #include "platform/QtPrinters.h"
 #include "support/TestPlatform.h"

@@ -10,7 +10,8 @@
 
 #include "StartUpSupport.h"
 #include "app/qt/Module1.h"
-#include "model/HistoryRun.h"
+#include "store/HistoryRecovery.h"
+#include "store/HistorySave.h"
 #include "support/ChildProcess.h"
 #include "support/TestPlatform.h"
 

@@ -7,7 +7,8 @@
 #include "app/frmVss.h"
 #include "app/qt/ProgressPicture.h"
 #include "model/Cp1252.h"
-#include "model/HistoryRun.h"
+#include "store/HistoryRecovery.h"
+#include "store/HistorySave.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QApplication>

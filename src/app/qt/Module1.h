@@ -2,8 +2,8 @@
 // The start-up module: the course of one run, from the single-copy check to
 // the save at exit.
 
-#include "model/DatabaseFile.h"
-#include "model/Session.h"
+#include "store/DatabaseFile.h"
+#include "store/Session.h"
 #include "platform/Platform.h"
 
 namespace Module1 {

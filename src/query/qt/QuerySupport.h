@@ -5,7 +5,7 @@
 // controls), the progress display of a search, and the messages of the
 // core's checks.
 
-#include "model/Session.h"
+#include "store/Session.h"
 #include "platform/Platform.h"
 #include "query/QueryCommon.h"
 #include "widgets/ScreenHelpers.h"

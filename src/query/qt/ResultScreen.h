@@ -5,7 +5,7 @@
 // printout they call.
 
 #include "model/Printer.h"
-#include "model/Session.h"
+#include "store/Session.h"
 #include "platform/Platform.h"
 #include "query/ResultPrintout.h"
 

@@ -7,7 +7,7 @@
 // previous version can be kept, whether the space covers what the save
 // writes, and whether the new file would keep the database's owner.
 
-#include "model/AtomicFile.h"
+#include "store/AtomicFile.h"
 
 #include <cstdint>
 #include <string>

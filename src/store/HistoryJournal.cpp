@@ -1,15 +1,12 @@
-#include "model/History.h"
+#include "store/HistoryJournal.h"
 
-#include "model/Cp1252.h"
+#include "store/AtomicFile.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 #include <map>
 #include <unordered_map>
@@ -20,11 +17,6 @@
 namespace kbz {
 
 namespace {
-
-constexpr std::array<const char *, 12> kActionNames = {
-    "maintenance",  "survey",  "maintenance and survey", "postponed",          "remark changed",      "item added",
-    "item removed", "renamed", "intervals changed",      "department changed", "survey code changed", "code changed",
-};
 
 constexpr const char *kColumns = "id, code, description, action, date_done, previous_due, new_due, interval_months, "
                                  "postpone_months, remark, entered_at, system_user, done_by, old_code";
@@ -48,29 +40,6 @@ std::optional<Date> DateOrNull(const std::optional<std::string> &text)
     return ParseIsoDate(*text);
 }
 
-HistoryError FromSql(const sql::SqlException &e)
-{
-    switch (e.code()) {
-    case SQLITE_NOTADB:
-    case SQLITE_CORRUPT:
-    case SQLITE_FORMAT:
-        return {HistoryErrorKind::NotSqlite, e.what()};
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-        return {HistoryErrorKind::ReadOnly, e.what()};
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return {HistoryErrorKind::Locked, e.what()};
-    default:
-        return {HistoryErrorKind::Io, e.what()};
-    }
-}
-
-bool FileExists(const std::string &path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
-}
 
 // The schema of version 1. Dates are ISO text, readable by any SQLite tool;
 // `day` is the date done, or the day of entry for the entries without one,
@@ -148,133 +117,6 @@ VesselMatch MatchVessel(const std::string &stored, const std::string &current)
 }
 
 } // namespace
-
-const char *HistoryActionName(HistoryAction action)
-{
-    return kActionNames.at(static_cast<std::size_t>(action));
-}
-
-std::optional<HistoryAction> HistoryActionFromName(std::string_view name)
-{
-    for (std::size_t n = 0; n < kActionNames.size(); ++n)
-        if (name == kActionNames[n])
-            return static_cast<HistoryAction>(n);
-    return std::nullopt;
-}
-
-HistoryEntry HistoryEntryFor(const MaintenanceItem &item, HistoryAction action, Date enteredAt)
-{
-    HistoryEntry e;
-    e.code = Cp1252ToUtf8(item.MCode.trimmed());
-    e.description = Cp1252ToUtf8(item.Description.trimmed());
-    e.remark = Cp1252ToUtf8(item.Remarks.trimmed());
-    e.action = action;
-    e.enteredAt = enteredAt;
-    e.intervalMonths = item.MaintInterval;
-    e.postponeMonths = item.PostponeMonths;
-    return e;
-}
-
-bool IsUnusableJournal(HistoryErrorKind kind)
-{
-    return kind == HistoryErrorKind::NotSqlite || kind == HistoryErrorKind::OtherVessel ||
-           kind == HistoryErrorKind::NewerSchema;
-}
-
-std::string HistoryErrorText(const HistoryError &error)
-{
-    std::string text;
-    switch (error.kind) {
-    case HistoryErrorKind::NotSqlite:
-        text = "The maintenance history file is damaged or is not a history file";
-        break;
-    case HistoryErrorKind::OtherVessel:
-        text = "The maintenance history file belongs to another vessel's database";
-        break;
-    case HistoryErrorKind::NewerSchema:
-        text = "The maintenance history file was written by a newer version of the program";
-        break;
-    case HistoryErrorKind::ReadOnly:
-        text = "The maintenance history file cannot be written (it is read-only)";
-        break;
-    case HistoryErrorKind::Locked:
-        text = "The maintenance history file is in use by another program";
-        break;
-    case HistoryErrorKind::Io:
-        text = "The maintenance history file could not be read or written";
-        break;
-    }
-    if (!error.detail.empty())
-        text += " (" + error.detail + ")";
-    return text + ".";
-}
-
-std::string HistoryPath(const std::string &databasePath)
-{
-    return databasePath + "-history";
-}
-
-std::string VesselIdentity(std::string_view projectNameUtf8, const std::string &databasePath)
-{
-    return std::string(projectNameUtf8) + '\n' + std::filesystem::path(databasePath).filename().string();
-}
-
-std::optional<std::string> MoveJournalAside(const std::string &journalPath, Date now)
-{
-    const CivilDate c = ToCivil(now);
-    const TimeOfDay t = ToTimeOfDay(now);
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", c.year, c.month, c.day, t.hour, t.minute, t.second);
-    std::string target = journalPath + ".damaged-" + stamp;
-    // Two in the same second keep both.
-    for (int n = 2; FileExists(target) && n < 100; ++n)
-        target = journalPath + ".damaged-" + stamp + '-' + std::to_string(n);
-    if (std::rename(journalPath.c_str(), target.c_str()) != 0)
-        return std::nullopt;
-    // The write-ahead log belongs to the file it was written for: it goes
-    // with it, or a new journal would replay the old one's pages.
-    for (const char *suffix : {"-wal", "-shm"})
-        if (FileExists(journalPath + suffix))
-            std::rename((journalPath + suffix).c_str(), (target + suffix).c_str());
-    return target;
-}
-
-bool ReplaceJournal(const std::string &from, const std::string &to)
-{
-    for (const char *suffix : {"-wal", "-shm"})
-        std::remove((to + suffix).c_str());
-    return std::rename(from.c_str(), to.c_str()) == 0;
-}
-
-std::optional<HistoryError> CopyJournal(const std::string &from, const std::string &to)
-{
-    const std::string temp = to + ".copying";
-    std::remove(temp.c_str());
-    try {
-        auto source = sql::Database::Open(from, false, true);
-        {
-            auto target = sql::Database::Open(temp, true, false);
-            sqlite3_backup *copy = sqlite3_backup_init(target.handle(), "main", source.handle(), "main");
-            if (!copy)
-                target.fail(sqlite3_errcode(target.handle()));
-            const int stepped = sqlite3_backup_step(copy, -1);
-            const int finished = sqlite3_backup_finish(copy);
-            if (stepped != SQLITE_DONE)
-                target.fail(stepped);
-            if (finished != SQLITE_OK)
-                target.fail(finished);
-            // The copy stands alone: its pages all in the one file.
-            target.exec("PRAGMA journal_mode=DELETE");
-        }
-        if (!ReplaceJournal(temp, to))
-            return HistoryError{HistoryErrorKind::Io, std::strerror(errno)};
-    } catch (const sql::SqlException &e) {
-        std::remove(temp.c_str());
-        return FromSql(e);
-    }
-    return std::nullopt;
-}
-
 Result<HistoryJournal, HistoryError> HistoryJournal::Open(const std::string &path, const std::string &vesselIdentity,
                                                           const HistoryOptions &options)
 {
@@ -347,7 +189,7 @@ Result<HistoryJournal, HistoryError> HistoryJournal::Open(const std::string &pat
             journal.db_.exec("PRAGMA wal_autocheckpoint=0");
         }
     } catch (const sql::SqlException &e) {
-        return FromSql(e);
+        return HistoryErrorFromSql(e);
     }
     return journal;
 }
@@ -370,7 +212,7 @@ Result<bool, HistoryError> HistoryJournal::HasRun(const std::string &run)
         st.bind(1, std::string_view(RunKey(run)));
         return st.step();
     } catch (const sql::SqlException &e) {
-        return FromSql(e);
+        return HistoryErrorFromSql(e);
     }
 }
 
@@ -381,7 +223,7 @@ std::optional<HistoryError> HistoryJournal::Flush()
     int inLog = 0, folded = 0;
     const int rc = sqlite3_wal_checkpoint_v2(db_.handle(), "main", SQLITE_CHECKPOINT_PASSIVE, &inLog, &folded);
     if (rc != SQLITE_OK)
-        return FromSql(sql::SqlException(rc & 0xff, sqlite3_errmsg(db_.handle())));
+        return HistoryErrorFromSql(sql::SqlException(rc & 0xff, sqlite3_errmsg(db_.handle())));
     // What a reader still needs stays in the log, and the log is flushed
     // only once all of it is folded in.
     if (folded != inLog)
@@ -396,7 +238,7 @@ std::optional<HistoryError> HistoryJournal::ForgetRuns()
     try {
         db_.exec("DELETE FROM meta WHERE key >= 'run ' AND key < 'run!'");
     } catch (const sql::SqlException &e) {
-        return FromSql(e);
+        return HistoryErrorFromSql(e);
     }
     return std::nullopt;
 }
@@ -486,7 +328,7 @@ std::optional<HistoryError> HistoryJournal::write(std::vector<HistoryEntry> &ent
     } catch (const sql::SqlException &e) {
         for (auto &entry : entries)
             entry.id = 0;
-        return FromSql(e);
+        return HistoryErrorFromSql(e);
     }
     return std::nullopt;
 }
@@ -500,7 +342,7 @@ std::optional<HistoryError> HistoryJournal::commitStaged()
         staged_ = false;
     } catch (const sql::SqlException &e) {
         dropStaged();
-        return FromSql(e);
+        return HistoryErrorFromSql(e);
     }
     return std::nullopt;
 }
@@ -634,7 +476,7 @@ Result<std::vector<HistoryEntry>, HistoryError> HistoryJournal::ForItems(const s
             }
         }
     } catch (const sql::SqlException &e) {
-        return FromSql(e);
+        return HistoryErrorFromSql(e);
     }
     SortUnique(out);
     return out;
@@ -701,7 +543,7 @@ Result<std::vector<HistoryEntry>, HistoryError> HistoryJournal::ForDates(std::op
         while (st.step())
             out.push_back(ReadEntry(st));
     } catch (const sql::SqlException &e) {
-        return FromSql(e);
+        return HistoryErrorFromSql(e);
     }
     return out;
 }
@@ -729,9 +571,10 @@ Result<HistorySummary, HistoryError> HistoryJournal::Summary(const std::string &
         }
         summary.lastDate = DateOrNull(last);
     } catch (const sql::SqlException &e) {
-        return FromSql(e);
+        return HistoryErrorFromSql(e);
     }
     return summary;
 }
 
 } // namespace kbz
+

@@ -1,4 +1,4 @@
-#include "model/DatabaseFile.h"
+#include "store/DatabaseFile.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "model/AtomicFile.h"
+#include "store/AtomicFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -113,17 +113,6 @@ std::string NameOf(const std::string &path)
 {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Makes a rename durable. Some file systems refuse to flush a directory at
-// all; by then there is nothing left to undo, so that is not a failure.
-void FlushFolder(const std::string &dir, const Io &io)
-{
-    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        (void)io.fsync(dirFd);
-        ::close(dirFd);
-    }
 }
 
 // A file system without hard links, or one that refuses this one.
@@ -270,7 +259,7 @@ std::optional<FileError> AtomicWrite::commit(int *keepFd)
 
     // Past the rename the old file is gone and the new one complete and
     // flushed, so nothing that follows can undo it.
-    FlushFolder(FolderOf(path_), io);
+    FlushFolder(FolderOf(path_), hooks_);
     if (keepFd)
         *keepFd = fd_;
     else
@@ -386,6 +375,22 @@ Result<std::string, FileError> ReadWholeFile(const std::string &path)
     if (!bytes)
         return bytes.error();
     return std::string(bytes->view());
+}
+
+bool FileExists(const std::string &path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+void FlushFolder(const std::string &dir, const IoHooks *hooks)
+{
+    const Io io{hooks};
+    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        (void)io.fsync(dirFd);
+        ::close(dirFd);
+    }
 }
 
 } // namespace kbz

@@ -1,4 +1,4 @@
-#include "model/SaveCheck.h"
+#include "store/SaveCheck.h"
 
 #include <cerrno>
 #include <cstring>

@@ -15,105 +15,20 @@
 // Text in the journal is UTF-8; the entries are built from the file's
 // Windows-1252 bytes by HistoryEntryFor.
 
-#include "model/Dates.h"
+#include "model/HistoryEntry.h"
 #include "model/Result.h"
-#include "model/Sqlite.h"
-#include "model/VesselDatabase.h"
+#include "store/HistoryError.h"
+#include "store/Sqlite.h"
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace kbz {
 
 inline constexpr int kHistorySchemaVersion = 1;
-
-enum class HistoryAction {
-    MaintenanceDone,
-    SurveyDone,
-    BothDone,
-    Postponed,
-    RemarkChanged,
-    ItemAdded,
-    ItemRemoved,
-    ItemRenamed,
-    IntervalsChanged,
-    DepartmentChanged,
-    SurveyCodeChanged,
-    CodeChanged,
-};
-
-// The word stored in the journal and shown by kbz-cli ("maintenance", ...).
-const char *HistoryActionName(HistoryAction action);
-std::optional<HistoryAction> HistoryActionFromName(std::string_view name);
-
-struct HistoryEntry {
-    std::int64_t id = 0; // given by the journal; 0 before it is stored
-    std::string code;    // the item's M-Code at the time (the new one for a code change)
-    std::string description;
-    HistoryAction action = HistoryAction::MaintenanceDone;
-    std::optional<Date> dateDone; // the date the crew entered
-    std::optional<Date> previousDue;
-    std::optional<Date> newDue;
-    int intervalMonths = 0;
-    int postponeMonths = 0;
-    std::string remark;
-    Date enteredAt = 0.0; // the computer's local date and time
-    std::string systemUser;
-    std::string doneBy;
-    std::optional<std::string> oldCode; // a code change: the code before
-    // A code change: the number of the regeneration within the run (from 1);
-    // the changes of one Append with the same number are one regeneration.
-    int regeneration = 0;
-
-    friend bool operator==(const HistoryEntry &, const HistoryEntry &) = default;
-};
-
-// An entry for an item as it is in memory: its code, description and remark
-// converted from Windows-1252, trimmed of the file's padding.
-HistoryEntry HistoryEntryFor(const MaintenanceItem &item, HistoryAction action, Date enteredAt);
-
-enum class HistoryErrorKind {
-    NotSqlite,   // the file is not an SQLite database, or it is damaged
-    OtherVessel, // the journal of another database file
-    NewerSchema, // written by a newer program
-    ReadOnly,    // the system refuses to write it
-    Locked,      // another program holds it
-    Io,          // a read or write failed (a full disk, ...)
-};
-
-struct HistoryError {
-    HistoryErrorKind kind = HistoryErrorKind::Io;
-    std::string detail; // SQLite's or the system's own words
-};
-
-// Whether the journal itself is unusable and should be moved aside (as
-// against a fault of the moment: locked, read-only, a full disk).
-bool IsUnusableJournal(HistoryErrorKind kind);
-// A plain sentence for the user.
-std::string HistoryErrorText(const HistoryError &error);
-
-// NAME.kbz-history for NAME.kbz.
-std::string HistoryPath(const std::string &databasePath);
-// What ties a journal to its database: the project name and the file name
-// (without the directory, so a copied or restored pair still match).
-std::string VesselIdentity(std::string_view projectNameUtf8, const std::string &databasePath);
-// Moves a journal that cannot be used out of the way as
-// NAME.kbz-history.damaged-YYYYMMDD-HHMMSS (local time `now`), with its WAL
-// and shared-memory files; returns the new name, or nothing when the rename
-// failed.
-std::optional<std::string> MoveJournalAside(const std::string &journalPath, Date now);
-
-// Copies the journal at `from` whole to `to`, as one consistent state even
-// while another program writes it, by way of a temporary file renamed into
-// place; a write-ahead log left beside `to` goes first.
-std::optional<HistoryError> CopyJournal(const std::string &from, const std::string &to);
-// Puts the journal file `from` in the place of `to`, with any write-ahead
-// log of the old one removed first (it would be replayed into the new one).
-bool ReplaceJournal(const std::string &from, const std::string &to);
 
 struct HistoryOptions {
     int busyTimeoutMs = 3000;

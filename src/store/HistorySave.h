@@ -22,7 +22,7 @@
 // is known to have succeeded. Entries of a run whose save never happened are
 // dropped, as the run's changes were.
 
-#include "model/History.h"
+#include "store/HistoryWrite.h"
 
 #include <memory>
 #include <optional>
@@ -30,29 +30,6 @@
 #include <vector>
 
 namespace kbz {
-
-// NAME.kbz-history-pending for NAME.kbz.
-std::string PendingHistoryPath(const std::string &databasePath);
-// NAME.kbz-history-restored: the journal of a backup restored during the run,
-// which takes the journal's place with the save of the restored database
-// (CommitHistory), or goes when the save fails or never happens. An empty
-// file stands for a backup without a journal.
-std::string StagedJournalPath(const std::string &databasePath);
-
-// What became of a run's entries, for the user when message is not empty.
-struct HistoryOutcome {
-    int added = 0;                         // entries now in the journal
-    int pending = 0;                       // entries kept in the pending file for the next run
-    int dropped = 0;                       // entries of changes that were never saved
-    std::optional<HistoryError> error;     // the journal's fault, if any
-    std::optional<std::string> movedAside; // where an unusable journal went
-    std::string message;                   // plain words; empty when all went as it should
-};
-
-struct HistoryRunOptions {
-    HistoryOptions journal;
-    Date now = 0.0; // for the name of a journal moved aside
-};
 
 // Before the save. Fails only when the pending file cannot be written; the
 // save may still go ahead, and CommitHistory then writes from memory.
@@ -92,15 +69,5 @@ private:
     struct Work;
     std::unique_ptr<Work> work_;
 };
-
-// At a full-access log-in, when no entries were waiting: a journal that can
-// never be used (damaged, another vessel's, a newer program's) is moved aside
-// now, and the user told, rather than at the first exit that records
-// something. A journal that is usable, or missing, is left exactly as it is.
-HistoryOutcome CheckJournal(const std::string &databasePath, const std::string &vesselIdentity,
-                            const HistoryRunOptions &options = {});
-// At log-in, before anything is changed.
-HistoryOutcome RecoverPendingHistory(const std::string &databasePath, const std::string &vesselIdentity,
-                                     const HistoryRunOptions &options = {});
 
 } // namespace kbz

@@ -1,4 +1,4 @@
-#include "model/Sqlite.h"
+#include "store/Sqlite.h"
 
 #include <sqlite3.h>
 

@@ -9,9 +9,9 @@
 // truncated or damaged content; DatabaseFile puts the file system, the lock
 // and the save on top (the atomic write itself is in AtomicFile).
 
-#include "model/AtomicFile.h"
+#include "store/AtomicFile.h"
 #include "model/Result.h"
-#include "model/SaveCheck.h"
+#include "store/SaveCheck.h"
 #include "model/VesselDatabase.h"
 
 #include <cstddef>

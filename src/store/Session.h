@@ -3,8 +3,8 @@
 // database, its open file, the access level and the hand-over variables.
 // One Session lives for the whole run; screens receive it by reference.
 
-#include "model/DatabaseFile.h"
-#include "model/History.h"
+#include "store/DatabaseFile.h"
+#include "model/HistoryEntry.h"
 #include "model/QueryState.h"
 #include "model/VesselDatabase.h"
 

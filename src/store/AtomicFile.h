@@ -44,6 +44,13 @@ int CreateHiddenFile(const std::string &path, const char *kind, const IoHooks *h
 // The folder a path names a file in ("." for a bare name).
 std::string FolderOf(const std::string &path);
 
+// Whether anything is there by that name.
+bool FileExists(const std::string &path);
+// Makes a rename or removal in the folder dir durable. Some file systems
+// refuse to flush a directory at all; by then there is nothing left to undo,
+// so that is not a failure.
+void FlushFolder(const std::string &dir, const IoHooks *hooks = nullptr);
+
 // One atomic replacement of path, in steps, so that a caller can do more
 // between the flushed new file and the rename (the database keeps its
 // previous version there). Destroying it before commit() removes the new file

@@ -1,0 +1,63 @@
+#pragma once
+// One entry of the maintenance history: a job done, a postponement, a remark
+// or a change of structure, as the journal keeps it (store/HistoryJournal.h).
+//
+// Text in an entry is UTF-8; entries are built from the file's Windows-1252
+// bytes by HistoryEntryFor.
+
+#include "model/Dates.h"
+#include "model/VesselDatabase.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kbz {
+
+enum class HistoryAction {
+    MaintenanceDone,
+    SurveyDone,
+    BothDone,
+    Postponed,
+    RemarkChanged,
+    ItemAdded,
+    ItemRemoved,
+    ItemRenamed,
+    IntervalsChanged,
+    DepartmentChanged,
+    SurveyCodeChanged,
+    CodeChanged,
+};
+
+// The word stored in the journal and shown by kbz-cli ("maintenance", ...).
+const char *HistoryActionName(HistoryAction action);
+std::optional<HistoryAction> HistoryActionFromName(std::string_view name);
+
+struct HistoryEntry {
+    std::int64_t id = 0; // given by the journal; 0 before it is stored
+    std::string code;    // the item's M-Code at the time (the new one for a code change)
+    std::string description;
+    HistoryAction action = HistoryAction::MaintenanceDone;
+    std::optional<Date> dateDone; // the date the crew entered
+    std::optional<Date> previousDue;
+    std::optional<Date> newDue;
+    int intervalMonths = 0;
+    int postponeMonths = 0;
+    std::string remark;
+    Date enteredAt = 0.0; // the computer's local date and time
+    std::string systemUser;
+    std::string doneBy;
+    std::optional<std::string> oldCode; // a code change: the code before
+    // A code change: the number of the regeneration within the run (from 1);
+    // the changes of one Append with the same number are one regeneration.
+    int regeneration = 0;
+
+    friend bool operator==(const HistoryEntry &, const HistoryEntry &) = default;
+};
+
+// An entry for an item as it is in memory: its code, description and remark
+// converted from Windows-1252, trimmed of the file's padding.
+HistoryEntry HistoryEntryFor(const MaintenanceItem &item, HistoryAction action, Date enteredAt);
+
+} // namespace kbz
