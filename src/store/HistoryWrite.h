@@ -5,6 +5,7 @@
 // place.
 
 #include "store/HistoryJournal.h"
+#include "store/JournalFiles.h"
 #include "store/PendingHistory.h"
 
 #include <optional>
