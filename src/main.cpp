@@ -1,10 +1,10 @@
 // The kbz program: the vessel list, log-in, loading screen and main menu of
 // one run over the database files of the program's directory.
 
-#include "app/qt/Module1.h"
-#include "store/Session.h"
+#include "app/qt/ProgramRun.h"
 #include "platform/DocumentsFolder.h"
 #include "platform/QtPlatform.h"
+#include "store/Session.h"
 
 #include "Version.h"
 
@@ -77,5 +77,5 @@ int main(int argc, char **argv)
     platform.printToPdfDirectory = parser.isSet(pdfOption) ? QDir(parser.value(pdfOption)).absolutePath() : QString();
 
     kbz::Session session;
-    return Module1::RunProgram(session, platform.platform());
+    return ProgramRun::RunProgram(session, platform.platform());
 }

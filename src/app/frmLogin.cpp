@@ -1,6 +1,7 @@
 #include "app/frmLogin.h"
 
 #include "model/Cp1252.h"
+#include "platform/VesselFiles.h"
 #include "store/DatabaseFile.h"
 #include "widgets/ScreenHelpers.h"
 
@@ -63,9 +64,9 @@ frmLogin::frmLogin(kbz::Session &session, const kbz::platform::Platform &platfor
 
 bool frmLogin::Form_Load()
 {
-    const QString name = QFile::decodeName(QByteArray::fromStdString(session_.DatabaseFileName));
-    const QString path = QDir(platform_.directory->path()).filePath(name);
-    auto file = kbz::DatabaseFile::Open(QFile::encodeName(path).toStdString());
+    const QString name = kbz::platform::ShownPath(session_.DatabaseFileName);
+    auto file =
+        kbz::DatabaseFile::Open(kbz::platform::DatabasePathIn(platform_.directory->path(), session_.DatabaseFileName));
     if (!file && file.error().kind == kbz::FileErrorKind::NotFound) {
         platform_.messages->show(nullptr, MsgIcon::Error, QStringLiteral("Error"),
                                  name + QStringLiteral(" not found in application directory"));
@@ -121,8 +122,7 @@ void frmLogin::grantFullAccess()
         accept();
         return;
     }
-    const QString cause =
-        QFile::decodeName(QByteArray::fromStdString(kbz::SaveCheckText(check, session_.DatabaseFileName)));
+    const QString cause = kbz::platform::ShownPath(kbz::SaveCheckText(check, session_.DatabaseFileName));
     if (!check.blocking() && platform_.messages->show(this, MsgIcon::Warning, QStringLiteral("Save Warning"),
                                                       cause + QStringLiteral("\r\rContinue with full access?"),
                                                       MsgButtons::YesNo) == MsgAnswer::Yes) {

@@ -2,6 +2,7 @@
 
 #include "app/qt/Pictures.h"
 #include "app/qt/ProgressPicture.h"
+#include "platform/VesselFiles.h"
 #include "widgets/Accessible.h"
 #include "widgets/ScreenHelpers.h"
 
@@ -150,7 +151,7 @@ bool frmSplash::LoadData()
     unsetCursor();
     if (!db) {
         failed_ = true;
-        const QString name = QFile::decodeName(QByteArray::fromStdString(session_.DatabaseFileName));
+        const QString name = kbz::platform::ShownPath(session_.DatabaseFileName);
         platform_.messages->show(this, MsgIcon::Error, QStringLiteral("Read Error"),
                                  QStringLiteral("Critical Error : Unable to load database.\r\r") + name +
                                      QStringLiteral(" is not a KBZ database or is corrupted."));

@@ -1,5 +1,6 @@
 #include "app/frmVss.h"
 
+#include "platform/VesselFiles.h"
 #include "store/DatabaseFile.h"
 #include "widgets/ScreenHelpers.h"
 
@@ -73,7 +74,7 @@ void frmVss::scan()
         const QString fullPath = dir.filePath(name);
         // Opened the way the run opens it, lock included, so a file that
         // another copy holds is reported rather than read behind its back.
-        auto file = kbz::DatabaseFile::Open(QFile::encodeName(fullPath).toStdString());
+        auto file = kbz::DatabaseFile::Open(kbz::platform::LocalPath(fullPath));
         kbz::Result<kbz::DatabaseHeader, kbz::FileError> header = kbz::FileError{};
         if (file)
             header = file->readHeader();
@@ -112,7 +113,6 @@ void frmVss::Command1Click()
     const int row = List1->currentRow();
     if (row < 0 || static_cast<std::size_t>(row) >= rowFile_.size())
         return;
-    session_.DatabaseFileName =
-        QFile::encodeName(files_[rowFile_[static_cast<std::size_t>(row)]].fileName).toStdString();
+    session_.DatabaseFileName = kbz::platform::LocalPath(files_[rowFile_[static_cast<std::size_t>(row)]].fileName);
     accept();
 }

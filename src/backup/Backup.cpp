@@ -1,8 +1,7 @@
 #include "backup/Backup.h"
 
 #include "store/AtomicFile.h"
-#include "store/HistoryRecovery.h"
-#include "store/HistorySave.h"
+#include "store/Companions.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -102,67 +101,16 @@ std::optional<FileError> Restore(VesselDatabase &db, const std::string &path, co
     return std::nullopt;
 }
 
-namespace {
-
-bool Exists(const std::string &path)
+std::optional<FileError> BackupToFloppy(const VesselDatabase &db, const std::string &databasePath,
+                                        const std::string &path, const Progress &progress, const IoHooks *hooks)
 {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
+    return CopyVessel(databasePath, path, [&] { return SaveToFloppy(db, path, progress, hooks); });
 }
 
-FileError HistoryFileError(const HistoryError &error)
+std::optional<FileError> RestoreFromFloppy(VesselDatabase &db, const std::string &path, const std::string &databasePath,
+                                           const Progress &progress)
 {
-    return {FileErrorKind::WriteFailed, HistoryErrorText(error)};
-}
-
-} // namespace
-
-std::optional<FileError> SaveToFloppyWithHistory(const VesselDatabase &db, const std::string &databasePath,
-                                                 const std::string &path, const Progress &progress,
-                                                 const IoHooks *hooks)
-{
-    const std::string journal = HistoryPath(databasePath);
-    const std::string target = HistoryPath(path);
-    const std::string copy = target + ".new";
-    const bool haveJournal = Exists(journal);
-    if (haveJournal) {
-        if (auto error = CopyJournal(journal, copy))
-            return HistoryFileError(*error);
-    }
-    if (auto error = SaveToFloppy(db, path, progress, hooks)) {
-        std::remove(copy.c_str());
-        return error;
-    }
-    if (!haveJournal) {
-        for (const char *suffix : {"", "-wal", "-shm"})
-            std::remove((target + suffix).c_str());
-        return std::nullopt;
-    }
-    if (!ReplaceJournal(copy, target)) {
-        const int err = errno;
-        std::remove(copy.c_str());
-        return FileError{FileErrorKind::WriteFailed, std::strerror(err)};
-    }
-    return std::nullopt;
-}
-
-std::optional<FileError> RestoreWithHistory(VesselDatabase &db, const std::string &path,
-                                            const std::string &databasePath, const Progress &progress)
-{
-    const std::string source = HistoryPath(path);
-    const std::string staged = StagedJournalPath(databasePath);
-    if (Exists(source)) {
-        if (auto error = CopyJournal(source, staged))
-            return FileError{FileErrorKind::ReadFailed, HistoryErrorText(*error)};
-    } else {
-        if (auto error = WriteFileAtomically(staged, ""))
-            return error;
-    }
-    if (auto error = Restore(db, path, progress)) {
-        std::remove(staged.c_str());
-        return error;
-    }
-    return std::nullopt;
+    return RestoreVessel(path, databasePath, [&] { return Restore(db, path, progress); });
 }
 
 std::string BackupErrorDescription(const FileError &error)

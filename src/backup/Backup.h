@@ -5,10 +5,8 @@
 // reads such a file back and replaces the whole database in memory, which
 // reaches the database file through the save at the end of the run.
 
-#include "store/DatabaseFile.h"
-#include "store/HistoryJournal.h"
-#include "store/JournalFiles.h"
 #include "model/VesselDatabase.h"
+#include "store/DatabaseFile.h"
 
 #include <optional>
 #include <string>
@@ -33,23 +31,19 @@ std::optional<FileError> SaveToFloppy(const VesselDatabase &db, const std::strin
 // TotalItems.
 std::optional<FileError> Restore(VesselDatabase &db, const std::string &path, const Progress &progress = {});
 
-// The backup with the maintenance history: the journal beside databasePath
-// is copied beside the backup first, under a temporary name, and takes the
-// journal's name (NAME.kbz-history) only when the database's backup has
-// succeeded; a database without a journal removes an older backup's one. So
-// the drive never holds a backup with another backup's history.
-std::optional<FileError> SaveToFloppyWithHistory(const VesselDatabase &db, const std::string &databasePath,
-                                                 const std::string &path, const Progress &progress = {},
-                                                 const IoHooks *hooks = nullptr);
+// The backup with everything that travels with the vessel (its maintenance
+// history): see CopyVessel. The drive never holds a backup with another
+// backup's history.
+std::optional<FileError> BackupToFloppy(const VesselDatabase &db, const std::string &databasePath,
+                                        const std::string &path, const Progress &progress = {},
+                                        const IoHooks *hooks = nullptr);
 
-// The restore with the maintenance history: the backup's journal (or, for a
-// backup without one, an empty file) is staged beside the database as
-// StagedJournalPath and the database restored in memory; the staged journal
-// takes the journal's place with the save of the restored database at the
-// end of the run (CommitHistory) and goes when that save fails. When either
-// part fails, nothing is staged and db is as it was: both or neither.
-std::optional<FileError> RestoreWithHistory(VesselDatabase &db, const std::string &path,
-                                            const std::string &databasePath, const Progress &progress = {});
+// The restore with everything that travels with the vessel: see
+// RestoreVessel. The backup's history takes the journal's place with the
+// save of the restored database at the end of the run, and goes when that
+// save fails. When either part fails, nothing waits and db is as it was.
+std::optional<FileError> RestoreFromFloppy(VesselDatabase &db, const std::string &path, const std::string &databasePath,
+                                           const Progress &progress = {});
 
 // The system's description of a backup or restore failure, for the message
 // after the program's own text: the system's error text, or for a file whose

@@ -1,6 +1,7 @@
 #include "backup/frmFloppy.h"
 
 #include "backup/Backup.h"
+#include "platform/VesselFiles.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QComboBox>
@@ -129,19 +130,17 @@ QString frmFloppy::drive() const
 
 QString frmFloppy::databaseFileName() const
 {
-    return QFile::decodeName(QByteArray::fromStdString(session_.DatabaseFileName));
+    return kbz::platform::ShownPath(session_.DatabaseFileName);
 }
 
 std::string frmFloppy::backupPath() const
 {
-    return kbz::BackupPath(QFile::encodeName(platform_.drives->path(driveLetter())).toStdString(),
-                           session_.DatabaseFileName);
+    return kbz::BackupPath(kbz::platform::LocalPath(platform_.drives->path(driveLetter())), session_.DatabaseFileName);
 }
 
 std::string frmFloppy::databasePath() const
 {
-    const QString name = QFile::decodeName(QByteArray::fromStdString(session_.DatabaseFileName));
-    return QFile::encodeName(QDir(platform_.directory->path()).filePath(name)).toStdString();
+    return kbz::platform::DatabasePathIn(platform_.directory->path(), session_.DatabaseFileName);
 }
 
 void frmFloppy::reject()
@@ -236,8 +235,7 @@ bool frmFloppy::backupCanStart()
     const std::string cause =
         check.risk == kbz::SaveRisk::CannotWrite ? check.detail : kbz::SaveCheckText(check, session_.DatabaseFileName);
     platform_.messages->show(this, MsgIcon::Warning, QStringLiteral("Backup Error"),
-                             QStringLiteral("Unable to backup database.\r\r") +
-                                 QFile::decodeName(QByteArray::fromStdString(cause)));
+                             QStringLiteral("Unable to backup database.\r\r") + kbz::platform::ShownPath(cause));
     return false;
 }
 
@@ -248,7 +246,7 @@ void frmFloppy::SaveToFloppy()
     ProgressBar1->setRange(0, std::max(total, 1));
     ProgressBar1->setValue(0);
     // The journal goes with the database, beside the backup.
-    const auto error = kbz::SaveToFloppyWithHistory(
+    const auto error = kbz::BackupToFloppy(
         session_.db, databasePath(), backupPath(),
         [&](int n, int) {
             ProgressBar1->setValue(std::clamp(n, 0, ProgressBar1->maximum()));
@@ -271,7 +269,7 @@ void frmFloppy::Restore()
     bool ranged = false;
     // Both or neither: the backup's journal is staged and takes the
     // journal's place only with the save of the restored database.
-    const auto error = kbz::RestoreWithHistory(session_.db, backupPath(), databasePath(), [&](int n, int total) {
+    const auto error = kbz::RestoreFromFloppy(session_.db, backupPath(), databasePath(), [&](int n, int total) {
         // The maximum is the item total the backup holds, known once read.
         if (!ranged) {
             ProgressBar1->setRange(0, std::max(total, 1));

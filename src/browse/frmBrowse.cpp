@@ -8,6 +8,7 @@
 #include "model/Cp1252.h"
 #include "model/ItemDetails.h"
 #include "model/StatusRules.h"
+#include "store/Companions.h"
 #include "widgets/Accessible.h"
 #include "widgets/ScreenHelpers.h"
 
@@ -338,7 +339,7 @@ kbz::HistoryReader &frmBrowse::history()
 {
     if (!history_.isOpen()) {
         const std::string &path = session_.file.path();
-        history_.open(path, kbz::VesselIdentity(kbz::Cp1252ToUtf8(session_.db.ProjectName.trimmed()), path));
+        history_.open(path, kbz::VesselIdentity(session_.db, path));
     }
     return history_;
 }

@@ -1,7 +1,8 @@
 #include "cli/CliSupport.h"
 
-#include "store/AtomicFile.h"
 #include "model/Cp1252.h"
+#include "platform/VesselFiles.h"
+#include "store/AtomicFile.h"
 #include "store/DatabaseFile.h"
 
 #include <QFile>
@@ -86,7 +87,7 @@ void PrintError(std::string_view text)
 
 std::string LocalPath(const QString &file)
 {
-    return QFile::encodeName(file).toStdString();
+    return platform::LocalPath(file);
 }
 
 std::optional<VesselDatabase> LoadDatabase(const QString &file, LoadFailure &failure)

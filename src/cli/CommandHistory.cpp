@@ -4,10 +4,11 @@
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "cli/JsonWriter.h"
+#include "store/Companions.h"
 
+#include "query/HistoryExport.h"
 #include "store/HistoryJournal.h"
 #include "store/JournalFiles.h"
-#include "query/HistoryExport.h"
 
 namespace kbz::cli {
 
@@ -109,7 +110,7 @@ int RunHistory(const Invocation &call)
     const std::string path = LocalPath(call.file);
     HistoryOptions options;
     options.readOnly = true;
-    auto journal = HistoryJournal::Open(HistoryPath(path), VesselIdentity(Shown(db->ProjectName), path), options);
+    auto journal = HistoryJournal::Open(HistoryPath(path), VesselIdentity(*db, path), options);
     if (!journal) {
         Complain(QString::fromStdString(HistoryErrorText(journal.error())));
         return ExitFile;

@@ -1,6 +1,7 @@
 #include "platform/VesselFiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -26,6 +27,21 @@ QStringList ListKbzFiles(const QString &directory)
         return c != 0 ? c < 0 : a < b;
     });
     return names;
+}
+
+std::string LocalPath(const QString &path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+QString ShownPath(const std::string &path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+std::string DatabasePathIn(const QString &directory, const std::string &fileName)
+{
+    return LocalPath(QDir(directory).filePath(ShownPath(fileName)));
 }
 
 } // namespace kbz::platform

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+
 namespace kbz::platform {
 
 // The database files of a directory, as the vessel list shows them: regular
@@ -15,5 +17,12 @@ namespace kbz::platform {
 // ("~...", ".kbz.bak", ".kbz.tmp...") never end in ".kbz" this way or are
 // skipped, so a half-written save is never offered as a vessel.
 QStringList ListKbzFiles(const QString &directory);
+
+// A path as the system takes it (the bytes of the file name, as the core
+// holds every path), and such a path or file name as the screens show it.
+std::string LocalPath(const QString &path);
+QString ShownPath(const std::string &path);
+// The database file fileName (as the vessel list chose it) in directory.
+std::string DatabasePathIn(const QString &directory, const std::string &fileName);
 
 } // namespace kbz::platform

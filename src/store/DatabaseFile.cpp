@@ -1,5 +1,7 @@
 #include "store/DatabaseFile.h"
 
+#include "store/CompanionList.h"
+
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -497,7 +499,7 @@ std::optional<FileError> DatabaseFile::save(VesselDatabase &db, const Progress &
     // The file as it was becomes NAME.kbz.bak, so that a wrong change saved
     // by mistake can still be undone by hand. When that fails the save fails
     // with the database file untouched.
-    if (auto error = KeepPreviousVersion(fd_, path_, path_ + ".bak", hooks))
+    if (auto error = KeepPreviousVersion(fd_, path_, CompanionPath(path_, Companion::PreviousVersion), hooks))
         return error;
     if (beforeReplace)
         beforeReplace();

@@ -1,6 +1,7 @@
 #include "store/HistoryJournal.h"
 
 #include "store/AtomicFile.h"
+#include "store/ItemIdentity.h"
 
 #include <sqlite3.h>
 
@@ -19,7 +20,7 @@ namespace kbz {
 namespace {
 
 constexpr const char *kColumns = "id, code, description, action, date_done, previous_due, new_due, interval_months, "
-                                 "postpone_months, remark, entered_at, system_user, done_by, old_code";
+                                 "postpone_months, remark, entered_at, system_user, done_by, old_code, item";
 
 std::optional<std::string> IsoOrNull(const std::optional<Date> &d)
 {
@@ -39,7 +40,6 @@ std::optional<Date> DateOrNull(const std::optional<std::string> &text)
         return std::nullopt;
     return ParseIsoDate(*text);
 }
-
 
 // The schema of version 1. Dates are ISO text, readable by any SQLite tool;
 // `day` is the date done, or the day of entry for the entries without one,
@@ -68,6 +68,59 @@ CREATE INDEX entry_code ON entry(code, id);
 CREATE INDEX entry_day ON entry(day, id);
 )";
 
+// Version 2: each entry names its item (store/ItemIdentity.h), and `item`
+// maps each code in use to the item now there.
+constexpr const char *kSchemaV2 = R"(
+ALTER TABLE entry ADD COLUMN item INTEGER;
+CREATE TABLE item(code TEXT PRIMARY KEY, id INTEGER NOT NULL) WITHOUT ROWID;
+CREATE INDEX entry_item ON entry(item, id);
+)";
+
+// Writes what the rule changed in the map of codes to items.
+void StoreItemCodes(sql::Database &db, ItemCodes &codes)
+{
+    sql::Statement put(db, "INSERT OR REPLACE INTO item(code, id) VALUES (?1, ?2)");
+    sql::Statement drop(db, "DELETE FROM item WHERE code = ?1");
+    for (const auto &[code, item] : codes.takeChanges()) {
+        sql::Statement &st = item ? put : drop;
+        st.reset();
+        st.bind(1, std::string_view(code));
+        if (item)
+            st.bind(2, *item);
+        st.step();
+    }
+}
+
+// Gives every entry of a journal of version 1 its item, following the
+// entries from the first.
+void IdentifyItems(sql::Database &db)
+{
+    std::vector<std::int64_t> ids;
+    std::vector<IdentityStep> steps;
+    {
+        sql::Statement st(db, "SELECT id, action, code, old_code, chain_before FROM entry ORDER BY id");
+        while (st.step()) {
+            ids.push_back(st.int64(0));
+            IdentityStep step;
+            step.action = HistoryActionFromName(st.text(1)).value_or(HistoryAction::RemarkChanged);
+            step.code = st.text(2);
+            step.oldCode = st.optionalText(3);
+            step.group = st.isNull(4) ? 0 : st.int64(4);
+            steps.push_back(std::move(step));
+        }
+    }
+    ItemCodes codes;
+    const auto items = codes.follow(steps);
+    sql::Statement set(db, "UPDATE entry SET item = ?1 WHERE id = ?2");
+    for (std::size_t n = 0; n < ids.size(); ++n) {
+        set.reset();
+        set.bind(1, items[n]);
+        set.bind(2, ids[n]);
+        set.step();
+    }
+    StoreItemCodes(db, codes);
+}
+
 int UserVersion(sql::Database &db)
 {
     sql::Statement st(db, "PRAGMA user_version");
@@ -91,8 +144,28 @@ void Migrate(sql::Database &db, int from, const std::string &identity)
         st.bind(1, std::string_view(identity));
         st.step();
     }
+    if (from < 2) {
+        db.exec(kSchemaV2);
+        IdentifyItems(db);
+    }
     db.exec("PRAGMA user_version = " + std::to_string(kHistorySchemaVersion));
     tx.commit();
+}
+
+// The whole of db in a database in memory, for reading only.
+sql::Database InMemoryCopy(sql::Database &db)
+{
+    auto copy = sql::Database::Open(":memory:", true, false);
+    sqlite3_backup *backup = sqlite3_backup_init(copy.handle(), "main", db.handle(), "main");
+    if (!backup)
+        copy.fail(sqlite3_errcode(copy.handle()));
+    const int stepped = sqlite3_backup_step(backup, -1);
+    const int finished = sqlite3_backup_finish(backup);
+    if (stepped != SQLITE_DONE)
+        copy.fail(stepped);
+    if (finished != SQLITE_OK)
+        copy.fail(finished);
+    return copy;
 }
 
 enum class VesselMatch { Same, Renamed, Other };
@@ -153,11 +226,15 @@ Result<HistoryJournal, HistoryError> HistoryJournal::Open(const std::string &pat
             sqlite3_db_config(journal.db_.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         }
         if (version < kHistorySchemaVersion) {
-            if (options.readOnly) {
+            if (options.readOnly && version == 0) {
                 journal.empty_ = true;
                 journal.db_.close();
                 return journal;
             }
+            // A reader never writes: a journal of an older program is read
+            // through a copy in memory, brought up to date there.
+            if (options.readOnly)
+                journal.db_ = InMemoryCopy(journal.db_);
             Migrate(journal.db_, version, vesselIdentity);
         }
         std::string stored;
@@ -277,12 +354,48 @@ std::optional<HistoryError> HistoryJournal::write(std::vector<HistoryEntry> &ent
             if (st.step())
                 next = st.int64(0);
         }
+        // The items the entries are of: the codes they name, as the journal
+        // has them now, followed through the entries.
+        std::map<int, std::int64_t> regenerationStart;
+        std::vector<std::int64_t> chainBefore(entries.size(), 0);
+        std::vector<std::int64_t> items;
+        ItemCodes codes;
+        {
+            std::vector<IdentityStep> steps;
+            steps.reserve(entries.size());
+            sql::Statement known(db_, "SELECT id FROM item WHERE code = ?1");
+            auto look = [&](const std::string &code) {
+                if (codes.at(code))
+                    return;
+                known.reset();
+                known.bind(1, std::string_view(code));
+                if (known.step())
+                    codes.set(code, known.int64(0));
+            };
+            for (std::size_t n = 0; n < entries.size(); ++n) {
+                const HistoryEntry &e = entries[n];
+                if (e.action == HistoryAction::CodeChanged)
+                    chainBefore[n] = regenerationStart.try_emplace(e.regeneration, next + static_cast<std::int64_t>(n))
+                                         .first->second;
+                look(e.code);
+                if (e.oldCode)
+                    look(*e.oldCode);
+                steps.push_back({e.action, e.code, e.oldCode, chainBefore[n]});
+            }
+            sql::Statement highest(db_, "SELECT coalesce(max(item), 0) + 1 FROM entry");
+            if (highest.step() && highest.int64(0) > codes.next())
+                codes.setNext(highest.int64(0));
+            sql::Statement mapped(db_, "SELECT coalesce(max(id), 0) + 1 FROM item");
+            if (mapped.step() && mapped.int64(0) > codes.next())
+                codes.setNext(mapped.int64(0));
+            items = codes.follow(steps);
+        }
         sql::Statement ins(db_, "INSERT INTO entry(id, code, description, action, date_done, previous_due, new_due, "
                                 "interval_months, postpone_months, remark, entered_at, system_user, done_by, "
-                                "old_code, chain_before, day) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
-                                "?12, ?13, ?14, ?15, ?16)");
-        std::map<int, std::int64_t> regenerationStart;
-        for (auto &e : entries) {
+                                "old_code, chain_before, day, item) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, "
+                                "?11, ?12, ?13, ?14, ?15, ?16, ?17)");
+        for (std::size_t n = 0; n < entries.size(); ++n) {
+            HistoryEntry &e = entries[n];
             const std::int64_t id = next++;
             const std::string enteredAt = IsoDateTime(e.enteredAt);
             ins.reset();
@@ -301,13 +414,15 @@ std::optional<HistoryError> HistoryJournal::write(std::vector<HistoryEntry> &ent
             ins.bind(13, std::string_view(e.doneBy));
             ins.bindOptional(14, e.oldCode);
             if (e.action == HistoryAction::CodeChanged)
-                ins.bind(15, regenerationStart.try_emplace(e.regeneration, id).first->second);
+                ins.bind(15, chainBefore[n]);
             else
                 ins.bindNull(15);
             ins.bind(16, e.dateDone ? FormatIsoDate(*e.dateDone) : enteredAt.substr(0, 10));
+            ins.bind(17, items[n]);
             ins.step();
             e.id = id;
         }
+        StoreItemCodes(db_, codes);
         if (!runs.empty()) {
             sql::Statement mark(db_, "INSERT OR IGNORE INTO meta(key, value) VALUES (?1, '')");
             for (const auto &run : runs) {
@@ -356,59 +471,6 @@ void HistoryJournal::dropStaged()
     staged_ = false;
 }
 
-sql::Statement HistoryJournal::chainStatement()
-{
-    return sql::Statement(db_, "SELECT id, action, old_code, chain_before FROM entry WHERE code = ?1 AND id < ?2 AND "
-                               "action IN ('code changed', 'item added') ORDER BY id DESC LIMIT 1");
-}
-
-HistoryJournal::ChainStep HistoryJournal::chainStepOf(const sql::Statement &st)
-{
-    ChainStep step;
-    step.id = st.int64(0);
-    step.added = st.text(1) == "item added";
-    step.oldCode = st.optionalText(2);
-    if (!st.isNull(3))
-        step.chainBefore = st.int64(3);
-    return step;
-}
-
-HistoryJournal::ChainFinder HistoryJournal::chainQuery(sql::Statement &st)
-{
-    return [&st](const std::string &code, std::int64_t before) -> std::optional<ChainStep> {
-        st.reset();
-        st.bind(1, std::string_view(code));
-        st.bind(2, before);
-        if (!st.step())
-            return std::nullopt;
-        return chainStepOf(st);
-    };
-}
-
-std::vector<HistoryJournal::Span> HistoryJournal::chainOf(const ChainFinder &previous, const std::string &code)
-{
-    std::vector<Span> spans;
-    std::string current = code;
-    std::int64_t before = std::numeric_limits<std::int64_t>::max();
-    // A chain is never longer than the entries it is made of; the bound only
-    // guards against a journal edited by hand into a loop.
-    for (int guard = 0; guard < 100000; ++guard) {
-        const auto step = previous(current, before);
-        if (!step) {
-            spans.push_back({current, 0, before});
-            break;
-        }
-        spans.push_back({current, step->id - 1, before});
-        // An item added under this code is where its history starts: what
-        // was recorded under the code before was another item's.
-        if (step->added || !step->oldCode)
-            break;
-        current = *step->oldCode;
-        before = step->chainBefore.value_or(step->id);
-    }
-    return spans;
-}
-
 namespace {
 
 HistoryEntry ReadEntry(const sql::Statement &st)
@@ -441,83 +503,65 @@ void SortUnique(std::vector<HistoryEntry> &entries)
 
 } // namespace
 
+Result<std::optional<std::int64_t>, HistoryError> HistoryJournal::ItemAt(const std::string &code)
+{
+    if (empty_)
+        return std::optional<std::int64_t>();
+    try {
+        sql::Statement st(db_, "SELECT id FROM item WHERE code = ?1");
+        st.bind(1, std::string_view(code));
+        return st.step() ? std::optional<std::int64_t>(st.int64(0)) : std::nullopt;
+    } catch (const sql::SqlException &e) {
+        return HistoryErrorFromSql(e);
+    }
+}
+
 Result<std::vector<HistoryEntry>, HistoryError> HistoryJournal::ForItems(const std::vector<std::string> &codes)
 {
     std::vector<HistoryEntry> out;
     if (empty_)
         return out;
     try {
-        // Each item costs two lookups or more; for a large group, reading
-        // the whole journal once is cheaper (a lookup costs about as much as
-        // reading twenty rows in order).
+        std::vector<std::int64_t> items;
+        {
+            sql::Statement st(db_, "SELECT id FROM item WHERE code = ?1");
+            for (const auto &code : codes) {
+                st.reset();
+                st.bind(1, std::string_view(code));
+                if (st.step())
+                    items.push_back(st.int64(0));
+            }
+        }
+        std::sort(items.begin(), items.end());
+        items.erase(std::unique(items.begin(), items.end()), items.end());
+        // Each item costs a lookup; for a large group, reading the whole
+        // journal once is cheaper (a lookup costs about as much as reading
+        // twenty rows in order).
         std::int64_t rows = 0;
-        if (codes.size() >= 64) {
+        if (items.size() >= 64) {
             sql::Statement count(db_, "SELECT coalesce(max(id), 0) FROM entry");
             if (count.step())
                 rows = count.int64(0);
         }
-        if (codes.size() >= 64 && static_cast<std::int64_t>(codes.size()) * 20 >= rows) {
-            readForMany(codes, out);
-            SortUnique(out);
+        if (items.size() >= 64 && static_cast<std::int64_t>(items.size()) * 20 >= rows) {
+            sql::Statement st(db_, std::string("SELECT ") + kColumns + " FROM entry ORDER BY id");
+            while (st.step())
+                if (!st.isNull(14) && std::binary_search(items.begin(), items.end(), st.int64(14)))
+                    out.push_back(ReadEntry(st));
             return out;
         }
-        sql::Statement st(db_, std::string("SELECT ") + kColumns +
-                                   " FROM entry WHERE code = ?1 AND id > ?2 AND id < ?3 ORDER BY id");
-        sql::Statement chain = chainStatement();
-        const ChainFinder previous = chainQuery(chain);
-        for (const auto &code : codes) {
-            for (const auto &span : chainOf(previous, code)) {
-                st.reset();
-                st.bind(1, std::string_view(span.code));
-                st.bind(2, span.after);
-                st.bind(3, span.before);
-                while (st.step())
-                    out.push_back(ReadEntry(st));
-            }
+        sql::Statement st(db_, std::string("SELECT ") + kColumns + " FROM entry WHERE item = ?1 ORDER BY id");
+        for (const auto item : items) {
+            st.reset();
+            st.bind(1, item);
+            while (st.step())
+                out.push_back(ReadEntry(st));
         }
     } catch (const sql::SqlException &e) {
         return HistoryErrorFromSql(e);
     }
     SortUnique(out);
     return out;
-}
-
-void HistoryJournal::readForMany(const std::vector<std::string> &codes, std::vector<HistoryEntry> &out)
-{
-    // Every code change and addition, by code, oldest first: the chains are
-    // followed in memory.
-    std::unordered_map<std::string, std::vector<ChainStep>> changes;
-    {
-        sql::Statement st(db_, "SELECT id, action, old_code, chain_before, code FROM entry WHERE action IN "
-                               "('code changed', 'item added') ORDER BY id");
-        while (st.step())
-            changes[st.text(4)].push_back(chainStepOf(st));
-    }
-    const ChainFinder previous = [&changes](const std::string &code, std::int64_t before) -> std::optional<ChainStep> {
-        const auto found = changes.find(code);
-        if (found == changes.end())
-            return std::nullopt;
-        const auto &steps = found->second;
-        const auto after = std::lower_bound(steps.begin(), steps.end(), before,
-                                            [](const ChainStep &step, std::int64_t id) { return step.id < id; });
-        if (after == steps.begin())
-            return std::nullopt;
-        return *std::prev(after);
-    };
-    std::unordered_map<std::string, std::vector<std::pair<std::int64_t, std::int64_t>>> spans;
-    for (const auto &code : codes)
-        for (const auto &span : chainOf(previous, code))
-            spans[span.code].emplace_back(span.after, span.before);
-    sql::Statement st(db_, std::string("SELECT ") + kColumns + " FROM entry ORDER BY id");
-    while (st.step()) {
-        const auto found = spans.find(st.text(1));
-        if (found == spans.end())
-            continue;
-        const std::int64_t id = st.int64(0);
-        if (std::any_of(found->second.begin(), found->second.end(),
-                        [id](const auto &span) { return id > span.first && id < span.second; }))
-            out.push_back(ReadEntry(st));
-    }
 }
 
 Result<std::vector<HistoryEntry>, HistoryError> HistoryJournal::ForItem(const std::string &code)
@@ -554,22 +598,13 @@ Result<HistorySummary, HistoryError> HistoryJournal::Summary(const std::string &
     if (empty_)
         return summary;
     try {
-        sql::Statement st(db_, "SELECT count(*), max(day) FROM entry WHERE code = ?1 AND id > ?2 AND id < ?3");
-        std::optional<std::string> last;
-        sql::Statement chain = chainStatement();
-        for (const auto &span : chainOf(chainQuery(chain), code)) {
-            st.reset();
-            st.bind(1, std::string_view(span.code));
-            st.bind(2, span.after);
-            st.bind(3, span.before);
-            if (st.step()) {
-                summary.count += static_cast<int>(st.int64(0));
-                const auto day = st.optionalText(1);
-                if (day && (!last || *day > *last))
-                    last = day;
-            }
+        sql::Statement st(db_,
+                          "SELECT count(*), max(day) FROM entry WHERE item = (SELECT id FROM item WHERE code = ?1)");
+        st.bind(1, std::string_view(code));
+        if (st.step()) {
+            summary.count = static_cast<int>(st.int64(0));
+            summary.lastDate = DateOrNull(st.optionalText(1));
         }
-        summary.lastDate = DateOrNull(last);
     } catch (const sql::SqlException &e) {
         return HistoryErrorFromSql(e);
     }
@@ -577,4 +612,3 @@ Result<HistorySummary, HistoryError> HistoryJournal::Summary(const std::string &
 }
 
 } // namespace kbz
-

@@ -4,13 +4,12 @@
 // the database file (one last date per item) cannot. The database file's
 // format is untouched; a database without a journal works as before.
 //
-// An item is followed across M-Code regeneration by its code-change entries
-// (old code -> new code): the history of the item now at code C is the
-// entries under C since it got C, then those under its previous code before
-// that change, and so on back. The code changes of one regeneration happen at
-// once, so the entries of one regeneration share a starting point (see
-// HistoryEntry::regeneration) and a code given up and taken by another item in
-// the same regeneration is not confused.
+// Every entry names its item by the item's identity, which code regeneration
+// does not change (store/ItemIdentity.h): the history of the item now at code
+// C is the entries of the item the journal has at C. A journal of version 1,
+// which knew items only by their codes and code-change entries, is given its
+// identities when a writer first opens it; a reader brings a copy in memory
+// up to date and leaves the file as it was.
 //
 // Text in the journal is UTF-8; the entries are built from the file's
 // Windows-1252 bytes by HistoryEntryFor.
@@ -28,7 +27,7 @@
 
 namespace kbz {
 
-inline constexpr int kHistorySchemaVersion = 1;
+inline constexpr int kHistorySchemaVersion = 2;
 
 struct HistoryOptions {
     int busyTimeoutMs = 3000;
@@ -73,7 +72,10 @@ public:
     // Forgets every run recorded: for when nothing names them any more.
     std::optional<HistoryError> ForgetRuns();
 
-    // Oldest first. The item now at code, following its code changes back.
+    // The identity of the item now at code (store/ItemIdentity.h), if the
+    // journal knows one.
+    Result<std::optional<std::int64_t>, HistoryError> ItemAt(const std::string &code);
+    // Oldest first. The item now at code, whatever codes it had before.
     Result<std::vector<HistoryEntry>, HistoryError> ForItem(const std::string &code);
     // The items now at these codes (a group), each followed back, merged.
     Result<std::vector<HistoryEntry>, HistoryError> ForItems(const std::vector<std::string> &codes);
@@ -85,34 +87,9 @@ public:
     bool isOpen() const { return db_.isOpen(); }
 
 private:
-    struct Span {
-        std::string code;
-        std::int64_t after;  // ids > after
-        std::int64_t before; // ids < before
-    };
     // The entries in an open transaction; toLog writes its pages to the log.
     std::optional<HistoryError> write(std::vector<HistoryEntry> &entries, const std::vector<std::string> &runs,
                                       bool toLog);
-    // The change that gave an item its code: the last code change or
-    // addition under code before the entry `before`.
-    struct ChainStep {
-        std::int64_t id = 0;
-        bool added = false;                 // an item added: its history starts here
-        std::optional<std::string> oldCode; // the code it had before
-        std::optional<std::int64_t> chainBefore;
-    };
-    // From a row whose first columns are id, action, old_code, chain_before.
-    static ChainStep chainStepOf(const sql::Statement &row);
-    using ChainFinder = std::function<std::optional<ChainStep>(const std::string &code, std::int64_t before)>;
-    // Asks the journal, one query a step: for a few items.
-    ChainFinder chainQuery(sql::Statement &chain);
-    sql::Statement chainStatement();
-    // The spans of entries that are the history of the item now at code.
-    static std::vector<Span> chainOf(const ChainFinder &previous, const std::string &code);
-    // ForItems for many items: the journal read once.
-    void readForMany(const std::vector<std::string> &codes, std::vector<HistoryEntry> &out);
-    void read(const std::string &sqlTail, const std::vector<std::string> &texts, std::int64_t lo, std::int64_t hi,
-              std::vector<HistoryEntry> &out);
 
     sql::Database db_;
     bool empty_ = false;  // opened read-only with no file

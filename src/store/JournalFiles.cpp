@@ -1,5 +1,7 @@
 #include "store/JournalFiles.h"
 
+#include "store/CompanionList.h"
+
 #include "store/AtomicFile.h"
 #include "store/Sqlite.h"
 
@@ -16,7 +18,7 @@ namespace kbz {
 
 std::string HistoryPath(const std::string &databasePath)
 {
-    return databasePath + "-history";
+    return CompanionPath(databasePath, Companion::History);
 }
 
 std::string VesselIdentity(std::string_view projectNameUtf8, const std::string &databasePath)

@@ -1,5 +1,7 @@
 #include "store/PendingHistory.h"
 
+#include "store/CompanionList.h"
+
 #include "store/JournalFiles.h"
 
 #include <algorithm>
@@ -136,17 +138,16 @@ std::optional<PendingEntry> ReadEntry(const std::string &line)
     return PendingEntry{std::move(e), f.size() > 14 ? Unescape(f[14]) : std::string()};
 }
 
-
 } // namespace
 
 std::string PendingHistoryPath(const std::string &databasePath)
 {
-    return databasePath + "-history-pending";
+    return CompanionPath(databasePath, Companion::HistoryPending);
 }
 
 std::string StagedJournalPath(const std::string &databasePath)
 {
-    return HistoryPath(databasePath) + "-restored";
+    return CompanionPath(databasePath, Companion::HistoryRestored);
 }
 
 std::optional<Fingerprint> FingerprintOf(const std::string &path)

@@ -1,5 +1,7 @@
 #include "store/SaveCheck.h"
 
+#include "store/CompanionList.h"
+
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -170,7 +172,7 @@ SaveCheck CheckSave(int fd, const std::string &path, const IoHooks *hooks)
     // The previous version replaces NAME.bak by a rename, which a folder of
     // that name refuses, and so does a folder that lets only the owners of
     // its files rename them (the sticky bit of a shared folder).
-    const std::string previous = path + ".bak";
+    const std::string previous = CompanionPath(path, Companion::PreviousVersion);
     struct stat bak {};
     if (::lstat(previous.c_str(), &bak) == 0) {
         struct stat folder {};

@@ -3,9 +3,9 @@
 #include "backup/Backup.h"
 #include "store/DatabaseFile.h"
 #include "store/HistoryJournal.h"
-#include "store/JournalFiles.h"
 #include "store/HistoryRecovery.h"
 #include "store/HistorySave.h"
+#include "store/JournalFiles.h"
 #include "support/Builders.h"
 #include "support/ScratchDir.h"
 
@@ -301,7 +301,7 @@ protected:
 TEST_F(HistoryBackupTest, TheBackupCarriesTheJournalOrNoneAtAll)
 {
     Record(HistoryPath(database), "on board");
-    ASSERT_FALSE(SaveToFloppyWithHistory(SmallDb(), database, path));
+    ASSERT_FALSE(BackupToFloppy(SmallDb(), database, path));
     EXPECT_EQ(Remarks(HistoryPath(path)), (std::vector<std::string>{"on board"}));
 
     // A failed backup leaves the previous one whole, its journal included.
@@ -311,13 +311,13 @@ TEST_F(HistoryBackupTest, TheBackupCarriesTheJournalOrNoneAtAll)
         errno = ENOSPC;
         return -1;
     };
-    EXPECT_TRUE(SaveToFloppyWithHistory(SmallDb("MV CHANGED"), database, path, {}, &failing));
+    EXPECT_TRUE(BackupToFloppy(SmallDb("MV CHANGED"), database, path, {}, &failing));
     EXPECT_EQ(Remarks(HistoryPath(path)), (std::vector<std::string>{"on board"}));
     EXPECT_FALSE(fs::exists(HistoryPath(path) + ".new"));
 
     // A database without a journal leaves no older one in its backup.
     fs::remove(HistoryPath(database));
-    ASSERT_FALSE(SaveToFloppyWithHistory(SmallDb(), database, path));
+    ASSERT_FALSE(BackupToFloppy(SmallDb(), database, path));
     EXPECT_FALSE(fs::exists(HistoryPath(path)));
 }
 
@@ -377,7 +377,7 @@ TEST_F(HistoryBackupTest, ARestorePutsBackBothOrNeither)
         c.prepare(path);
         VesselDatabase db = SmallDb("MV IN MEMORY");
         const VesselDatabase before = db;
-        const bool restored = !RestoreWithHistory(db, path, database);
+        const bool restored = !RestoreFromFloppy(db, path, database);
         EXPECT_EQ(restored, c.restores);
         EXPECT_EQ(db == before, !c.restores);
         EXPECT_EQ(fs::exists(StagedJournalPath(database)), c.restores);
@@ -415,7 +415,7 @@ TEST_F(HistoryBackupTest, ARunKilledAfterARestoreIsSettledAtTheNextLogIn)
         fs::remove(HistoryPath(path));
         Record(HistoryPath(path), "in the backup");
         VesselDatabase db = SmallDb("MV IN MEMORY");
-        ASSERT_FALSE(RestoreWithHistory(db, path, database));
+        ASSERT_FALSE(RestoreFromFloppy(db, path, database));
         ASSERT_TRUE(PrepareHistory(database, {}));
         if (savedBeforeKilled) {
             ASSERT_FALSE(WriteFileAtomically(database, SerializeDatabaseAsHeld(db)));

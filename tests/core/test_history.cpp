@@ -3,12 +3,12 @@
 // journal does to a run's entries and to the database file.
 
 #include "model/Cp1252.h"
+#include "query/HistoryExport.h"
 #include "store/DatabaseFile.h"
 #include "store/HistoryJournal.h"
-#include "store/JournalFiles.h"
 #include "store/HistoryRecovery.h"
 #include "store/HistorySave.h"
-#include "query/HistoryExport.h"
+#include "store/JournalFiles.h"
 #include "support/Builders.h"
 
 #include <gtest/gtest.h>
@@ -730,6 +730,58 @@ pid_t HoldWriteLock(const std::string &path)
 
 } // namespace
 
+TEST_F(HistoryTest, AJournalOfTheFirstVersionIsReadAsItIsAndTakesItsItemsWhenWritten)
+{
+    using V = std::vector<std::string>;
+    // Codes swapped in one regeneration, an item removed and a new one added
+    // under its code, written by this program and then taken back to the
+    // shape of the first version, which knew items by their codes only.
+    {
+        auto j = Open();
+        std::vector<HistoryEntry> run{Entry("X", HistoryAction::MaintenanceDone, "A at X"),
+                                      Entry("W", HistoryAction::MaintenanceDone, "B at W"),
+                                      Entry("V", HistoryAction::MaintenanceDone, "D at V"),
+                                      CodeChange("W", "X", 1),
+                                      CodeChange("X", "Y", 1),
+                                      Entry("Y", HistoryAction::RemarkChanged, "A at Y"),
+                                      Entry("V", HistoryAction::ItemRemoved, "D gone"),
+                                      Entry("V", HistoryAction::ItemAdded, "E at V")};
+        ASSERT_FALSE(j.Append(run));
+        ASSERT_FALSE(j.Flush());
+    }
+    RawSql(journal, "DROP INDEX entry_item; DROP TABLE item; ALTER TABLE entry DROP COLUMN item; "
+                    "PRAGMA user_version = 1; PRAGMA journal_mode = DELETE;");
+    const std::string before = Read(journal);
+
+    // A reader follows the items in a copy of its own and leaves the file.
+    HistoryOptions reading;
+    reading.readOnly = true;
+    {
+        auto r = HistoryJournal::Open(journal, kIdentity, reading);
+        ASSERT_TRUE(r.ok());
+        EXPECT_EQ(Remarks(*r->ForItem("Y")), (V{"A at X", "", "A at Y"}));
+        EXPECT_EQ(Remarks(*r->ForItem("X")), (V{"B at W", ""}));
+        EXPECT_EQ(Remarks(*r->ForItem("V")), (V{"E at V"}));
+    }
+    EXPECT_EQ(Read(journal), before);
+    EXPECT_FALSE(fs::exists(journal + "-wal"));
+
+    // A writer brings the file up to date once: the same items, each with an
+    // identity of its own that the next regeneration keeps.
+    auto j = Open();
+    const auto a = *j.ItemAt("Y"), b = *j.ItemAt("X"), e = *j.ItemAt("V");
+    ASSERT_TRUE(a && b && e);
+    EXPECT_NE(*a, *b);
+    EXPECT_NE(*e, *a);
+    std::vector<HistoryEntry> later{CodeChange("Y", "Z", 1), Entry("Z", HistoryAction::MaintenanceDone, "A at Z")};
+    ASSERT_FALSE(j.Append(later));
+    EXPECT_EQ(*j.ItemAt("Z"), a);
+    EXPECT_FALSE(*j.ItemAt("Y"));
+    EXPECT_EQ(Remarks(*j.ForItem("Z")), (V{"A at X", "", "A at Y", "", "A at Z"}));
+    EXPECT_EQ(Remarks(*j.ForItem("V")), (V{"E at V"}));
+    EXPECT_EQ(j.Summary("Z")->count, 5);
+}
+
 TEST_F(HistoryTest, ABadJournalNeverCostsTheDatabaseOrASavedEntry)
 {
     const JournalFault faults[] = {
@@ -749,7 +801,7 @@ TEST_F(HistoryTest, ABadJournalNeverCostsTheDatabaseOrASavedEntry)
         {"newer schema",
          [](const std::string &p) {
              MakeJournal(p, kIdentity, 1);
-             RawSql(p, "PRAGMA user_version = 2");
+             RawSql(p, ("PRAGMA user_version = " + std::to_string(kHistorySchemaVersion + 1)).c_str());
          },
          HistoryErrorKind::NewerSchema, true},
         {"read-only", [](const std::string &p) { MakeJournal(p, kIdentity, 1); }, HistoryErrorKind::ReadOnly, false,
@@ -861,7 +913,7 @@ TEST_F(HistoryTest, TheLogInCheckMovesAsideOnlyAJournalThatCanNeverBeUsed)
         {"newer schema",
          [](const std::string &p) {
              MakeJournal(p, kIdentity, 1);
-             RawSql(p, "PRAGMA user_version = 2");
+             RawSql(p, ("PRAGMA user_version = " + std::to_string(kHistorySchemaVersion + 1)).c_str());
          },
          HistoryErrorKind::NewerSchema},
         {"locked by another process", [](const std::string &p) { MakeJournal(p, kIdentity, 1); }, std::nullopt, true},

@@ -11,7 +11,7 @@
 #include "app/frmSplash.h"
 #include "app/frmStatus.h"
 #include "app/frmVss.h"
-#include "app/qt/Module1.h"
+#include "app/qt/ProgramRun.h"
 #include "backup/frmFloppy.h"
 #include "browse/frmBrowse.h"
 #include "browse/frmFind.h"
@@ -20,10 +20,10 @@
 #include "edit/frmEdit.h"
 #include "edit/frmVName.h"
 #include "model/Cp1252.h"
-#include "store/DatabaseFile.h"
 #include "print/frmPrint.h"
 #include "query/frmQuery1.h"
 #include "query/frmQuery2.h"
+#include "store/DatabaseFile.h"
 #include "support/Builders.h"
 #include "support/TestPlatform.h"
 
@@ -797,7 +797,7 @@ TEST(UserTextShownLiterally, EveryScreenShowsMarkupInNamesAsTyped)
         return true;
     });
     script.start();
-    EXPECT_EQ(Module1::RunProgram(session, platform), 0);
+    EXPECT_EQ(ProgramRun::RunProgram(session, platform), 0);
 
     // Each screen showed the user's text somewhere, literally.
     for (const char *screen :

@@ -6,12 +6,12 @@
 #include "StartUpSupport.h"
 #include "support/Control.h"
 
-#include "app/qt/Module1.h"
+#include "app/qt/ProgramRun.h"
 #include "browse/frmBrowse.h"
 #include "model/Cp1252.h"
-#include "store/DatabaseFile.h"
 #include "model/DemoVessel.h"
 #include "platform/QtPrinters.h"
+#include "store/DatabaseFile.h"
 #include "support/TestPlatform.h"
 
 #include <QApplication>
@@ -180,7 +180,7 @@ protected:
         });
         Watchdog dog(240);
         script.start();
-        const int status = Module1::RunProgram(session, p, nullptr);
+        const int status = ProgramRun::RunProgram(session, p, nullptr);
         EXPECT_FALSE(dog.fired());
         return status;
     }

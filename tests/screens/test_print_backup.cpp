@@ -4,13 +4,13 @@
 
 #include "StartUpSupport.h"
 #include "app/frmMain.h"
-#include "app/qt/Module1.h"
+#include "app/qt/ProgramRun.h"
 #include "backup/frmFloppy.h"
-#include "store/HistoryJournal.h"
-#include "store/JournalFiles.h"
 #include "model/Printer.h"
 #include "platform/QtPrinters.h"
 #include "print/frmPrint.h"
+#include "store/HistoryJournal.h"
+#include "store/JournalFiles.h"
 #include "support/TestPlatform.h"
 
 #include <QCheckBox>
@@ -623,7 +623,7 @@ TEST(BackupRun, RestoreEndsTheRunAndIsSaved)
 
     Watchdog dog(20);
     script.start();
-    EXPECT_EQ(Module1::RunProgram(session, p), 0);
+    EXPECT_EQ(ProgramRun::RunProgram(session, p), 0);
     EXPECT_EQ(script.seen(),
               (std::vector<QString>{QStringLiteral("frmVss"), QStringLiteral("frmLogin"), QStringLiteral("frmSplash"),
                                     QStringLiteral("frmMain"), QStringLiteral("frmFloppy")}));

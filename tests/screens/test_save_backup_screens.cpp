@@ -5,7 +5,7 @@
 #include "OpenedShipFixture.h"
 #include "StartUpSupport.h"
 #include "app/frmVss.h"
-#include "app/qt/Module1.h"
+#include "app/qt/ProgramRun.h"
 #include "support/TestPlatform.h"
 
 #include <QDir>
@@ -31,7 +31,7 @@ protected:
 
 TEST_F(SaveAtExitBackup, VesselListOffersTheDatabaseButNotItsBak)
 {
-    ASSERT_TRUE(Module1::SaveDatabase(session, p));
+    ASSERT_TRUE(ProgramRun::SaveDatabase(session, p));
     EXPECT_EQ(ReadBytes(path + QStringLiteral(".bak")), before);
     EXPECT_TRUE(tp.messages().empty());
 
@@ -54,7 +54,7 @@ TEST_F(SaveAtExitBackup, BakThatCannotBeWrittenIsTheWriteError)
         }
         return ::rename(from, to);
     };
-    EXPECT_FALSE(Module1::SaveDatabase(session, p, &hooks));
+    EXPECT_FALSE(ProgramRun::SaveDatabase(session, p, &hooks));
     ASSERT_EQ(tp.messages().size(), 1u);
     EXPECT_EQ(tp.messages()[0].icon, MsgIcon::Error);
     EXPECT_EQ(tp.messages()[0].title, QStringLiteral("Write Error"));

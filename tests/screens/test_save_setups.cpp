@@ -1,5 +1,5 @@
 // The save set-ups that used to cost a run's work at exit, each through the
-// real log-in and exit (Module1::RunProgram), the screens driven as a user
+// real log-in and exit (ProgramRun::RunProgram), the screens driven as a user
 // would: what the program said, and where the changes ended up. Every row
 // ends with the changes in a file, whole, or still held by the running
 // program until the user explicitly gives them up; never a half-written file.
@@ -9,7 +9,7 @@
 // disk that fills up during the run.
 
 #include "StartUpSupport.h"
-#include "app/qt/Module1.h"
+#include "app/qt/ProgramRun.h"
 #include "store/HistoryRecovery.h"
 #include "store/HistorySave.h"
 #include "support/ChildProcess.h"
@@ -361,7 +361,7 @@ protected:
         {
             Watchdog dog(20);
             script.start();
-            report.status = Module1::RunProgram(session, p, &hooks);
+            report.status = ProgramRun::RunProgram(session, p, &hooks);
             report.watchdog = dog.fired();
         }
         report.fullAccess = session.FullAccess;

@@ -1,5 +1,5 @@
 // Faults on every path that writes a file, as the user meets them: the save
-// at exit (Module1::SaveDatabase), the backup (frmFloppy) and the PDF output
+// at exit (ProgramRun::SaveDatabase), the backup (frmFloppy) and the PDF output
 // of a printout (frmPrn on the PDF printer). Each fault gives the screen's
 // own message, and the database file, the previous backup and the PDF
 // directory are left whole: no half-written file beside them.
@@ -11,7 +11,7 @@
 
 #include "OpenedShipFixture.h"
 #include "StartUpSupport.h"
-#include "app/qt/Module1.h"
+#include "app/qt/ProgramRun.h"
 #include "backup/frmFloppy.h"
 #include "platform/QtPrinters.h"
 #include "print/frmPrint.h"
@@ -175,7 +175,7 @@ TEST_P(SaveAtExit, ReportsTheWriteErrorAndKeepsTheOldFile)
 {
     const SaveFault &c = GetParam();
     Injector injector(c.fault, c.databaseItself ? ".ship.kbz.tmp" : "");
-    EXPECT_FALSE(Module1::SaveDatabase(session, p, injector.hooks()));
+    EXPECT_FALSE(ProgramRun::SaveDatabase(session, p, injector.hooks()));
     EXPECT_TRUE(injector.fired());
 
     ASSERT_EQ(tp.messages().size(), 1u);
@@ -207,7 +207,7 @@ TEST_F(ChangedShip, FolderRefusingNewFilesIsWrittenInPlaceWithoutAMessage)
 {
     const Fault refused = *std::find_if(std::begin(kFaults), std::end(kFaults), RefusesNewFiles);
     Injector injector(refused, "");
-    EXPECT_TRUE(Module1::SaveDatabase(session, p, injector.hooks()));
+    EXPECT_TRUE(ProgramRun::SaveDatabase(session, p, injector.hooks()));
     EXPECT_TRUE(injector.fired());
     EXPECT_TRUE(tp.messages().empty());
     auto saved = ParseDatabase(ReadBytes(path));
@@ -237,7 +237,7 @@ TEST(SaveAtExitUnderneath, FileRemovedOrReplacedIsWrittenAgain)
         if (replaced)
             WriteKbz(tp.dirPath(), QStringLiteral("ship.kbz"), SmallDb("MV SOMEONE ELSE"));
 
-        EXPECT_TRUE(Module1::SaveDatabase(session, p));
+        EXPECT_TRUE(ProgramRun::SaveDatabase(session, p));
         EXPECT_TRUE(tp.messages().empty());
         auto saved = ParseDatabase(ReadBytes(path));
         ASSERT_TRUE(saved.ok());
@@ -264,7 +264,7 @@ TEST(SaveAtExitUnderneath, DirectoryRemovedIsAWriteError)
     session.db = SmallDb("MV AFTER");
     ASSERT_TRUE(QDir(sub).removeRecursively());
 
-    EXPECT_FALSE(Module1::SaveDatabase(session, p));
+    EXPECT_FALSE(ProgramRun::SaveDatabase(session, p));
     ASSERT_EQ(tp.messages().size(), 1u);
     EXPECT_EQ(tp.messages()[0].title, QStringLiteral("Write Error"));
     EXPECT_EQ(tp.messages()[0].text, kSaveFailed + SystemText(ENOENT));

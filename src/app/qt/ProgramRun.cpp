@@ -1,4 +1,4 @@
-#include "app/qt/Module1.h"
+#include "app/qt/ProgramRun.h"
 
 #include "app/frmLogin.h"
 #include "app/frmMain.h"
@@ -6,9 +6,8 @@
 #include "app/frmSplash.h"
 #include "app/frmVss.h"
 #include "app/qt/ProgressPicture.h"
-#include "model/Cp1252.h"
-#include "store/HistoryRecovery.h"
-#include "store/HistorySave.h"
+#include "platform/VesselFiles.h"
+#include "store/Companions.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QApplication>
@@ -26,7 +25,7 @@ using kbz::platform::MsgAnswer;
 using kbz::platform::MsgButtons;
 using kbz::platform::MsgIcon;
 
-namespace Module1 {
+namespace ProgramRun {
 
 namespace {
 constexpr int kExitOk = 0;
@@ -50,16 +49,6 @@ WithSaveScreen(kbz::Session &session, const kbz::platform::Platform &platform,
     return error;
 }
 
-QString DatabasePath(const kbz::Session &session)
-{
-    return QFile::decodeName(QByteArray::fromStdString(session.file.path()));
-}
-
-std::string IdentityFor(const kbz::Session &session, const std::string &databasePath)
-{
-    return kbz::VesselIdentity(kbz::Cp1252ToUtf8(session.db.ProjectName.trimmed()), databasePath);
-}
-
 // What became of history entries, when it is not simply "all kept".
 void ShowHistoryOutcome(const kbz::platform::Platform &platform, const kbz::HistoryOutcome &outcome)
 {
@@ -76,16 +65,7 @@ void RecoverHistory(kbz::Session &session, const kbz::platform::Platform &platfo
     session.RunHistory.clear();
     session.DoneBy.clear();
     session.SystemUser = platform.account->userName().toStdString();
-    const std::string path = session.file.path();
-    kbz::HistoryRunOptions options;
-    options.now = platform.clock->now();
-    const std::string identity = IdentityFor(session, path);
-    auto outcome = kbz::RecoverPendingHistory(path, identity, options);
-    // A journal that will never take the run's entries is told of now; with
-    // read-only access nothing is moved, and the History button tells.
-    if (outcome.message.empty() && session.FullAccess)
-        outcome = kbz::CheckJournal(path, identity, options);
-    ShowHistoryOutcome(platform, outcome);
+    ShowHistoryOutcome(platform, kbz::StartRun(session, platform.clock->now()));
 }
 
 // The way out when the database's own folder keeps refusing the save: the
@@ -93,7 +73,7 @@ void RecoverHistory(kbz::Session &session, const kbz::platform::Platform &platfo
 // itself stays as it was. True when the work is now kept there.
 bool SaveElsewhere(kbz::Session &session, const kbz::platform::Platform &platform, const kbz::IoHooks *hooks)
 {
-    const QString current = DatabasePath(session);
+    const QString current = kbz::platform::ShownPath(session.file.path());
     const QString chosen = platform.files->saveFileName(nullptr, QStringLiteral("Save Database As"), current,
                                                         QStringLiteral("KBZ database (*.kbz)"));
     if (chosen.isEmpty())
@@ -101,55 +81,25 @@ bool SaveElsewhere(kbz::Session &session, const kbz::platform::Platform &platfor
     // The database's own name is the save that has just failed, tried again.
     if (QFileInfo(chosen).absoluteFilePath() == QFileInfo(current).absoluteFilePath())
         return SaveDatabase(session, platform, hooks);
+    kbz::HistoryOutcome history;
 
-    const std::string target = QFile::encodeName(chosen).toStdString();
-    // The history goes with the database: the journal as it stands, copied
-    // beside the new file, takes the run's entries once that file is saved.
-    // A backup restored during the run brings its own journal (an empty
-    // file for a backup without one).
-    const std::string staged = kbz::StagedJournalPath(session.file.path());
-    const std::string journal = QFileInfo::exists(QFile::decodeName(QByteArray::fromStdString(staged)))
-                                    ? staged
-                                    : kbz::HistoryPath(session.file.path());
-    const QFileInfo journalInfo(QFile::decodeName(QByteArray::fromStdString(journal)));
-    const bool hasJournal = journalInfo.exists() && journalInfo.size() > 0;
-    kbz::PrepareHistory(target, session.RunHistory);
-    const auto error = WithSaveScreen(session, platform, [&](const kbz::Progress &progress) {
-        return kbz::SaveDatabaseAs(session.db, target, progress, hooks);
+    const auto saved = WithSaveScreen(session, platform, [&](const kbz::Progress &progress) {
+        const auto outcome =
+            kbz::SaveRunAs(session, kbz::platform::LocalPath(chosen), platform.clock->now(), progress, hooks);
+        history = outcome.history;
+        return outcome.error;
     });
     const QString shown = QDir::toNativeSeparators(chosen);
-    if (error) {
-        kbz::AbandonHistory(target);
+    if (saved) {
         platform.messages->show(nullptr, MsgIcon::Error, QStringLiteral("Write Error"),
                                 QStringLiteral("Unable to save database as ") + shown + QStringLiteral(".\r\r") +
-                                    FileErrorText(*error));
+                                    FileErrorText(*saved));
         return false;
     }
-    std::optional<kbz::HistoryError> copyError;
-    const std::string targetJournal = kbz::HistoryPath(target);
-    if (hasJournal) {
-        copyError = kbz::CopyJournal(journal, targetJournal);
-    } else {
-        // A file replaced by the save takes its history with it.
-        for (const char *suffix : {"", "-wal", "-shm"})
-            std::remove((targetJournal + suffix).c_str());
-    }
-    kbz::HistoryRunOptions options;
-    options.now = platform.clock->now();
-    kbz::HistoryOutcome outcome = kbz::CommitHistory(target, IdentityFor(session, target), session.RunHistory, options);
-    if (copyError) {
-        outcome.message =
-            "The maintenance history could not be copied beside the new file: " + kbz::HistoryErrorText(*copyError) +
-            (outcome.message.empty() ? "" : " ") + outcome.message;
-        outcome.error = outcome.error ? outcome.error : copyError;
-    }
-    // The database file itself keeps its history as it was.
-    kbz::AbandonHistory(session.file.path());
-    session.RunHistory.clear();
     platform.messages->show(nullptr, MsgIcon::Information, QStringLiteral("Database Saved"),
                             QStringLiteral("The database has been saved as ") + shown + QStringLiteral(".\r\r") +
                                 QFileInfo(current).fileName() + QStringLiteral(" itself has not been changed."));
-    ShowHistoryOutcome(platform, outcome);
+    ShowHistoryOutcome(platform, history);
     return true;
 }
 
@@ -235,7 +185,7 @@ int RunProgram(kbz::Session &session, const kbz::platform::Platform &platform, c
             break;
         if (next == AfterFailedSave::EndWithoutSaving) {
             // The run's entries go with the changes they record.
-            kbz::AbandonHistory(session.file.path());
+            kbz::EndRunUnsaved(session.file.path());
             status = kExitFailure;
             break;
         }
@@ -246,29 +196,21 @@ int RunProgram(kbz::Session &session, const kbz::platform::Platform &platform, c
 
 bool SaveDatabase(kbz::Session &session, const kbz::platform::Platform &platform, const kbz::IoHooks *hooks)
 {
-    // The run's history entries wait beside the database from just before
-    // the save until they are in the journal, so a crash in between loses
-    // none of a saved change and adds none of an unsaved one.
-    const std::string path = session.file.path();
-    kbz::HistoryRunOptions options;
-    options.now = platform.clock->now();
-    kbz::HistorySave history(path, IdentityFor(session, path), session.RunHistory, options);
+    kbz::HistoryOutcome history;
     const auto error = WithSaveScreen(session, platform, [&](const kbz::Progress &progress) {
-        return session.file.save(session.db, progress, hooks, [&] { history.beforeReplace(); });
+        const auto outcome = kbz::SaveRun(session, platform.clock->now(), progress, hooks);
+        history = outcome.history;
+        return outcome.error;
     });
     if (error) {
-        history.abandon();
         platform.messages->show(nullptr, MsgIcon::Error, QStringLiteral("Write Error"),
                                 QStringLiteral("Unable to save database. The changes are not lost: the program "
                                                "keeps them until they are saved.\r\r") +
                                     FileErrorText(*error));
         return false;
     }
-    const auto outcome = history.commit();
-    session.RunHistory.clear();
-    session.file.close();
-    ShowHistoryOutcome(platform, outcome);
+    ShowHistoryOutcome(platform, history);
     return true;
 }
 
-} // namespace Module1
+} // namespace ProgramRun

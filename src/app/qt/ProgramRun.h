@@ -6,7 +6,7 @@
 #include "store/Session.h"
 #include "platform/Platform.h"
 
-namespace Module1 {
+namespace ProgramRun {
 
 // Runs the program: single-copy check, vessel list, log-in, loading screen,
 // main menu, save. Returns the exit status: 0 for a run that ended normally
@@ -25,4 +25,4 @@ int RunProgram(kbz::Session &session, const kbz::platform::Platform &platform, c
 // and locked for the next attempt.
 bool SaveDatabase(kbz::Session &session, const kbz::platform::Platform &platform, const kbz::IoHooks *hooks = nullptr);
 
-} // namespace Module1
+} // namespace ProgramRun

@@ -1,8 +1,8 @@
-// The course of a whole run through Module1::RunProgram, screens driven as a
+// The course of a whole run through ProgramRun::RunProgram, screens driven as a
 // user would: which runs write the file, and how each failure ends the run.
 
 #include "StartUpSupport.h"
-#include "app/qt/Module1.h"
+#include "app/qt/ProgramRun.h"
 #include "store/AtomicFile.h"
 #include "store/HistoryRecovery.h"
 #include "store/HistorySave.h"
@@ -78,7 +78,7 @@ protected:
     {
         Watchdog dog(20);
         script.start();
-        return Module1::RunProgram(session, p, hooks);
+        return ProgramRun::RunProgram(session, p, hooks);
     }
 
     bool fileIsFree()
@@ -396,7 +396,7 @@ TEST_F(StartUp, SaveElsewhereAfterAFailedSave)
         {
             Watchdog dog(20);
             steps.start();
-            status = Module1::RunProgram(run, p, &hooks);
+            status = ProgramRun::RunProgram(run, p, &hooks);
         }
         EXPECT_EQ(status, way.status);
         std::vector<QString> titles;

@@ -1,0 +1,73 @@
+#pragma once
+// The files that belong to a vessel's database file NAME.kbz, and everything
+// the program does with them: the save at exit, the save under another name,
+// the backup and the restore, the log-in and the end of a run unsaved. No
+// screen names a companion file or orders the steps; each is one call here.
+//
+// A companion that travels goes with the vessel wherever the database file
+// is written whole (a backup, a save under another name) and comes back with
+// a restore. It is copied beside the target under a temporary name before
+// the database file is written, and takes its own name only once that write
+// has succeeded; a target without one loses an older copy's. So a backup or
+// a saved copy never holds another copy's companions. Adding a companion is
+// a line in the list below and the file that reads and writes it.
+
+#include "model/Dates.h"
+#include "model/VesselDatabase.h"
+#include "store/AtomicFile.h"
+#include "store/CompanionList.h"
+#include "store/DatabaseFile.h"
+#include "store/HistoryWrite.h"
+#include "store/Session.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace kbz {
+
+// What ties a journal to its database: the project name and the file name
+// (without the directory, so a copied or restored pair still match).
+std::string VesselIdentity(const VesselDatabase &db, const std::string &databasePath);
+
+// A save of the run: the database file's own error, when it failed (then
+// nothing of the run is lost: it is all still in memory), and what became of
+// the run's history entries when it succeeded.
+struct SaveOutcome {
+    std::optional<FileError> error;
+    HistoryOutcome history;
+};
+
+// The save at exit: the database file and, with it, the run's history
+// entries, a restored backup's journal and whatever else waits on the save.
+// On success the run's entries are cleared and the file closed; on failure
+// the file stays open and locked for the next attempt.
+SaveOutcome SaveRun(Session &session, Date now, const Progress &progress = {}, const IoHooks *hooks = nullptr);
+// The way out when the database's own folder refuses the save: the whole
+// vessel, companions and the run's entries included, written as target. The
+// database file itself and its companions stay as they were. A companion
+// that cannot be copied does not stop the save; the outcome says so.
+SaveOutcome SaveRunAs(Session &session, const std::string &target, Date now, const Progress &progress = {},
+                      const IoHooks *hooks = nullptr);
+// The run ends without saving: what waited on the save goes with it.
+void EndRunUnsaved(const std::string &databasePath);
+// At log-in, before anything is changed: entries an earlier run saved but
+// could not add are added now, and at full access a journal that can never
+// be used is moved aside.
+HistoryOutcome StartRun(const Session &session, Date now);
+
+// The vessel at databasePath written whole as target by writeDatabase (a
+// backup): every travelling companion is copied first, and put in place
+// once writeDatabase has succeeded. Fails, leaving target's companions as
+// they were, when a companion cannot be copied or writeDatabase fails.
+std::optional<FileError> CopyVessel(const std::string &databasePath, const std::string &target,
+                                    const std::function<std::optional<FileError>()> &writeDatabase);
+// A vessel copy at source (a backup) taken back by readDatabase (the
+// restore into memory): its companions wait beside databasePath for the
+// save of the restored database, which puts them in place; the end of a run
+// unsaved drops them. Both or neither: when readDatabase fails nothing
+// waits.
+std::optional<FileError> RestoreVessel(const std::string &source, const std::string &databasePath,
+                                       const std::function<std::optional<FileError>()> &readDatabase);
+
+} // namespace kbz
