@@ -7,9 +7,9 @@
 // property that failed.
 
 #include "backup/Backup.h"
-#include "store/DatabaseFile.h"
 #include "model/DemoVessel.h"
 #include "model/VesselDatabase.h"
+#include "store/DatabaseFile.h"
 
 #include <cstring>
 #include <fstream>

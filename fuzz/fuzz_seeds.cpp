@@ -5,8 +5,8 @@
 //
 //   fuzz_seeds DIR
 
-#include "store/DatabaseFile.h"
 #include "model/DemoVessel.h"
+#include "store/DatabaseFile.h"
 #include "support/Builders.h"
 
 #include <cstdio>

@@ -3,8 +3,8 @@
 // same bytes (also in turns within one benchmark, for their ratio), and the
 // status rules over every item of the largest database.
 
-#include "store/DatabaseFile.h"
 #include "model/StatusRules.h"
+#include "store/DatabaseFile.h"
 #include "support/Builders.h"
 
 #include <benchmark/benchmark.h>

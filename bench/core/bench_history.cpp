@@ -6,12 +6,12 @@
 // same rows already in memory.
 
 #include "browse/HistoryList.h"
+#include "query/HistoryExport.h"
 #include "store/DatabaseFile.h"
 #include "store/HistoryJournal.h"
-#include "store/JournalFiles.h"
 #include "store/HistoryRecovery.h"
 #include "store/HistorySave.h"
-#include "query/HistoryExport.h"
+#include "store/JournalFiles.h"
 #include "support/Builders.h"
 
 #include <benchmark/benchmark.h>

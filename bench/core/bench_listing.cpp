@@ -3,8 +3,8 @@
 // and load that move the same bytes.
 
 #include "backup/Backup.h"
-#include "store/DatabaseFile.h"
 #include "print/Listing.h"
+#include "store/DatabaseFile.h"
 #include "support/Builders.h"
 #include "support/RecordingPrinter.h"
 

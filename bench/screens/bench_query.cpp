@@ -6,7 +6,6 @@
 // "Print list" and through the core layout alone.
 
 #include "model/Printer.h"
-#include "store/Session.h"
 #include "platform/QtPlatform.h"
 #include "platform/QtPrinters.h"
 #include "query/QueryA.h"
@@ -15,6 +14,7 @@
 #include "query/frmQuery1.h"
 #include "query/frmQuery2.h"
 #include "query/frmResult2.h"
+#include "store/Session.h"
 #include "support/Builders.h"
 
 #include <QApplication>

@@ -3,9 +3,9 @@
 // core loader alone. The screen should cost at most half as much again.
 
 #include "app/frmSplash.h"
+#include "platform/QtPlatform.h"
 #include "store/DatabaseFile.h"
 #include "store/Session.h"
-#include "platform/QtPlatform.h"
 #include "support/Builders.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #pragma once
 // About box: the program's emblem, name and version.
 
-#include "store/Session.h"
 #include "platform/Platform.h"
+#include "store/Session.h"
 
 #include <QDialog>
 

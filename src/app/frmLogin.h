@@ -7,8 +7,8 @@
 // would keep no previous version or change the file's owner the user is
 // told and chooses.
 
-#include "store/Session.h"
 #include "platform/Platform.h"
+#include "store/Session.h"
 
 #include <QDialog>
 

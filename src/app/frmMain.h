@@ -2,8 +2,8 @@
 // The main menu: stays up for the whole run and opens every other screen
 // modally. Closing it ends the run (the start-up routine then saves).
 
-#include "store/Session.h"
 #include "platform/Platform.h"
+#include "store/Session.h"
 
 #include <QDialog>
 

@@ -2,8 +2,8 @@
 // Password dialog: sets a new full-access password. It takes effect at the
 // next log-in, once the database has been saved at the end of the run.
 
-#include "store/Session.h"
 #include "platform/Platform.h"
+#include "store/Session.h"
 
 #include <QDialog>
 

@@ -1,8 +1,8 @@
 #pragma once
 // The small screen shown while the database is written back at exit.
 
-#include "store/Session.h"
 #include "platform/Platform.h"
+#include "store/Session.h"
 
 #include <QDialog>
 

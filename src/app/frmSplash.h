@@ -2,8 +2,8 @@
 // The loading screen: the program's emblem, name and version while LoadData
 // reads the database, then an OK button.
 
-#include "store/Session.h"
 #include "platform/Platform.h"
+#include "store/Session.h"
 
 #include <QDialog>
 

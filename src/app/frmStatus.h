@@ -2,8 +2,8 @@
 // Status screen: a summary of the loaded database and its file, a running
 // clock, and the way to the password dialog and the about box.
 
-#include "store/Session.h"
 #include "platform/Platform.h"
+#include "store/Session.h"
 
 #include <QDialog>
 

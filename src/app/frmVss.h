@@ -2,8 +2,8 @@
 // The vessel list: every database file of the program's directory, shown by
 // the project name stored inside it. Choosing a row sets DatabaseFileName.
 
-#include "store/Session.h"
 #include "platform/Platform.h"
+#include "store/Session.h"
 
 #include <QDialog>
 

@@ -4,8 +4,8 @@
 // successful restore the screen closes and the run ends, so that the save at
 // exit writes the restored database into the database file.
 
-#include "store/Session.h"
 #include "platform/Platform.h"
+#include "store/Session.h"
 
 #include <QDialog>
 

@@ -7,8 +7,8 @@
 #include "browse/BrowseTree.h"
 #include "browse/Find.h"
 #include "browse/HistoryList.h"
-#include "store/Session.h"
 #include "platform/Platform.h"
+#include "store/Session.h"
 
 #include <QDialog>
 #include <QIcon>

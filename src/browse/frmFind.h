@@ -3,8 +3,8 @@
 // whether case and whole words count. The browse screen reads the answer
 // once the dialog has closed.
 
-#include "store/Session.h"
 #include "platform/Platform.h"
+#include "store/Session.h"
 
 #include <QDialog>
 

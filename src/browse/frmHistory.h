@@ -6,8 +6,8 @@
 // read-only.
 
 #include "browse/HistoryList.h"
-#include "store/Session.h"
 #include "platform/Platform.h"
+#include "store/Session.h"
 
 #include <QDialog>
 

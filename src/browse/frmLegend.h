@@ -2,8 +2,8 @@
 // The legend of the browse tree: the seven tree pictures with their
 // captions, item states on the left, node kinds on the right.
 
-#include "store/Session.h"
 #include "platform/Platform.h"
+#include "store/Session.h"
 
 #include <QDialog>
 

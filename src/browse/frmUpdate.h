@@ -5,8 +5,8 @@
 // screen moves texts between its controls and those functions.
 
 #include "browse/ItemUpdate.h"
-#include "store/Session.h"
 #include "platform/Platform.h"
+#include "store/Session.h"
 
 #include <QDialog>
 

@@ -5,8 +5,8 @@
 // copy. A fresh dialog each time: nothing is carried to the next "Add".
 
 #include "edit/WorkingCopy.h"
-#include "store/Session.h"
 #include "platform/Platform.h"
+#include "store/Session.h"
 
 #include <QDialog>
 

@@ -8,8 +8,8 @@
 // while the selected sub-group is empty).
 
 #include "edit/WorkingCopy.h"
-#include "store/Session.h"
 #include "platform/Platform.h"
+#include "store/Session.h"
 
 #include <QDialog>
 

@@ -4,8 +4,8 @@
 // DialogResult: 100 insert at the current position, 200 append at the end,
 // 0 cancelled.
 
-#include "store/Session.h"
 #include "platform/Platform.h"
+#include "store/Session.h"
 
 #include <QDialog>
 

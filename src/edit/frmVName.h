@@ -4,8 +4,8 @@
 // DialogResult (100 changed, 0 cancelled) and NewProjectName. The dialog
 // itself changes nothing in the database.
 
-#include "store/Session.h"
 #include "platform/Platform.h"
+#include "store/Session.h"
 
 #include <QDialog>
 

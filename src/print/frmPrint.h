@@ -3,9 +3,9 @@
 // and the departments, see how many items that prints, and print the listing
 // through the progress window frmPrn.
 
-#include "store/Session.h"
 #include "platform/Platform.h"
 #include "print/Listing.h"
+#include "store/Session.h"
 
 #include <QDialog>
 

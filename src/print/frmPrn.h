@@ -3,9 +3,9 @@
 // prints the listing on the printer, moving its progress bar, and reports
 // when it has finished. A printer failure is reported and closes it.
 
-#include "store/Session.h"
 #include "platform/Platform.h"
 #include "print/Listing.h"
+#include "store/Session.h"
 
 #include <QDialog>
 

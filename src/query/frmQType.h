@@ -3,8 +3,8 @@
 // query B (work done in a period); the chosen query screen opens modally and,
 // when it closes, this screen closes too.
 
-#include "store/Session.h"
 #include "platform/Platform.h"
+#include "store/Session.h"
 
 #include <QDialog>
 

@@ -4,9 +4,9 @@
 // choices and their rules; the search is the core's (RunQueryA), and its
 // rows go to a fresh result screen for each search.
 
-#include "store/Session.h"
 #include "platform/Platform.h"
 #include "query/QueryA.h"
+#include "store/Session.h"
 
 #include <QDialog>
 

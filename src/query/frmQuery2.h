@@ -4,9 +4,9 @@
 // checks and the search are the core's (ValidateQueryB, RunQueryB), and the
 // rows go to a fresh result screen for each search.
 
-#include "store/Session.h"
 #include "platform/Platform.h"
 #include "query/QueryB.h"
+#include "store/Session.h"
 
 #include <QDialog>
 

@@ -9,10 +9,10 @@
 // truncated or damaged content; DatabaseFile puts the file system, the lock
 // and the save on top (the atomic write itself is in AtomicFile).
 
-#include "store/AtomicFile.h"
 #include "model/Result.h"
-#include "store/SaveCheck.h"
 #include "model/VesselDatabase.h"
+#include "store/AtomicFile.h"
+#include "store/SaveCheck.h"
 
 #include <cstddef>
 #include <functional>

@@ -61,5 +61,4 @@ HistoryOutcome RecoverPendingHistory(const std::string &databasePath, const std:
     return outcome;
 }
 
-
 } // namespace kbz

@@ -45,7 +45,6 @@ std::optional<HistoryError> SelectNew(HistoryJournal &journal, const std::vector
     return std::nullopt;
 }
 
-
 bool WriteEntries(const std::string &databasePath, const std::string &identity, const HistoryRunOptions &options,
                   std::vector<PendingEntry> entries, Keep keep, HistoryOutcome &outcome)
 {

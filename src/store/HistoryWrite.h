@@ -44,7 +44,6 @@ enum class Keep {
     Nowhere,
 };
 
-
 // The entries that the journal does not have yet (those of the runs it has
 // recorded are in already), and the runs to record with them.
 std::optional<HistoryError> SelectNew(HistoryJournal &journal, const std::vector<PendingEntry> &entries,

@@ -52,7 +52,6 @@ struct Pending {
     std::vector<PendingEntry> conditional;
 };
 
-
 std::optional<Pending> ReadPending(const std::string &path);
 // evenEmpty keeps a file without entries: its fingerprint still tells
 // whether a staged journal's save happened. A file with nothing to keep is

@@ -3,10 +3,10 @@
 // database, its open file, the access level and the hand-over variables.
 // One Session lives for the whole run; screens receive it by reference.
 
-#include "store/DatabaseFile.h"
 #include "model/HistoryEntry.h"
 #include "model/QueryState.h"
 #include "model/VesselDatabase.h"
+#include "store/DatabaseFile.h"
 
 #include <cstdint>
 #include <string>

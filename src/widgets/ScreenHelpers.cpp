@@ -1,8 +1,8 @@
 #include "widgets/ScreenHelpers.h"
 
 #include "model/Cp1252.h"
-#include "store/DatabaseFile.h"
 #include "platform/Platform.h"
+#include "store/DatabaseFile.h"
 
 #include <QApplication>
 #include <QEvent>

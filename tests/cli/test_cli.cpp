@@ -1,8 +1,8 @@
 // Runs the real kbz-cli binary in a temporary directory.
 
 #include "cli/ProcessRun.h"
-#include "store/DatabaseFile.h"
 #include "model/StatusRules.h"
+#include "store/DatabaseFile.h"
 #include "support/Builders.h"
 
 #include <QByteArray>

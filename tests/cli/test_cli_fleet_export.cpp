@@ -4,10 +4,10 @@
 // which files they list, and how they fail.
 
 #include "cli/ProcessRun.h"
-#include "store/DatabaseFile.h"
 #include "model/DemoVessel.h"
 #include "query/FleetSummary.h"
 #include "query/ItemExport.h"
+#include "store/DatabaseFile.h"
 #include "support/Builders.h"
 #include "support/Csv.h"
 

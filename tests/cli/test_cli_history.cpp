@@ -4,10 +4,10 @@
 
 #include "cli/ProcessRun.h"
 #include "model/Cp1252.h"
+#include "query/HistoryExport.h"
 #include "store/DatabaseFile.h"
 #include "store/HistoryJournal.h"
 #include "store/JournalFiles.h"
-#include "query/HistoryExport.h"
 #include "support/Builders.h"
 #include "support/Csv.h"
 

@@ -1,7 +1,7 @@
-#include "store/DatabaseFile.h"
 #include "model/DemoVessel.h"
 #include "model/MCode.h"
 #include "model/StatusRules.h"
+#include "store/DatabaseFile.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include "edit/EditHistory.h"
 #include "edit/WorkingCopy.h"
 #include "model/Cp1252.h"
+#include "model/StatusRules.h"
 #include "store/HistoryJournal.h"
 #include "store/JournalFiles.h"
-#include "model/StatusRules.h"
 #include "support/Builders.h"
 #include "support/ScratchDir.h"
 

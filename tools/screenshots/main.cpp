@@ -10,13 +10,13 @@
 #include "browse/frmBrowse.h"
 #include "edit/frmEdit.h"
 #include "model/Cp1252.h"
-#include "store/DatabaseFile.h"
 #include "model/DemoVessel.h"
+#include "query/frmQuery1.h"
+#include "query/frmQuery2.h"
+#include "store/DatabaseFile.h"
 #include "store/HistoryJournal.h"
 #include "store/JournalFiles.h"
 #include "store/Session.h"
-#include "query/frmQuery1.h"
-#include "query/frmQuery2.h"
 #include "support/TestPlatform.h"
 
 #include <QApplication>

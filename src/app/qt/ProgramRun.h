@@ -2,9 +2,9 @@
 // The start-up module: the course of one run, from the single-copy check to
 // the save at exit.
 
+#include "platform/Platform.h"
 #include "store/DatabaseFile.h"
 #include "store/Session.h"
-#include "platform/Platform.h"
 
 namespace ProgramRun {
 

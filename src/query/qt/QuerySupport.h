@@ -5,9 +5,9 @@
 // controls), the progress display of a search, and the messages of the
 // core's checks.
 
-#include "store/Session.h"
 #include "platform/Platform.h"
 #include "query/QueryCommon.h"
+#include "store/Session.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QObject>

@@ -5,9 +5,9 @@
 // printout they call.
 
 #include "model/Printer.h"
-#include "store/Session.h"
 #include "platform/Platform.h"
 #include "query/ResultPrintout.h"
+#include "store/Session.h"
 
 #include <QDialog>
 #include <QString>
