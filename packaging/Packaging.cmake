@@ -8,15 +8,19 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/kbz.desktop DESTINATION ${CMAKE_INSTALL_
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/kbz.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
 # Manual pages, compressed the way Debian ships them (-n: no name or time
-# stamp inside, so a rebuild gives the same bytes).
+# stamp inside, so a rebuild gives the same bytes). Their version comes from
+# project(KBZ VERSION ...), as the programs' does (src/Version.h.in): man/*.in
+# are configured into man/configured/ of the build tree, and a copy of that
+# is compressed, since gzip replaces the file it compresses.
 set(KBZ_MAN_PAGES)
 foreach(page kbz.1 kbz-cli.1)
+    set(configured ${CMAKE_BINARY_DIR}/man/configured/${page})
+    configure_file(${PROJECT_SOURCE_DIR}/man/${page}.in ${configured} @ONLY)
     set(out ${CMAKE_BINARY_DIR}/man/${page})
     add_custom_command(OUTPUT ${out}.gz
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-        COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/man/${page} ${out}
+        COMMAND ${CMAKE_COMMAND} -E copy ${configured} ${out}
         COMMAND gzip -9nf ${out}
-        DEPENDS ${PROJECT_SOURCE_DIR}/man/${page}
+        DEPENDS ${configured}
         VERBATIM)
     list(APPEND KBZ_MAN_PAGES ${out}.gz)
 endforeach()

@@ -2,6 +2,7 @@
 
 #include "model/Cp1252.h"
 #include "model/FixedText.h"
+#include "model/Printout.h"
 
 #include <algorithm>
 #include <array>
@@ -10,7 +11,7 @@ namespace kbz {
 
 namespace {
 
-constexpr double kLeftMargin = 720.0;
+constexpr double kLeftMargin = kPrintoutLeftMargin;
 constexpr double kRowGap = 40.0; // twips between two entries
 constexpr double kRowPoints = 8.0;
 constexpr const char *kStarNote = "* not yet saved: joins the history with the save at exit";
@@ -38,16 +39,15 @@ constexpr std::array<Column, 2> kSecondLine = {{
     {7, 0.50, 1.00}, // Remark
 }};
 
-class Layout {
+class Layout : PrintoutLayout {
 public:
-    Layout(Printer &p, const std::vector<HistoryListRow> &rows) : p_(p), rows_(rows) {}
+    Layout(Printer &p, const std::vector<HistoryListRow> &rows) : PrintoutLayout(p), rows_(rows) {}
 
     std::optional<std::string> run(std::string_view projectName, std::string_view subject, Date now,
                                    const HistoryPrintProgress &progress)
     {
-        if (!p_.begin())
+        if (!open())
             return p_.errorText();
-        sw_ = p_.pageWidth();
         pageNumber();
         heading(projectName, subject, now);
         columnBox();
@@ -56,31 +56,14 @@ public:
         font(10, false);
         if (p_.currentY() + 3 * p_.textHeight() > p_.pageHeight())
             nextPage(false);
-        p_.print("");
-        p_.print("");
-        p_.setCurrentX(centred(kHistoryEndMarker));
-        p_.print(kHistoryEndMarker, false);
-        p_.endDoc();
-        if (p_.failed())
-            return p_.errorText();
-        return std::nullopt;
+        return close(centred(kPrintoutEndMarker));
     }
 
 private:
-    void font(double size, bool bold)
-    {
-        p_.setFontSize(size);
-        p_.setBold(bold);
-    }
-
     double x(double share) const { return kLeftMargin + share * (sw_ - kLeftMargin); }
+    // Centred in the band from the left margin to the right edge, to the
+    // fraction of a twip.
     double centred(std::string_view text) const { return kLeftMargin + (sw_ - kLeftMargin - p_.textWidth(text)) / 2; }
-
-    void printAt(double at, std::string_view text, bool endLine = true)
-    {
-        p_.setCurrentX(at);
-        p_.print(text, endLine);
-    }
 
     // The text cut, with an ellipsis, to what fits the width in the current
     // font; the column to its right starts where it ends.
@@ -108,7 +91,7 @@ private:
     {
         p_.setCurrentY(0);
         font(20, true);
-        printAt(centred("Quellmark"), "Quellmark");
+        printAt(centred(kPrintoutTitle), kPrintoutTitle);
         font(20, false);
         const std::string project(TrimSpaces(projectName));
         printAt(centred(project), project);
@@ -118,7 +101,7 @@ private:
         const std::string of = fit(std::string(subject), sw_ - kLeftMargin);
         printAt(centred(of), of);
         font(8, false);
-        const std::string printed = "(Printed at " + FormatHhmm(now) + " hrs on " + FormatDdMmmmYyyy(now) + ")";
+        const std::string printed = PrintedAtLine(now);
         printAt(centred(printed), printed);
         font(10, false);
         p_.print("");
@@ -197,9 +180,7 @@ private:
         return true;
     }
 
-    Printer &p_;
     const std::vector<HistoryListRow> &rows_;
-    double sw_ = 0.0;
     int page_ = 0;
 };
 

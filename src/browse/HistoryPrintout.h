@@ -9,6 +9,7 @@
 #include "browse/HistoryList.h"
 #include "model/Dates.h"
 #include "model/Printer.h"
+#include "model/Printout.h"
 
 #include <functional>
 #include <optional>
@@ -18,7 +19,8 @@
 
 namespace kbz {
 
-inline constexpr const char *kHistoryEndMarker = "X----------------------------------------X";
+// The end marker under the last entry, the one every printout ends with.
+inline constexpr const char *kHistoryEndMarker = kPrintoutEndMarker;
 
 // Called after every printed entry with the entries printed so far and their
 // count, so that a screen can let its events run.

@@ -8,7 +8,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -279,13 +278,8 @@ void frmUpdate::Text2LostFocus()
 
 bool frmUpdate::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == Text2 && event->type() == QEvent::FocusOut) {
-        // Only a move of the focus within this screen counts as leaving the
-        // box; a message box or another window taking the focus does not.
-        const auto reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            Text2LostFocus();
-    }
+    if (watched == Text2 && FocusMovedWithinScreen(event))
+        Text2LostFocus();
     return QDialog::eventFilter(watched, event);
 }
 

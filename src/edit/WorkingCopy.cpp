@@ -46,20 +46,6 @@ template <typename T> std::size_t InsertIndex(const std::vector<T> &v, int posit
     return static_cast<std::size_t>(position - 1);
 }
 
-void RegenerateSub(SubGroup &sg, int i, int j)
-{
-    int k = 0;
-    for (auto &item : sg.Items)
-        item.MCode = MakeMCode(IsTrue(item.DeckDept), i, j, ++k);
-}
-
-void RegenerateMain(MainGroup &mg, int i)
-{
-    int j = 0;
-    for (auto &sg : mg.SubGroups)
-        RegenerateSub(sg, i, ++j);
-}
-
 MainGroup NewMainGroup()
 {
     SubGroup sg;
@@ -142,19 +128,17 @@ void CommitWorkingCopy(const WorkingCopy &wc, VesselDatabase &db)
 
 void RegenerateCodes(WorkingCopy &wc)
 {
-    int i = 0;
-    for (auto &mg : wc.MainGroups)
-        RegenerateMain(mg, ++i);
+    RegenerateCodes(wc.MainGroups);
 }
 
 void RegenerateCodes(WorkingCopy &wc, int mainGroup)
 {
-    RegenerateMain(wc.mainGroup(mainGroup), mainGroup);
+    RegenerateCodes(wc.mainGroup(mainGroup), mainGroup);
 }
 
 void RegenerateCodes(WorkingCopy &wc, int mainGroup, int subGroup)
 {
-    RegenerateSub(wc.mainGroup(mainGroup).subGroup(subGroup), mainGroup, subGroup);
+    RegenerateCodes(wc.mainGroup(mainGroup).subGroup(subGroup), mainGroup, subGroup);
 }
 
 int CountItems(const WorkingCopy &wc)

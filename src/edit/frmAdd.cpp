@@ -1,6 +1,5 @@
 #include "edit/frmAdd.h"
 
-#include "edit/qt/EditHelpers.h"
 #include "widgets/ScreenHelpers.h"
 #include "widgets/StorableText.h"
 

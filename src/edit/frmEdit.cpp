@@ -4,7 +4,7 @@
 #include "edit/frmAdd.h"
 #include "edit/frmGroup.h"
 #include "edit/frmVName.h"
-#include "edit/qt/EditHelpers.h"
+#include "edit/qt/TypedLengthValidator.h"
 #include "widgets/Accessible.h"
 #include "widgets/ScreenHelpers.h"
 #include "widgets/StorableText.h"

@@ -17,39 +17,40 @@ std::string MakeMCode(bool deck, int mainGroup, int subGroup, int item)
     return buf;
 }
 
-namespace {
-
-void RegenerateSub(SubGroup &sg, int i, int j)
+void RegenerateCodes(SubGroup &sg, int mainGroup, int subGroup)
 {
     int k = 0;
     for (auto &item : sg.Items)
-        item.MCode = MakeMCode(IsTrue(item.DeckDept), i, j, ++k);
+        item.MCode = MakeMCode(IsTrue(item.DeckDept), mainGroup, subGroup, ++k);
 }
 
-void RegenerateMain(MainGroup &mg, int i)
+void RegenerateCodes(MainGroup &mg, int mainGroup)
 {
     int j = 0;
     for (auto &sg : mg.SubGroups)
-        RegenerateSub(sg, i, ++j);
+        RegenerateCodes(sg, mainGroup, ++j);
 }
 
-} // namespace
+void RegenerateCodes(std::vector<MainGroup> &mainGroups)
+{
+    int i = 0;
+    for (auto &mg : mainGroups)
+        RegenerateCodes(mg, ++i);
+}
 
 void RegenerateCodes(VesselDatabase &db)
 {
-    int i = 0;
-    for (auto &mg : db.MainGroups)
-        RegenerateMain(mg, ++i);
+    RegenerateCodes(db.MainGroups);
 }
 
 void RegenerateCodes(VesselDatabase &db, int mainGroup)
 {
-    RegenerateMain(db.mainGroup(mainGroup), mainGroup);
+    RegenerateCodes(db.mainGroup(mainGroup), mainGroup);
 }
 
 void RegenerateCodes(VesselDatabase &db, int mainGroup, int subGroup)
 {
-    RegenerateSub(db.mainGroup(mainGroup).subGroup(subGroup), mainGroup, subGroup);
+    RegenerateCodes(db.mainGroup(mainGroup).subGroup(subGroup), mainGroup, subGroup);
 }
 
 } // namespace kbz

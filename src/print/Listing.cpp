@@ -1,30 +1,16 @@
 #include "print/Listing.h"
 
 #include "model/FixedText.h"
+#include "model/Printout.h"
 #include "model/TextCase.h"
-
-#include <cmath>
 
 namespace kbz {
 
 namespace {
 
-constexpr double kLeftMargin = 720.0;
+constexpr double kLeftMargin = kPrintoutLeftMargin;
 constexpr std::string_view kSubIndent = "      ";        // six blanks before a sub-group's name
 constexpr std::string_view kItemIndent = "            "; // twelve blanks before an item's description
-
-// Positions are worked out as the layout was first written: each operand of
-// a division rounded to whole twips (halves to the even neighbour), the
-// quotient truncated.
-long long Twips(double v)
-{
-    return static_cast<long long>(std::nearbyint(v));
-}
-
-double Div(double a, double b)
-{
-    return static_cast<double>(Twips(a) / Twips(b));
-}
 
 const MainGroup *MainAt(const VesselDatabase &db, int i)
 {
@@ -56,11 +42,11 @@ int CountIn(const MainGroup &mg, int dept)
     return n;
 }
 
-class Layout {
+class Layout : PrintoutLayout {
 public:
     Layout(Printer &p, const VesselDatabase &db, const ListingChoice &c, const TextMeasure &measure,
            const ListingProgress &progress)
-        : p_(p), db_(db), c_(c), measure_(measure), progress_(progress)
+        : PrintoutLayout(p), db_(db), c_(c), measure_(measure), progress_(progress)
     {
     }
 
@@ -71,44 +57,24 @@ public:
         if ((c_.Catt != ListingCategory::Database && !mg) || (c_.Catt == ListingCategory::SubGroup && !sg))
             return std::string("The chosen group is not in the database.");
 
-        if (!p_.begin())
+        if (!open())
             return p_.errorText();
-        sw_ = p_.pageWidth();
         maximum_ = ListingProgressMaximum(db_, c_);
         titleBlock(now);
         choiceLines(mg, sg);
         columnHeading();
         if (!body(mg, sg))
             return p_.errorText();
-        p_.print("");
-        p_.print("");
-        p_.setCurrentX(Div(sw_ - p_.textWidth(kListingEndMarker), 2) + 360);
-        p_.print(kListingEndMarker, false);
-        p_.endDoc();
-        if (p_.failed())
-            return p_.errorText();
-        return std::nullopt;
+        return close(bandCentred(kPrintoutEndMarker));
     }
 
 private:
     double pageX(int units) const { return PageX(sw_, units); }
 
-    void font(double size, bool bold)
-    {
-        p_.setFontSize(size);
-        p_.setBold(bold);
-    }
-
     // Starts the text at c minus half its width in the current font.
     void centreOn(double c, std::string_view text, bool endLine)
     {
-        p_.setCurrentX(c - static_cast<double>(Twips(p_.textWidth(text)) / 2));
-        p_.print(text, endLine);
-    }
-
-    void printAt(double x, std::string_view text, bool endLine = true)
-    {
-        p_.setCurrentX(x);
+        p_.setCurrentX(c - static_cast<double>(WholeTwips(p_.textWidth(text)) / 2));
         p_.print(text, endLine);
     }
 
@@ -116,7 +82,7 @@ private:
     {
         const double middle = pageX(1020) + 360;
         font(20, true);
-        centreOn(middle, "Quellmark", true);
+        centreOn(middle, kPrintoutTitle, true);
         font(20, false);
         centreOn(middle, TrimSpaces(db_.ProjectName.raw()), true);
         font(15, false);
@@ -129,7 +95,7 @@ private:
         if (progress_)
             progress_(0, maximum_);
         font(8, false);
-        centreOn(middle, "(Printed at " + FormatHhmm(now) + " hrs on " + FormatDdMmmmYyyy(now) + ")", true);
+        centreOn(middle, PrintedAtLine(now), true);
     }
 
     void choiceLines(const MainGroup *mg, const SubGroup *sg)
@@ -150,7 +116,7 @@ private:
     void columnHeading()
     {
         p_.setLineWidth(3);
-        const double top = static_cast<double>(Twips(p_.currentY()));
+        const double top = static_cast<double>(WholeTwips(p_.currentY()));
         centreOn(pageX(510) + 360, "Item name / description", false);
         centreOn(pageX(1090), "Dept.", false);
         centreOn(pageX(1310), "M-Code", false);
@@ -263,12 +229,10 @@ private:
         return !p_.failed();
     }
 
-    Printer &p_;
     const VesselDatabase &db_;
     const ListingChoice &c_;
     const TextMeasure &measure_;
     const ListingProgress &progress_;
-    double sw_ = 0.0;
     int maximum_ = 0;
     int visited_ = 0;
 };
@@ -310,7 +274,7 @@ int ListingProgressMaximum(const VesselDatabase &db, const ListingChoice &choice
 
 double PageX(double printableWidth, int units)
 {
-    return Div(printableWidth * units, 2040);
+    return TwipsQuotient(printableWidth * units, 2040);
 }
 
 std::optional<std::string> PrintListing(Printer &printer, const VesselDatabase &db, const ListingChoice &choice,

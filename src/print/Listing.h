@@ -9,6 +9,7 @@
 
 #include "model/Dates.h"
 #include "model/Printer.h"
+#include "model/Printout.h"
 #include "model/VesselDatabase.h"
 
 #include <functional>
@@ -67,7 +68,7 @@ std::optional<std::string> PrintListing(Printer &printer, const VesselDatabase &
                                         Date now, const TextMeasure &intervalWidth = {},
                                         const ListingProgress &progress = {});
 
-// The end marker under the last item.
-constexpr std::string_view kListingEndMarker = "X----------------------------------------X";
+// The end marker under the last item, the one every printout ends with.
+constexpr std::string_view kListingEndMarker = kPrintoutEndMarker;
 
 } // namespace kbz

@@ -1,91 +1,50 @@
 #include "query/ResultPrintout.h"
 
 #include "model/FixedText.h"
-
-#include <cmath>
+#include "model/Printout.h"
 
 namespace kbz {
 
 namespace {
 
-constexpr double kLeftMargin = 720.0;
-constexpr const char *kEndMarker = "X----------------------------------------X";
-
-// Positions are worked out as the layout was first written: each operand of
-// a division rounded to whole twips (halves to the even neighbour), the
-// quotient truncated.
-long long Twips(double v)
-{
-    return static_cast<long long>(std::nearbyint(v));
-}
-double Div(double a, double b)
-{
-    return static_cast<double>(Twips(a) / Twips(b));
-}
+constexpr double kLeftMargin = kPrintoutLeftMargin;
 
 enum class Query { A, B };
 
-class Layout {
+class Layout : PrintoutLayout {
 public:
-    Layout(Printer &p, const QueryState &s, Query q) : p_(p), s_(s), q_(q) {}
+    Layout(Printer &p, const QueryState &s, Query q) : PrintoutLayout(p), s_(s), q_(q) {}
 
     std::optional<std::string> run(std::string_view projectName, Date now, const PrintProgress &progress)
     {
-        if (!p_.begin())
+        if (!open())
             return p_.errorText();
-        sw_ = p_.pageWidth();
-        statusX_ = Div(2 * sw_, 3);
+        statusX_ = TwipsQuotient(2 * sw_, 3);
         heading(projectName, now);
         legend();
         totals();
         columnBox();
         if (!rows(progress))
             return p_.errorText();
-        p_.print("");
-        p_.print("");
-        p_.setCurrentX(centred(kEndMarker));
-        p_.print(kEndMarker, false);
-        p_.endDoc();
-        if (p_.failed())
-            return p_.errorText();
-        return std::nullopt;
+        return close(bandCentred(kPrintoutEndMarker));
     }
 
 private:
-    void font(double size, bool bold)
-    {
-        p_.setFontSize(size);
-        p_.setBold(bold);
-    }
-
-    // Centred in the band from the left margin to the right edge.
-    double centred(std::string_view text) const { return Div(sw_ - p_.textWidth(text), 2) + 360; }
-
-    void printCentred(std::string_view text)
-    {
-        p_.setCurrentX(centred(text));
-        p_.print(text);
-    }
-
-    void printAt(double x, std::string_view text, bool endLine = true)
-    {
-        p_.setCurrentX(x);
-        p_.print(text, endLine);
-    }
+    void printCentred(std::string_view text) { printAt(bandCentred(text), text); }
 
     void heading(std::string_view projectName, Date now)
     {
         const bool a = q_ == Query::A;
         font(20, true);
-        p_.setCurrentX(centred("Quellmark"));
+        p_.setCurrentX(bandCentred(kPrintoutTitle));
         p_.setCurrentY(0);
-        p_.print("Quellmark");
+        p_.print(kPrintoutTitle);
         font(20, false);
         printCentred(TrimSpaces(projectName));
         font(15, false);
         printCentred(a ? "Query Results (A)" : "Query Results (B)");
         font(8, false);
-        printCentred("(Printed at " + FormatHhmm(now) + " hrs on " + FormatDdMmmmYyyy(now) + ")");
+        printCentred(PrintedAtLine(now));
         if (!a) {
             font(10, false);
             p_.print("");
@@ -177,8 +136,8 @@ private:
         font(10, true);
         const char *left = "Item name / description";
         const char *right = q_ == Query::A ? "Status" : "Surveys / Maintenance done";
-        printAt(Div(statusX_ - p_.textWidth(left), 2) + 360, left, false);
-        printAt(Div(5 * sw_, 6) - Div(p_.textWidth(right), 2), right);
+        printAt(TwipsQuotient(statusX_ - p_.textWidth(left), 2) + 360, left, false);
+        printAt(TwipsQuotient(5 * sw_, 6) - TwipsQuotient(p_.textWidth(right), 2), right);
         p_.setBold(false);
         const double ybottom = p_.currentY();
         p_.line(kLeftMargin, ybottom, sw_, ybottom);
@@ -212,10 +171,8 @@ private:
         return true;
     }
 
-    Printer &p_;
     const QueryState &s_;
     Query q_;
-    double sw_ = 0.0;
     double statusX_ = 0.0;
 };
 

@@ -192,7 +192,7 @@ void frmQuery1::Text1LostFocus()
 
 bool frmQuery1::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == Text1 && kbz::query::FocusMovedWithinScreen(event))
+    if (watched == Text1 && FocusMovedWithinScreen(event))
         Text1LostFocus();
     return QDialog::eventFilter(watched, event);
 }

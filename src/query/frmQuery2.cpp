@@ -191,7 +191,7 @@ bool frmQuery2::eventFilter(QObject *watched, QEvent *event)
     // Enter starts the search without leaving the box, and the search's own
     // year checks see what was typed.
     for (int i = 0; i < 2; ++i) {
-        if (watched == lblY[i] && kbz::query::FocusMovedWithinScreen(event))
+        if (watched == lblY[i] && FocusMovedWithinScreen(event))
             lblYLostFocus(i);
     }
     return QDialog::eventFilter(watched, event);

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+class QEvent;
 class QLabel;
 class QLineEdit;
 class QWidget;
@@ -47,6 +48,12 @@ void SelectAllOnFocus(QLineEdit *box);
 
 // A hidden control keeps its place, so nothing moves when it comes and goes.
 void KeepPlaceWhenHidden(QWidget *widget);
+
+// True when the event is the focus leaving a control for another control of
+// the same screen: only that counts as leaving a box; a message box or
+// another window taking the focus (the screen's window losing activation, a
+// pop-up opening) does not.
+bool FocusMovedWithinScreen(const QEvent *event);
 
 // Enables or disables a group of controls together.
 void SetEnabled(std::initializer_list<QWidget *> widgets, bool enabled);

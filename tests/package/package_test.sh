@@ -52,6 +52,14 @@ for page in kbz kbz-cli; do
     zcat "$root/usr/share/man/man1/$page.1.gz" | groff -man -Tutf8 -P-cbu 2>/dev/null | grep -q "EXIT STATUS" ||
         fail "$page.1 does not format"
 done
+# They carry the version of the package (the project's), as the programs
+# show it: "KBZ 1.5" for 1.5.0.
+version=$(dpkg-deb -f "$deb" Version)
+short=$(cut -d. -f1,2 <<<"$version")
+for page in kbz kbz-cli; do
+    zcat "$root/usr/share/man/man1/$page.1.gz" | sed -n 1p | grep -qF "\"KBZ $short\"" ||
+        fail "$page.1 does not carry version $short"
+done
 zcat "$root/usr/share/man/man1/kbz-cli.1.gz" | grep -q "fleet" || fail "kbz-cli.1 lacks fleet"
 zcat "$root/usr/share/man/man1/kbz-cli.1.gz" | grep -q "export" || fail "kbz-cli.1 lacks export"
 

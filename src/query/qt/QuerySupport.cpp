@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -27,14 +26,6 @@ QCheckBox *MakeCheck(QWidget *parent, const char *name, const QString &caption, 
     box->setObjectName(QLatin1String(name));
     box->setChecked(ticked);
     return box;
-}
-
-bool FocusMovedWithinScreen(const QEvent *event)
-{
-    if (event->type() != QEvent::FocusOut)
-        return false;
-    const auto reason = static_cast<const QFocusEvent *>(event)->reason();
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
 }
 
 namespace {

@@ -18,7 +18,6 @@
 class QCheckBox;
 class QComboBox;
 class QDialog;
-class QEvent;
 class QGroupBox;
 class QHBoxLayout;
 class QLabel;
@@ -30,11 +29,6 @@ namespace kbz::query {
 
 // A check box with its control name.
 QCheckBox *MakeCheck(QWidget *parent, const char *name, const QString &caption, bool ticked);
-
-// True when the event is the focus leaving a box for another control of the
-// same screen: only that counts as leaving the box; a message box or another
-// window taking the focus does not.
-bool FocusMovedWithinScreen(const QEvent *event);
 
 // The controls of the "Query group" frame. The two screens name them
 // differently (query A's Label3, Label1, Label2 are query B's Label1, Label2,

@@ -1,4 +1,4 @@
-#include "edit/qt/EditHelpers.h"
+#include "edit/qt/TypedLengthValidator.h"
 
 #include <QLineEdit>
 

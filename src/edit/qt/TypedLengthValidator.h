@@ -1,16 +1,10 @@
 #pragma once
 // The entry limit of the edit screens' interval boxes.
 
-#include "edit/WorkingCopy.h"
-#include "platform/Platform.h"
-
 #include <QString>
 #include <QValidator>
 
-#include <string>
-
 class QLineEdit;
-class QWidget;
 
 namespace kbz::edit {
 
