@@ -4,19 +4,19 @@
 
 #include "cli/ProcessRun.h"
 #include "model/Cp1252.h"
+#include "query/HistoryExport.h"
 #include "store/DatabaseFile.h"
 #include "store/HistoryJournal.h"
 #include "store/JournalFiles.h"
-#include "query/HistoryExport.h"
 #include "support/Builders.h"
 #include "support/Csv.h"
+#include "support/QtScratchDir.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -84,7 +84,7 @@ protected:
         return RunCliText(QStringList{QStringLiteral("history"), QString::fromStdString(file_)} + extra);
     }
 
-    QTemporaryDir dir_;
+    kbz::test::QtScratchDir dir_;
     std::string file_;
 };
 
