@@ -24,11 +24,6 @@ struct Seed {
     std::string bytes;
 };
 
-std::string Bytes(VesselDatabase db)
-{
-    return SerializeDatabase(db);
-}
-
 std::string Patched(std::string bytes, std::size_t offset, unsigned char value)
 {
     if (offset < bytes.size())

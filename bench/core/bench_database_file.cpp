@@ -6,6 +6,7 @@
 #include "model/StatusRules.h"
 #include "store/DatabaseFile.h"
 #include "support/Builders.h"
+#include "support/ScratchDir.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,10 +42,6 @@ struct LargeFile {
             ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
             ::mallopt(M_MMAP_THRESHOLD, 64 << 20);
         }
-        std::string tmpl = (fs::temp_directory_path() / "kbz-bench-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data()))
-            throw std::runtime_error("mkdtemp failed");
-        dir = tmpl;
         db = test::MakeLargeDb();
         VesselDatabase copy = db;
         bytes = SerializeDatabase(copy);
@@ -52,13 +49,8 @@ struct LargeFile {
         if (WriteFileAtomically(path, bytes))
             throw std::runtime_error("cannot write the benchmark file");
     }
-    ~LargeFile()
-    {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-
-    fs::path dir;
+    test::ScratchDir scratch{"kbz-bench"};
+    const fs::path dir = scratch.path();
     VesselDatabase db;
     std::string bytes;
     std::string path;

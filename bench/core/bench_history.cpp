@@ -13,6 +13,7 @@
 #include "store/HistorySave.h"
 #include "store/JournalFiles.h"
 #include "support/Builders.h"
+#include "support/ScratchDir.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -72,10 +73,6 @@ HistoryEntry RunEntryFor(int item, int n)
 struct LargeJournal {
     LargeJournal()
     {
-        std::string tmpl = (fs::temp_directory_path() / "kbz-bench-history-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data()))
-            throw std::runtime_error("mkdtemp failed");
-        dir = tmpl;
         database = (dir / "large.kbz").string();
         db = test::MakeLargeDb();
         VesselDatabase copy = db;
@@ -107,13 +104,8 @@ struct LargeJournal {
         sqlite3_exec(raw, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
         sqlite3_close(raw);
     }
-    ~LargeJournal()
-    {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-
-    fs::path dir;
+    test::ScratchDir scratch{"kbz-bench-history"};
+    const fs::path dir = scratch.path();
     std::string database;
     VesselDatabase db;
     std::string identity = VesselIdentity("MV LARGE", "large.kbz");

@@ -7,6 +7,7 @@
 #include "store/DatabaseFile.h"
 #include "support/Builders.h"
 #include "support/RecordingPrinter.h"
+#include "support/ScratchDir.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,10 +32,6 @@ struct Floppy {
             ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
             ::mallopt(M_MMAP_THRESHOLD, 64 << 20);
         }
-        std::string tmpl = (fs::temp_directory_path() / "kbz-bench-floppy-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data()))
-            throw std::runtime_error("mkdtemp failed");
-        dir = tmpl;
         db = test::MakeLargeDb();
         database = (dir / "large.kbz").string();
         backup = BackupPath((dir / "floppy").string(), "large.kbz");
@@ -43,13 +40,8 @@ struct Floppy {
         if (WriteFileAtomically(database, SerializeDatabase(copy)) || SaveToFloppy(db, backup))
             throw std::runtime_error("cannot write the benchmark files");
     }
-    ~Floppy()
-    {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-
-    fs::path dir;
+    test::ScratchDir scratch{"kbz-bench-floppy"};
+    const fs::path dir = scratch.path();
     VesselDatabase db;
     std::string database;
     std::string backup;

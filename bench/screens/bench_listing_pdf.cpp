@@ -5,10 +5,10 @@
 #include "platform/QtPrinters.h"
 #include "print/Listing.h"
 #include "support/Builders.h"
+#include "support/QtScratchDir.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -19,7 +19,7 @@ using namespace kbz;
 void BM_ListingToPdf(benchmark::State &state)
 {
     const VesselDatabase db = test::MakeLargeDb(static_cast<int>(state.range(0)));
-    QTemporaryDir dir;
+    kbz::test::QtScratchDir dir;
     const QString path = QDir(dir.path()).filePath(QStringLiteral("listing.pdf"));
     for (auto _ : state) {
         auto printer = platform::MakePdfPrinter(path, QStringLiteral("Listing"));

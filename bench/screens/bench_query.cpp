@@ -16,6 +16,7 @@
 #include "query/frmResult2.h"
 #include "store/Session.h"
 #include "support/Builders.h"
+#include "support/QtScratchDir.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,7 +25,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -51,7 +51,7 @@ const kbz::VesselDatabase &LargeDb()
 
 // The real platform (event pump, printers), on a fixed clock.
 struct BenchPlatform {
-    QTemporaryDir pdfDir;
+    kbz::test::QtScratchDir pdfDir;
     kbz::platform::QtPlatform qt{QDir::tempPath(), QString(), QString()};
     FixedClock clock{kNow};
     kbz::platform::QtPrinters printers{&clock};

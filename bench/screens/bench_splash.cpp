@@ -7,11 +7,11 @@
 #include "store/DatabaseFile.h"
 #include "store/Session.h"
 #include "support/Builders.h"
+#include "support/QtScratchDir.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -21,7 +21,7 @@
 namespace {
 
 struct LargeFile {
-    QTemporaryDir dir;
+    kbz::test::QtScratchDir dir;
     std::string path;
     explicit LargeFile(int items)
     {

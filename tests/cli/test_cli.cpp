@@ -4,6 +4,7 @@
 #include "model/StatusRules.h"
 #include "store/DatabaseFile.h"
 #include "support/Builders.h"
+#include "support/QtScratchDir.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -59,7 +59,7 @@ protected:
         return doc.object();
     }
 
-    QTemporaryDir dir_;
+    kbz::test::QtScratchDir dir_;
 };
 
 // --- new and check ------------------------------------------------------------

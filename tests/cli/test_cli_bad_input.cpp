@@ -4,11 +4,11 @@
 // are taken.
 
 #include "cli/ProcessRun.h"
+#include "support/QtScratchDir.h"
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ class CliBadInput : public ::testing::TestWithParam<BadCase> {
 protected:
     static void SetUpTestSuite()
     {
-        dir_ = new QTemporaryDir;
+        dir_ = new kbz::test::QtScratchDir;
         ASSERT_TRUE(dir_->isValid());
         const Outcome made = RunCli({QStringLiteral("demo"), QStringLiteral("--now"), QStringLiteral("1998-07-17"),
                                      dir_->filePath(QStringLiteral("demo.kbz"))});
@@ -45,10 +45,10 @@ protected:
         dir_ = nullptr;
     }
 
-    static QTemporaryDir *dir_;
+    static kbz::test::QtScratchDir *dir_;
 };
 
-QTemporaryDir *CliBadInput::dir_ = nullptr;
+kbz::test::QtScratchDir *CliBadInput::dir_ = nullptr;
 
 TEST_P(CliBadInput, EndsWithItsStatusAndNamesTheProblem)
 {

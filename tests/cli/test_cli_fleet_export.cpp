@@ -10,6 +10,7 @@
 #include "store/DatabaseFile.h"
 #include "support/Builders.h"
 #include "support/Csv.h"
+#include "support/QtScratchDir.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -18,7 +19,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -113,7 +113,7 @@ protected:
                " is not a KBZ database or is corrupted.\nDetail (truncated): ";
     }
 
-    QTemporaryDir dir_;
+    kbz::test::QtScratchDir dir_;
     VesselDatabase small_;
     VesselDatabase demo_;
 };
@@ -177,7 +177,7 @@ TEST_F(CliFleet, AllLoadedExitsZeroAndAnEmptyDirectoryListsNothing)
         QJsonDocument::fromJson(QByteArray::fromStdString(o.out)).object()[QStringLiteral("vessels")].toArray().size(),
         2);
 
-    QTemporaryDir empty;
+    kbz::test::QtScratchDir empty;
     const Outcome none = RunCliText({QStringLiteral("fleet"), empty.path(), QStringLiteral("--json")});
     EXPECT_EQ(none.exit, 0) << none.err;
     EXPECT_EQ(none.out, "{\n  \"vessels\": []\n}\n");

@@ -10,13 +10,13 @@
 #include "store/JournalFiles.h"
 #include "support/Builders.h"
 #include "support/Csv.h"
+#include "support/QtScratchDir.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -84,7 +84,7 @@ protected:
         return RunCliText(QStringList{QStringLiteral("history"), QString::fromStdString(file_)} + extra);
     }
 
-    QTemporaryDir dir_;
+    kbz::test::QtScratchDir dir_;
     std::string file_;
 };
 

@@ -4,11 +4,11 @@
 #include "cli/ProcessRun.h"
 #include "store/DatabaseFile.h"
 #include "support/Builders.h"
+#include "support/QtScratchDir.h"
 
 #include <QFile>
 #include <QStandardPaths>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -58,7 +58,7 @@ protected:
         return r.out;
     }
 
-    QTemporaryDir dir;
+    QtScratchDir dir;
 };
 
 TEST_F(CliListing, WholeDatabaseToPdf)

@@ -6,6 +6,7 @@
 #include "cli/ProcessRun.h"
 #include "store/DatabaseFile.h"
 #include "support/Builders.h"
+#include "support/QtScratchDir.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -15,7 +16,6 @@
 #include <QJsonObject>
 #include <QStandardPaths>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -114,7 +114,7 @@ protected:
         return rows;
     }
 
-    QTemporaryDir dir_;
+    kbz::test::QtScratchDir dir_;
 };
 
 TEST_F(CliQueries, QueryAPlainIsTheResultListsWithATabBetweenTheColumns)

@@ -28,11 +28,6 @@ namespace {
 // A temporary directory per test, removed with everything in it.
 class AtomicFile : public kbz::test::TempDirTest {};
 
-std::string Bytes(VesselDatabase db)
-{
-    return SerializeDatabase(db);
-}
-
 } // namespace
 
 TEST_F(AtomicFile, MakesANewFile)

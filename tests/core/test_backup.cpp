@@ -7,6 +7,8 @@
 #include "store/HistorySave.h"
 #include "store/JournalFiles.h"
 #include "support/Builders.h"
+#include "support/Files.h"
+#include "support/HistoryBuilders.h"
 #include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
@@ -43,16 +45,6 @@ class BackupTest : public ::testing::Test {
 protected:
     void SetUp() override { path = BackupPath(drive.string(), "vessel.kbz"); }
 
-    static std::string Read(const std::string &file)
-    {
-        std::ifstream in(file, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    static void Write(const std::string &file, const std::string &bytes)
-    {
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out << bytes;
-    }
     int FilesInDrive() const
     {
         return static_cast<int>(std::distance(fs::directory_iterator(drive), fs::directory_iterator()));
@@ -83,7 +75,7 @@ TEST_F(BackupTest, WritesTheDatabaseAsHeldWithoutRecounting)
     EXPECT_EQ(db, before);
     EXPECT_EQ(calls, 3);
     EXPECT_EQ(lastTotal, 9);
-    const std::string bytes = Read(path);
+    const std::string bytes = ReadFile(path);
     EXPECT_EQ(bytes, SerializeDatabaseAsHeld(before));
     EXPECT_EQ(bytes.size(), 17 * kRecordLength);
     // Record 3 holds the total as it was held.
@@ -93,17 +85,17 @@ TEST_F(BackupTest, WritesTheDatabaseAsHeldWithoutRecounting)
 
 TEST_F(BackupTest, ReplacesALongerOldBackupWhole)
 {
-    Write(path, std::string(40 * kRecordLength, 'x'));
+    WriteFile(path, std::string(40 * kRecordLength, 'x'));
     const VesselDatabase db = SmallDb();
     ASSERT_FALSE(SaveToFloppy(db, path));
-    EXPECT_EQ(Read(path), SerializeDatabaseAsHeld(db));
+    EXPECT_EQ(ReadFile(path), SerializeDatabaseAsHeld(db));
 }
 
 TEST_F(BackupTest, AFailureLeavesThePreviousBackupWhole)
 {
     VesselDatabase old = SmallDb("OLD BACKUP");
     ASSERT_FALSE(SaveToFloppy(old, path));
-    const std::string oldBytes = Read(path);
+    const std::string oldBytes = ReadFile(path);
 
     const VesselDatabase db = MakeLargeDb(600);
     // The disk fills up after the first 10,000 bytes.
@@ -138,9 +130,9 @@ TEST_F(BackupTest, AFailureLeavesThePreviousBackupWhole)
         const auto error = SaveToFloppy(db, path, {}, hooks);
         ASSERT_TRUE(error);
         EXPECT_EQ(error->kind, FileErrorKind::WriteFailed);
-        EXPECT_EQ(Read(path), oldBytes);
+        EXPECT_EQ(ReadFile(path), oldBytes);
         EXPECT_EQ(FilesInDrive(), 1) << "the half-written file is removed";
-        auto kept = ParseDatabase(Read(path));
+        auto kept = ParseDatabase(ReadFile(path));
         ASSERT_TRUE(kept.ok());
         EXPECT_EQ(*kept, old);
     }
@@ -157,7 +149,7 @@ TEST_F(BackupTest, NoDiskInTheDrive)
 TEST_F(BackupTest, AFileAnotherProgramHoldsIsRefused)
 {
     ASSERT_FALSE(SaveToFloppy(SmallDb("FIRST"), path));
-    const std::string before = Read(path);
+    const std::string before = ReadFile(path);
     auto held = DatabaseFile::Open(path);
     ASSERT_TRUE(held);
 
@@ -165,7 +157,7 @@ TEST_F(BackupTest, AFileAnotherProgramHoldsIsRefused)
     auto error = SaveToFloppy(db, path);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind, FileErrorKind::Locked);
-    EXPECT_EQ(Read(path), before);
+    EXPECT_EQ(ReadFile(path), before);
 
     const VesselDatabase unchanged = db;
     error = Restore(db, path);
@@ -225,7 +217,7 @@ TEST_F(BackupTest, AFailedRestoreChangesNothing)
         SCOPED_TRACE(c.name);
         fs::remove(path);
         if (c.bytes)
-            Write(path, *c.bytes);
+            WriteFile(path, *c.bytes);
         VesselDatabase db = SmallDb("CURRENT");
         const VesselDatabase before = db;
         const auto error = Restore(db, path);
@@ -241,7 +233,7 @@ TEST_F(BackupTest, RestoreOfAnOldLongerBackupReadsOnlyTheNewContent)
     // A backup left behind by an older program version, longer than the new
     // one: restoring reads only what the counts describe.
     const VesselDatabase small = SmallDb("NEW");
-    Write(path, SerializeDatabaseAsHeld(small) + std::string(10 * kRecordLength, 'x'));
+    WriteFile(path, SerializeDatabaseAsHeld(small) + std::string(10 * kRecordLength, 'x'));
     VesselDatabase db = MakeLargeDb(10);
     ASSERT_FALSE(Restore(db, path));
     EXPECT_EQ(db, small);
@@ -262,7 +254,7 @@ protected:
         ship = drive / "ship";
         fs::create_directory(ship);
         database = (ship / "vessel.kbz").string();
-        Write(database, SerializeDatabaseAsHeld(SmallDb()));
+        WriteFile(database, SerializeDatabaseAsHeld(SmallDb()));
     }
 
     std::vector<std::string> Remarks(const std::string &journal)
@@ -283,11 +275,7 @@ protected:
     {
         auto j = HistoryJournal::Open(journal, identity);
         ASSERT_TRUE(j.ok());
-        HistoryEntry e;
-        e.code = "A0101001";
-        e.remark = remark;
-        e.enteredAt = DateSerial(2024, 5, 2);
-        std::vector<HistoryEntry> entries{e};
+        std::vector<HistoryEntry> entries{Entry("A0101001", HistoryAction::MaintenanceDone, remark)};
         ASSERT_FALSE(j->Append(entries));
     }
 
@@ -334,20 +322,20 @@ TEST_F(HistoryBackupTest, ARestorePutsBackBothOrNeither)
     const Case cases[] = {
         {"with its journal",
          [&](const std::string &b) {
-             Write(b, SerializeDatabaseAsHeld(SmallDb()));
+             WriteFile(b, SerializeDatabaseAsHeld(SmallDb()));
              Record(HistoryPath(b), "in the backup");
          },
          true,
          true,
          {"in the backup"}},
         {"without a journal",
-         [&](const std::string &b) { Write(b, SerializeDatabaseAsHeld(SmallDb())); },
+         [&](const std::string &b) { WriteFile(b, SerializeDatabaseAsHeld(SmallDb())); },
          true,
          true,
          {}},
         {"the save fails",
          [&](const std::string &b) {
-             Write(b, SerializeDatabaseAsHeld(SmallDb()));
+             WriteFile(b, SerializeDatabaseAsHeld(SmallDb()));
              Record(HistoryPath(b), "in the backup");
          },
          true,
@@ -355,7 +343,7 @@ TEST_F(HistoryBackupTest, ARestorePutsBackBothOrNeither)
          {"on board"}},
         {"a damaged database",
          [&](const std::string &b) {
-             Write(b, SerializeDatabaseAsHeld(SmallDb()).substr(0, 500));
+             WriteFile(b, SerializeDatabaseAsHeld(SmallDb()).substr(0, 500));
              Record(HistoryPath(b), "in the backup");
          },
          false,
@@ -363,8 +351,8 @@ TEST_F(HistoryBackupTest, ARestorePutsBackBothOrNeither)
          {"on board"}},
         {"a damaged journal",
          [&](const std::string &b) {
-             Write(b, SerializeDatabaseAsHeld(SmallDb()));
-             Write(HistoryPath(b), std::string(3000, 'K'));
+             WriteFile(b, SerializeDatabaseAsHeld(SmallDb()));
+             WriteFile(HistoryPath(b), std::string(3000, 'K'));
          },
          false,
          false,
@@ -381,7 +369,7 @@ TEST_F(HistoryBackupTest, ARestorePutsBackBothOrNeither)
         EXPECT_EQ(restored, c.restores);
         EXPECT_EQ(db == before, !c.restores);
         EXPECT_EQ(fs::exists(StagedJournalPath(database)), c.restores);
-        const std::string journalBefore = Read(HistoryPath(database));
+        const std::string journalBefore = ReadFile(HistoryPath(database));
 
         // The end of the run, as the exit does it.
         HistorySave history(database, identity, {});
@@ -396,7 +384,7 @@ TEST_F(HistoryBackupTest, ARestorePutsBackBothOrNeither)
             Record(HistoryPath(database), "on board");
         } else {
             history.abandon();
-            EXPECT_EQ(Read(HistoryPath(database)), journalBefore);
+            EXPECT_EQ(ReadFile(HistoryPath(database)), journalBefore);
             EXPECT_EQ(Remarks(HistoryPath(database)), c.journalAfter);
         }
         EXPECT_FALSE(fs::exists(StagedJournalPath(database)));
@@ -411,7 +399,7 @@ TEST_F(HistoryBackupTest, ARunKilledAfterARestoreIsSettledAtTheNextLogIn)
         for (const char *suffix : {"", "-wal", "-shm"})
             fs::remove(HistoryPath(database) + suffix);
         Record(HistoryPath(database), "on board");
-        Write(path, SerializeDatabaseAsHeld(SmallDb()));
+        WriteFile(path, SerializeDatabaseAsHeld(SmallDb()));
         fs::remove(HistoryPath(path));
         Record(HistoryPath(path), "in the backup");
         VesselDatabase db = SmallDb("MV IN MEMORY");

@@ -8,6 +8,7 @@
 
 #include "store/DatabaseFile.h"
 #include "support/Builders.h"
+#include "support/Files.h"
 #include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
@@ -34,18 +35,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string ReadFile(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path &path, const std::string &bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 unsigned Seed()
 {

@@ -28,12 +28,6 @@ namespace {
 
 constexpr std::size_t R = kRecordLength;
 
-// The bytes a model gives, without touching the caller's copy.
-std::string Bytes(VesselDatabase db)
-{
-    return SerializeDatabase(db);
-}
-
 // Offset of the first byte of record n (1-based).
 std::size_t At(std::size_t record)
 {

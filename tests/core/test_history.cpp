@@ -10,6 +10,9 @@
 #include "store/HistorySave.h"
 #include "store/JournalFiles.h"
 #include "support/Builders.h"
+#include "support/Files.h"
+#include "support/HistoryBuilders.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -40,47 +43,12 @@ namespace {
 const Date kNow = DateTimeSerial(2024, 5, 2, 9, 30, 15);
 const std::string kIdentity = VesselIdentity("MV HISTORY", "vessel.kbz");
 
-HistoryEntry Entry(std::string code, HistoryAction action, std::string remark = "", std::optional<Date> done = {})
-{
-    HistoryEntry e;
-    e.code = std::move(code);
-    e.description = "Item " + e.code;
-    e.action = action;
-    e.remark = std::move(remark);
-    e.dateDone = done;
-    e.enteredAt = kNow;
-    e.systemUser = "chief";
-    e.doneBy = "J. Smith";
-    return e;
-}
-
-HistoryEntry CodeChange(std::string from, std::string to, int regeneration)
-{
-    HistoryEntry e = Entry(std::move(to), HistoryAction::CodeChanged);
-    e.oldCode = std::move(from);
-    e.regeneration = regeneration;
-    return e;
-}
-
-std::vector<std::string> Remarks(const std::vector<HistoryEntry> &entries)
-{
-    std::vector<std::string> out;
-    for (const auto &e : entries)
-        out.push_back(e.remark);
-    return out;
-}
-
-std::string Read(const fs::path &file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void Write(const fs::path &file, const std::string &bytes)
-{
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
+// The entries here carry who entered them and who did the job, so that the
+// journal is seen to keep the names.
+const test::HistoryEntryMaker Entry{"chief", "J. Smith"};
+using test::ReadFile;
+using test::Remarks;
+using test::WriteFile;
 
 // The two ways an exit carries a run's entries with its save: the steps one
 // after another, and HistorySave, which does them beside the save.
@@ -120,14 +88,10 @@ class HistoryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "kbz-history-XXXXXX").string();
-        ASSERT_TRUE(::mkdtemp(pattern.data()));
-        dir = pattern;
         database = (dir / "vessel.kbz").string();
         journal = HistoryPath(database);
-        Write(database, "the database before the save");
+        WriteFile(database, "the database before the save");
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     HistoryJournal Open()
     {
@@ -146,7 +110,7 @@ protected:
     void Afresh()
     {
         EmptyFolder();
-        Write(database, "the database before the save");
+        WriteFile(database, "the database before the save");
     }
     // The journal with entries of an earlier run in it, on the disk when flushed.
     void Recorded(std::vector<HistoryEntry> entries, bool flushed = false)
@@ -158,7 +122,8 @@ protected:
         }
     }
 
-    fs::path dir;
+    test::ScratchDir scratch{"kbz-history"};
+    const fs::path dir = scratch.path();
     std::string database;
     std::string journal;
 };
@@ -216,11 +181,11 @@ TEST_F(HistoryTest, AnItemIsFollowedAcrossRegenerationEvenWhenCodesAreSwapped)
     // written first; a later one moves A on to Z. Another item then takes Y.
     std::vector<HistoryEntry> run1{Entry("X", HistoryAction::MaintenanceDone, "A at X"),
                                    Entry("W", HistoryAction::MaintenanceDone, "B at W")};
-    std::vector<HistoryEntry> run2{Entry("X", HistoryAction::SurveyDone, "A at X again"), CodeChange("W", "X", 1),
-                                   CodeChange("X", "Y", 1), Entry("Y", HistoryAction::RemarkChanged, "A at Y"),
+    std::vector<HistoryEntry> run2{Entry("X", HistoryAction::SurveyDone, "A at X again"), Entry.CodeChange("W", "X", 1),
+                                   Entry.CodeChange("X", "Y", 1), Entry("Y", HistoryAction::RemarkChanged, "A at Y"),
                                    Entry("X", HistoryAction::MaintenanceDone, "B at X")};
-    std::vector<HistoryEntry> run3{CodeChange("Y", "Z", 1), Entry("Q", HistoryAction::MaintenanceDone, "C at Q"),
-                                   CodeChange("Q", "Y", 2)};
+    std::vector<HistoryEntry> run3{Entry.CodeChange("Y", "Z", 1), Entry("Q", HistoryAction::MaintenanceDone, "C at Q"),
+                                   Entry.CodeChange("Q", "Y", 2)};
     ASSERT_FALSE(j.Append(run1));
     ASSERT_FALSE(j.Append(run2));
     ASSERT_FALSE(j.Append(run3));
@@ -472,7 +437,7 @@ TEST_F(HistoryTest, TheSaveWaitsForThePendingFileBeforeTheDatabaseChanges)
                                  ++calls;
                                  databaseAsBefore = unchanged();
                                  pendingOnDisk =
-                                     Read(PendingHistoryPath(database)).find("waited for") != std::string::npos;
+                                     ReadFile(PendingHistoryPath(database)).find("waited for") != std::string::npos;
                              }),
                   std::nullopt);
         EXPECT_EQ(calls, 1);
@@ -624,8 +589,8 @@ TEST_F(HistoryTest, AJournalWriteLostWithThePowerIsMadeGoodFromThePendingFile)
             Afresh();
             Recorded({Entry("A", HistoryAction::MaintenanceDone, "earlier run")}, true);
             // What the disk holds of the journal before the exit's write.
-            const std::string onDisk = Read(journal);
-            const std::string logOnDisk = fs::exists(journal + "-wal") ? Read(journal + "-wal") : std::string();
+            const std::string onDisk = ReadFile(journal);
+            const std::string logOnDisk = fs::exists(journal + "-wal") ? ReadFile(journal + "-wal") : std::string();
 
             std::vector<HistoryEntry> run{Entry("A", HistoryAction::SurveyDone, "this run"),
                                           Entry("B", HistoryAction::Postponed, "this run too")};
@@ -637,8 +602,8 @@ TEST_F(HistoryTest, AJournalWriteLostWithThePowerIsMadeGoodFromThePendingFile)
             EXPECT_EQ(committed.message, "");
             EXPECT_TRUE(fs::exists(PendingHistoryPath(database)));
             if (!reachedTheDisk) {
-                Write(journal, onDisk);
-                Write(journal + "-wal", logOnDisk);
+                WriteFile(journal, onDisk);
+                WriteFile(journal + "-wal", logOnDisk);
                 fs::remove(journal + "-shm");
                 EXPECT_EQ(Remarks(*Open().ForItem("A")), std::vector<std::string>{"earlier run"});
             }
@@ -660,9 +625,9 @@ TEST_F(HistoryTest, AJournalWriteLostWithThePowerIsMadeGoodFromThePendingFile)
 // the log-in after it.
 TEST_F(HistoryTest, EntriesOfAnOlderPendingFileAreAddedOnce)
 {
-    Write(PendingHistoryPath(database), "KBZ history pending 1\nbefore none\nconfirmed\n"
-                                        "A\tItem A\tmaintenance\t\\N\t\\N\t\\N\t6\t0\tolder program\t"
-                                        "2024-05-02T09:30:15\tchief\tJ. Smith\t\\N\t0\nconditional\n");
+    WriteFile(PendingHistoryPath(database), "KBZ history pending 1\nbefore none\nconfirmed\n"
+                                            "A\tItem A\tmaintenance\t\\N\t\\N\t\\N\t6\t0\tolder program\t"
+                                            "2024-05-02T09:30:15\tchief\tJ. Smith\t\\N\t0\nconditional\n");
     std::vector<HistoryEntry> run{Entry("A", HistoryAction::SurveyDone, "this run")};
     ASSERT_TRUE(PrepareHistory(database, run));
     Save();
@@ -786,7 +751,7 @@ TEST_F(HistoryTest, ABadJournalNeverCostsTheDatabaseOrASavedEntry)
 {
     const JournalFault faults[] = {
         {"missing", [](const std::string &) {}, std::nullopt, false},
-        {"empty", [](const std::string &p) { Write(p, ""); }, std::nullopt, false},
+        {"empty", [](const std::string &p) { WriteFile(p, ""); }, std::nullopt, false},
         {"truncated",
          [](const std::string &p) {
              MakeJournal(p, kIdentity, 200);
@@ -794,7 +759,7 @@ TEST_F(HistoryTest, ABadJournalNeverCostsTheDatabaseOrASavedEntry)
              fs::resize_file(p, fs::file_size(p) / 2);
          },
          HistoryErrorKind::NotSqlite, true},
-        {"not SQLite", [](const std::string &p) { Write(p, std::string(3000, 'K')); }, HistoryErrorKind::NotSqlite,
+        {"not SQLite", [](const std::string &p) { WriteFile(p, std::string(3000, 'K')); }, HistoryErrorKind::NotSqlite,
          true},
         {"another vessel", [](const std::string &p) { MakeJournal(p, VesselIdentity("MV OTHER", "other.kbz"), 1); },
          HistoryErrorKind::OtherVessel, true},
@@ -816,7 +781,7 @@ TEST_F(HistoryTest, ABadJournalNeverCostsTheDatabaseOrASavedEntry)
             SCOPED_TRACE(std::string(NameOf(way)) + ", " + f.name);
             Afresh();
             f.damage(journal);
-            const std::string damaged = fs::exists(journal) ? Read(journal) : std::string();
+            const std::string damaged = fs::exists(journal) ? ReadFile(journal) : std::string();
             // The directory and the database are the unprivileged child's to
             // write; the journal stays root's own.
             fs::permissions(dir, fs::perms::all);
@@ -878,9 +843,9 @@ TEST_F(HistoryTest, ABadJournalNeverCostsTheDatabaseOrASavedEntry)
             }
             EXPECT_EQ(reported, f.error);
             EXPECT_EQ(movedAside, f.movedAside);
-            EXPECT_EQ(Read(database), "the database after the save");
+            EXPECT_EQ(ReadFile(database), "the database after the save");
             if (f.movedAside) {
-                EXPECT_EQ(Read(dir / "vessel.kbz-history.damaged-20240502-093015"), damaged);
+                EXPECT_EQ(ReadFile(dir / "vessel.kbz-history.damaged-20240502-093015"), damaged);
             }
             // The next run adds whatever is still waiting; then the journal holds
             // the run's entries exactly once.
@@ -907,7 +872,7 @@ TEST_F(HistoryTest, TheLogInCheckMovesAsideOnlyAJournalThatCanNeverBeUsed)
     const Case cases[] = {
         {"missing", [](const std::string &) {}, std::nullopt},
         {"usable", [](const std::string &p) { MakeJournal(p, kIdentity, 3); }, std::nullopt},
-        {"not SQLite", [](const std::string &p) { Write(p, std::string(3000, 'K')); }, HistoryErrorKind::NotSqlite},
+        {"not SQLite", [](const std::string &p) { WriteFile(p, std::string(3000, 'K')); }, HistoryErrorKind::NotSqlite},
         {"another vessel", [](const std::string &p) { MakeJournal(p, VesselIdentity("MV OTHER", "other.kbz"), 1); },
          HistoryErrorKind::OtherVessel},
         {"newer schema",
@@ -921,7 +886,7 @@ TEST_F(HistoryTest, TheLogInCheckMovesAsideOnlyAJournalThatCanNeverBeUsed)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         EmptyFolder();
-        Write(database, "the database");
+        WriteFile(database, "the database");
         c.make(journal);
         // The files as they are (the shared-memory index changes with any
         // reader, and is no part of what is kept).
@@ -929,7 +894,7 @@ TEST_F(HistoryTest, TheLogInCheckMovesAsideOnlyAJournalThatCanNeverBeUsed)
             std::map<std::string, std::string> found;
             for (const auto &e : fs::directory_iterator(dir))
                 if (!e.path().string().ends_with("-shm"))
-                    found[e.path().filename().string()] = Read(e.path());
+                    found[e.path().filename().string()] = ReadFile(e.path());
             return found;
         };
         const auto before = files();

@@ -5,6 +5,7 @@
 #include "browse/HistoryList.h"
 #include "browse/HistoryPrintout.h"
 #include "model/Cp1252.h"
+#include "support/HistoryBuilders.h"
 #include "support/PrintoutTestSupport.h"
 #include "support/RecordingPrinter.h"
 
@@ -21,34 +22,10 @@ namespace {
 
 const Date kNow = DateTimeSerial(2024, 5, 2, 9, 30, 15);
 
-HistoryEntry Entry(std::string code, HistoryAction action, std::string remark = "", std::optional<Date> done = {})
-{
-    HistoryEntry e;
-    e.code = std::move(code);
-    e.description = "Item " + e.code;
-    e.action = action;
-    e.remark = std::move(remark);
-    e.dateDone = done;
-    e.enteredAt = kNow;
-    return e;
-}
-
-HistoryEntry CodeChange(std::string from, std::string to, int regeneration)
-{
-    HistoryEntry e = Entry(std::move(to), HistoryAction::CodeChanged);
-    e.oldCode = std::move(from);
-    e.regeneration = regeneration;
-    return e;
-}
-
+using test::CodeChange;
+using test::Entry;
 // The run's entries are told apart by their remark.
-std::vector<std::string> Remarks(const std::vector<HistoryEntry> &entries)
-{
-    std::vector<std::string> out;
-    for (const auto &e : entries)
-        out.push_back(e.remark);
-    return out;
-}
+using test::Remarks;
 
 HistoryEntry Tagged(HistoryEntry e, std::string tag)
 {

@@ -10,6 +10,7 @@
 #include "store/HistoryJournal.h"
 #include "store/JournalFiles.h"
 #include "support/Builders.h"
+#include "support/HistoryBuilders.h"
 #include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
@@ -172,14 +173,7 @@ TEST(EditHistory, AnItemsJobsFollowItThroughTheEditAndAnAddedItemStartsAfresh)
     ASSERT_TRUE(journal);
 
     const VesselDatabase db = Loaded();
-    auto job = [](const char *code, const char *remark) {
-        HistoryEntry e;
-        e.code = code;
-        e.action = HistoryAction::MaintenanceDone;
-        e.remark = remark;
-        e.enteredAt = kNow;
-        return e;
-    };
+    auto job = [](const char *code, const char *remark) { return Entry(code, HistoryAction::MaintenanceDone, remark); };
     std::vector<HistoryEntry> earlier{job("E-A01-001", "pump job"), job("E-A01-002", "fan job"),
                                       job("E-A01-003", "valve job")};
     ASSERT_FALSE(journal->Append(earlier));

@@ -25,19 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-VesselDatabase Db(const std::string &project, int items)
-{
-    std::vector<MaintenanceItem> list;
-    for (int i = 1; i <= items; ++i)
-        list.push_back(MakeItem("ITEM " + std::to_string(i)));
-    return MakeDb(project, {MakeMain("ENGINE ROOM", {MakeSub("MAIN ENGINE", list)})}, "pw");
-}
-
-std::string Bytes(VesselDatabase db)
-{
-    return SerializeDatabase(db);
-}
-
 // A file system without hard links.
 IoHooks LinksRefused()
 {
@@ -57,20 +44,9 @@ protected:
         bak = path + ".bak";
         // A record past the end of what the counts describe: the .bak keeps
         // the file's bytes, not a re-serialised model.
-        oldBytes = Bytes(Db("MV OLD", 3)) + std::string(kRecordLength, 'x');
-        Write(path, oldBytes);
+        oldBytes = Bytes(MakeItemsDb("MV OLD", 3)) + std::string(kRecordLength, 'x');
+        test::WriteFile(path, oldBytes);
         ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
-    }
-
-    static void Write(const std::string &p, const std::string &bytes)
-    {
-        std::ofstream out(p, std::ios::binary | std::ios::trunc);
-        out << bytes;
-    }
-    static std::string Read(const std::string &p)
-    {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
     std::string path;
@@ -82,18 +58,18 @@ TEST_F(SaveBackup, SaveKeepsThePreviousBytesBesideTheNewFile)
 {
     auto file = DatabaseFile::Open(path);
     ASSERT_TRUE(file.ok());
-    auto db = Db("MV NEW", 5);
+    auto db = MakeItemsDb("MV NEW", 5);
     ASSERT_EQ(file->save(db), std::nullopt);
 
-    EXPECT_EQ(Read(bak), oldBytes);
-    EXPECT_EQ(Read(path), Bytes(db));
+    EXPECT_EQ(ReadFile(bak), oldBytes);
+    EXPECT_EQ(ReadFile(path), Bytes(db));
     EXPECT_EQ(Entries(), (std::set<std::string>{"ship.kbz", "ship.kbz.bak"}));
     // The password is in it: no wider permissions than the database's.
     struct stat st {};
     ASSERT_EQ(::stat(bak.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
     // The .bak is a database the program can load again.
-    auto kept = ParseDatabase(Read(bak));
+    auto kept = ParseDatabase(ReadFile(bak));
     ASSERT_TRUE(kept.ok());
     EXPECT_EQ(kept->ProjectName.trimmed(), "MV OLD");
 }
@@ -104,7 +80,7 @@ TEST_F(SaveBackup, BakIsTheOldFileItselfOrACopyWhereLinksAreRefused)
 {
     for (bool linksRefused : {false, true}) {
         SCOPED_TRACE(linksRefused ? "links refused" : "hard link");
-        Write(path, oldBytes);
+        test::WriteFile(path, oldBytes);
         ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
         ::unlink(bak.c_str());
         struct stat old {};
@@ -122,11 +98,11 @@ TEST_F(SaveBackup, BakIsTheOldFileItselfOrACopyWhereLinksAreRefused)
         hooks.write = count;
         IoHooks counting;
         counting.write = count;
-        auto db = Db("MV NEW", 5);
+        auto db = MakeItemsDb("MV NEW", 5);
         ASSERT_EQ(file->save(db, {}, linksRefused ? &hooks : &counting), std::nullopt);
 
-        EXPECT_EQ(Read(bak), oldBytes);
-        EXPECT_EQ(Read(path), Bytes(db));
+        EXPECT_EQ(ReadFile(bak), oldBytes);
+        EXPECT_EQ(ReadFile(path), Bytes(db));
         struct stat kept {};
         ASSERT_EQ(::stat(bak.c_str(), &kept), 0);
         EXPECT_EQ(kept.st_mode & 07777, 0600u);
@@ -138,18 +114,18 @@ TEST_F(SaveBackup, BakIsTheOldFileItselfOrACopyWhereLinksAreRefused)
 
 TEST_F(SaveBackup, NextSaveReplacesTheOlderBak)
 {
-    Write(bak, "an older copy");
+    test::WriteFile(bak, "an older copy");
     auto file = DatabaseFile::Open(path);
     ASSERT_TRUE(file.ok());
-    auto second = Db("MV SECOND", 2);
+    auto second = MakeItemsDb("MV SECOND", 2);
     ASSERT_EQ(file->save(second), std::nullopt);
-    EXPECT_EQ(Read(bak), oldBytes);
+    EXPECT_EQ(ReadFile(bak), oldBytes);
 
     // The same run saving again (the file stays open on the new content).
-    auto third = Db("MV THIRD", 1);
+    auto third = MakeItemsDb("MV THIRD", 1);
     ASSERT_EQ(file->save(third), std::nullopt);
-    EXPECT_EQ(Read(bak), Bytes(second));
-    EXPECT_EQ(Read(path), Bytes(third));
+    EXPECT_EQ(ReadFile(bak), Bytes(second));
+    EXPECT_EQ(ReadFile(path), Bytes(third));
     EXPECT_EQ(Entries(), (std::set<std::string>{"ship.kbz", "ship.kbz.bak"}));
 }
 
@@ -159,13 +135,13 @@ TEST_F(SaveBackup, BakHoldsTheOpenedFileEvenWhenTheNameWasReplaced)
     ASSERT_TRUE(file.ok());
     // Another file renamed over the name while the run holds the original.
     const std::string other = (dir / "other").string();
-    Write(other, "someone else's file");
+    test::WriteFile(other, "someone else's file");
     ASSERT_EQ(::rename(other.c_str(), path.c_str()), 0);
 
-    auto db = Db("MV NEW", 1);
+    auto db = MakeItemsDb("MV NEW", 1);
     ASSERT_EQ(file->save(db), std::nullopt);
-    EXPECT_EQ(Read(bak), oldBytes);
-    EXPECT_EQ(Read(path), Bytes(db));
+    EXPECT_EQ(ReadFile(bak), oldBytes);
+    EXPECT_EQ(ReadFile(path), Bytes(db));
 }
 
 // Each hook fails only the keeping of the .bak: its hard link, or where the
@@ -235,25 +211,25 @@ class FailingBak : public SaveBackup, public testing::WithParamInterface<BakFail
 TEST_P(FailingBak, FailsTheSaveAndLeavesEveryFileAsItWas)
 {
     const std::string olderBak = "an older copy";
-    Write(bak, olderBak);
+    test::WriteFile(bak, olderBak);
     auto file = DatabaseFile::Open(path);
     ASSERT_TRUE(file.ok());
 
-    auto db = Db("MV NEW", 5);
+    auto db = MakeItemsDb("MV NEW", 5);
     const IoHooks hooks = GetParam().make();
     const auto error = file->save(db, {}, &hooks);
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->kind, FileErrorKind::WriteFailed);
     EXPECT_EQ(error->detail, std::strerror(GetParam().err));
 
-    EXPECT_EQ(Read(path), oldBytes);
-    EXPECT_EQ(Read(bak), olderBak);
+    EXPECT_EQ(ReadFile(path), oldBytes);
+    EXPECT_EQ(ReadFile(bak), olderBak);
     EXPECT_EQ(Entries(), (std::set<std::string>{"ship.kbz", "ship.kbz.bak"}));
 
     // Still open on the old content: a later save keeps it and goes through.
     ASSERT_EQ(file->save(db), std::nullopt);
-    EXPECT_EQ(Read(bak), oldBytes);
-    EXPECT_EQ(Read(path), Bytes(db));
+    EXPECT_EQ(ReadFile(bak), oldBytes);
+    EXPECT_EQ(ReadFile(path), Bytes(db));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FailingBak, testing::ValuesIn(kBakFailures),

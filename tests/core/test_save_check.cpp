@@ -10,6 +10,7 @@
 #include "store/SaveCheck.h"
 #include "support/Builders.h"
 #include "support/ChildProcess.h"
+#include "support/Files.h"
 #include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
@@ -37,18 +38,6 @@ namespace {
 
 constexpr uid_t kOtherUser = 1234;
 
-std::string ReadFile(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path &path, const std::string &bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
 std::string UserName(uid_t uid)
 {
     const passwd *pw = ::getpwuid(uid);
@@ -59,19 +48,6 @@ std::string GroupName(gid_t gid)
 {
     const group *gr = ::getgrgid(gid);
     return gr ? gr->gr_name : std::to_string(gid);
-}
-
-VesselDatabase Db(const std::string &project, int items)
-{
-    std::vector<MaintenanceItem> list;
-    for (int i = 1; i <= items; ++i)
-        list.push_back(MakeItem("ITEM " + std::to_string(i)));
-    return MakeDb(project, {MakeMain("ENGINE ROOM", {MakeSub("MAIN ENGINE", list)})}, "pw");
-}
-
-std::string Bytes(VesselDatabase db)
-{
-    return SerializeDatabase(db);
 }
 
 // What the save does after the check.
@@ -217,8 +193,8 @@ protected:
     kbz::test::ScratchDir scratch{"kbz-check"};
     const fs::path dir = scratch.path();
     fs::path path;
-    const std::string oldBytes = Bytes(Db("MV OLD", kOldItems));
-    const VesselDatabase newDb = Db("MV NEW", 40);
+    const std::string oldBytes = Bytes(MakeItemsDb("MV OLD", kOldItems));
+    const VesselDatabase newDb = MakeItemsDb("MV NEW", 40);
 };
 
 // One field a line: the check's risk, detail, figures and names, then "saved"

@@ -6,13 +6,13 @@
 #include "store/AtomicFile.h"
 #include "store/HistoryRecovery.h"
 #include "store/HistorySave.h"
+#include "support/QtScratchDir.h"
 #include "support/TestPlatform.h"
 
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -324,7 +324,7 @@ TEST_F(StartUp, SaveElsewhereAfterAFailedSave)
         QString fourthText; // the message after the question, when there is one
         int status;
     };
-    QTemporaryDir elsewhere;
+    QtScratchDir elsewhere;
     const QString rescued = QDir(elsewhere.path()).filePath(QStringLiteral("rescued.kbz"));
     const QString absent = QDir(elsewhere.path()).filePath(QStringLiteral("absent/rescued.kbz"));
     const QString other = QDir(elsewhere.path()).filePath(QStringLiteral("other.kbz"));

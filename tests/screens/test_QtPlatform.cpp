@@ -4,6 +4,7 @@
 
 #include "StartUpSupport.h"
 #include "platform/QtPlatform.h"
+#include "support/QtScratchDir.h"
 #include "support/TestPlatform.h"
 
 #include <QDialogButtonBox>
@@ -15,7 +16,6 @@
 #include <QLockFile>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/types.h>
@@ -29,7 +29,7 @@ namespace {
 
 TEST(KbzListing, OnlyDatabaseFilesInNameOrder)
 {
-    QTemporaryDir dir;
+    QtScratchDir dir;
     for (const char *name : {"zulu.kbz", "Alpha.KBZ", "bravo.Kbz", "charlie.kbz.bak", ".hidden.kbz",
                              ".ship.kbz.tmpAb12Cd", "~lock.kbz", "notes.txt", "kbz", ".kbz", "delta.kbzx"})
         WriteBytes(dir.path(), QString::fromLatin1(name), "x");
@@ -49,7 +49,7 @@ TEST(KbzListing, OnlyDatabaseFilesInNameOrder)
 
 TEST(SingleInstanceLock, SecondCopyIsRefusedUntilTheFirstEnds)
 {
-    QTemporaryDir dir;
+    QtScratchDir dir;
     const QString path = dir.filePath(QStringLiteral("kbz.lock"));
     auto first = std::make_unique<platform::QtSingleInstance>(path);
     ASSERT_TRUE(first->acquire());
@@ -70,7 +70,7 @@ TEST(SingleInstanceLock, SecondCopyIsRefusedUntilTheFirstEnds)
 
 TEST(SingleInstanceLock, LockOfACrashedCopyIsTakenOver)
 {
-    QTemporaryDir dir;
+    QtScratchDir dir;
     const QString path = dir.filePath(QStringLiteral("kbz.lock"));
     // A child takes the lock and dies without releasing it.
     const pid_t child = ::fork();
@@ -101,7 +101,7 @@ TEST(SingleInstanceLock, DefaultLockIsPerUser)
 // without an extension becomes a database file name; Cancel gives nothing.
 TEST(QtFileChooserTest, ChoosesASaveFileNameOrNothing)
 {
-    QTemporaryDir dir;
+    QtScratchDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString start = QDir(dir.path()).filePath(QStringLiteral("ship.kbz"));
     platform::QtFileChooser chooser;

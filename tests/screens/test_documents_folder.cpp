@@ -2,11 +2,11 @@
 // the user's documents folder, made when missing.
 
 #include "platform/DocumentsFolder.h"
+#include "support/QtScratchDir.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ protected:
         f.write(line + '\n');
     }
 
-    QTemporaryDir home;
+    kbz::test::QtScratchDir home;
     QByteArray savedHome;
     QByteArray savedConfig;
     bool hadConfig = false;

@@ -12,6 +12,7 @@
 #include "model/DemoVessel.h"
 #include "platform/QtPrinters.h"
 #include "store/DatabaseFile.h"
+#include "support/QtScratchDir.h"
 #include "support/TestPlatform.h"
 
 #include <QApplication>
@@ -26,7 +27,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -227,7 +227,7 @@ protected:
     platform::TestPlatform tp;
     platform::Platform p = tp.platform();
     platform::QtPrinters printers{p.clock};
-    QTemporaryDir pdfDir;
+    QtScratchDir pdfDir;
     Date now = 0;
     VesselDatabase demo;
     QString path;

@@ -11,6 +11,7 @@
 #include "print/frmPrint.h"
 #include "store/HistoryJournal.h"
 #include "store/JournalFiles.h"
+#include "support/HistoryBuilders.h"
 #include "support/TestPlatform.h"
 
 #include <QCheckBox>
@@ -270,7 +271,7 @@ TEST_F(PrintScreen, NoPrinterEndsInThePrintErrorAndTheScreenStaysUsable)
 
 TEST(QtPrintersTest, PdfDirectoryGivesEachPrintoutItsOwnFile)
 {
-    QTemporaryDir dir;
+    QtScratchDir dir;
     ASSERT_TRUE(dir.isValid());
     platform::TestClock clock;
     clock.now_ = DateTimeSerial(2026, 12, 13, 14, 35, 20);
@@ -293,7 +294,7 @@ TEST(QtPrintersTest, PdfDirectoryGivesEachPrintoutItsOwnFile)
 
 TEST(QtPrintersTest, PdfPageInTwipsAndAStickyFailure)
 {
-    QTemporaryDir dir;
+    QtScratchDir dir;
     auto printer = platform::MakePdfPrinter(dir.filePath(QStringLiteral("page.pdf")), QStringLiteral("Listing"));
     ASSERT_TRUE(printer->begin());
     // A4 (595 x 842 points) less half-inch (36 point) margins, 20 twips a point.
@@ -593,10 +594,7 @@ TEST(BackupRun, RestoreEndsTheRunAndIsSaved)
     auto record = [&](const QString &file, const char *project, const char *remark) {
         auto journal = journalOf(file, project);
         ASSERT_TRUE(journal);
-        HistoryEntry e;
-        e.code = "E-A01-001";
-        e.remark = remark;
-        std::vector<HistoryEntry> entries{e};
+        std::vector<HistoryEntry> entries{Entry("E-A01-001", HistoryAction::MaintenanceDone, remark)};
         ASSERT_FALSE(journal->Append(entries));
     };
     record(path, "MV BEFORE", "the current history");

@@ -293,7 +293,7 @@ class SaveSetUpTable : public ::testing::TestWithParam<SaveSetUp> {
 protected:
     platform::TestPlatform tp;
     platform::Platform p = tp.platform();
-    QTemporaryDir elsewhere;
+    QtScratchDir elsewhere;
     Place run;
     std::string before;
 

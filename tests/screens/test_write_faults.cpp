@@ -393,7 +393,7 @@ protected:
     platform::Platform p = tp.platform();
     platform::QtPrinters printers{p.clock};
     Session session;
-    QTemporaryDir root;
+    QtScratchDir root;
 
     void SetUp() override
     {

@@ -3,6 +3,7 @@
 
 #include "model/MCode.h"
 #include "model/VesselDatabase.h"
+#include "store/DatabaseFile.h"
 
 #include <string>
 
@@ -49,6 +50,22 @@ inline VesselDatabase MakeDb(std::string project, std::vector<MainGroup> mains, 
     db.TotalItems = static_cast<std::int16_t>(CountItems(db));
     RegenerateCodes(db);
     return db;
+}
+
+// A database of one sub-group of `items` items, "ITEM 1" on, with the
+// password "pw".
+inline VesselDatabase MakeItemsDb(const std::string &project, int items)
+{
+    std::vector<MaintenanceItem> list;
+    for (int i = 1; i <= items; ++i)
+        list.push_back(MakeItem("ITEM " + std::to_string(i)));
+    return MakeDb(project, {MakeMain("ENGINE ROOM", {MakeSub("MAIN ENGINE", list)})}, "pw");
+}
+
+// The bytes of the database's file, without touching the caller's copy.
+inline std::string Bytes(VesselDatabase db)
+{
+    return SerializeDatabase(db);
 }
 
 // A database of `items` items spread over full groups: 250 items a

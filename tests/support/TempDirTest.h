@@ -2,13 +2,12 @@
 // The fixture of the tests that work on files: a directory of their own per
 // test (see ScratchDir.h), and the few file chores they share.
 
+#include "support/Files.h"
 #include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <string_view>
@@ -19,19 +18,13 @@ class TempDirTest : public testing::Test {
 protected:
     std::string PathOf(const std::string &name) const { return (dir / name).string(); }
 
-    // Writes the bytes to a file of that name and returns its path.
+    // Writes the bytes to a file of that name and returns its path. (A file
+    // is read back with ReadFile, Files.h.)
     std::string WriteFile(const std::string &name, std::string_view bytes) const
     {
         const auto path = PathOf(name);
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        test::WriteFile(path, bytes);
         return path;
-    }
-
-    static std::string ReadFile(const std::string &path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
     // The names in the directory, to see what a save left behind.

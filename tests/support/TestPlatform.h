@@ -4,9 +4,8 @@
 // program directory and the drives are fresh temporary directories.
 
 #include "platform/Platform.h"
+#include "support/QtScratchDir.h"
 #include "support/RecordingPrinter.h"
-
-#include <QTemporaryDir>
 
 #include <deque>
 #include <functional>
@@ -140,9 +139,9 @@ public:
     void setUserName(QString name) { account_.name_ = std::move(name); }
 
 private:
-    QTemporaryDir dir_;
-    QTemporaryDir driveA_;
-    QTemporaryDir driveB_;
+    test::QtScratchDir dir_;
+    test::QtScratchDir driveA_;
+    test::QtScratchDir driveB_;
     TestMessageBoxes messages_;
     TestClock clock_;
     TestProgramDirectory directory_;
