@@ -706,8 +706,8 @@ TEST_F(HistoryTest, AJournalOfTheFirstVersionIsReadAsItIsAndTakesItsItemsWhenWri
         std::vector<HistoryEntry> run{Entry("X", HistoryAction::MaintenanceDone, "A at X"),
                                       Entry("W", HistoryAction::MaintenanceDone, "B at W"),
                                       Entry("V", HistoryAction::MaintenanceDone, "D at V"),
-                                      CodeChange("W", "X", 1),
-                                      CodeChange("X", "Y", 1),
+                                      Entry.CodeChange("W", "X", 1),
+                                      Entry.CodeChange("X", "Y", 1),
                                       Entry("Y", HistoryAction::RemarkChanged, "A at Y"),
                                       Entry("V", HistoryAction::ItemRemoved, "D gone"),
                                       Entry("V", HistoryAction::ItemAdded, "E at V")};
@@ -716,7 +716,7 @@ TEST_F(HistoryTest, AJournalOfTheFirstVersionIsReadAsItIsAndTakesItsItemsWhenWri
     }
     RawSql(journal, "DROP INDEX entry_item; DROP TABLE item; ALTER TABLE entry DROP COLUMN item; "
                     "PRAGMA user_version = 1; PRAGMA journal_mode = DELETE;");
-    const std::string before = Read(journal);
+    const std::string before = ReadFile(journal);
 
     // A reader follows the items in a copy of its own and leaves the file.
     HistoryOptions reading;
@@ -728,7 +728,7 @@ TEST_F(HistoryTest, AJournalOfTheFirstVersionIsReadAsItIsAndTakesItsItemsWhenWri
         EXPECT_EQ(Remarks(*r->ForItem("X")), (V{"B at W", ""}));
         EXPECT_EQ(Remarks(*r->ForItem("V")), (V{"E at V"}));
     }
-    EXPECT_EQ(Read(journal), before);
+    EXPECT_EQ(ReadFile(journal), before);
     EXPECT_FALSE(fs::exists(journal + "-wal"));
 
     // A writer brings the file up to date once: the same items, each with an
@@ -738,7 +738,7 @@ TEST_F(HistoryTest, AJournalOfTheFirstVersionIsReadAsItIsAndTakesItsItemsWhenWri
     ASSERT_TRUE(a && b && e);
     EXPECT_NE(*a, *b);
     EXPECT_NE(*e, *a);
-    std::vector<HistoryEntry> later{CodeChange("Y", "Z", 1), Entry("Z", HistoryAction::MaintenanceDone, "A at Z")};
+    std::vector<HistoryEntry> later{Entry.CodeChange("Y", "Z", 1), Entry("Z", HistoryAction::MaintenanceDone, "A at Z")};
     ASSERT_FALSE(j.Append(later));
     EXPECT_EQ(*j.ItemAt("Z"), a);
     EXPECT_FALSE(*j.ItemAt("Y"));
