@@ -20,7 +20,7 @@ namespace kbz {
 namespace {
 
 constexpr const char *kColumns = "id, code, description, action, date_done, previous_due, new_due, interval_months, "
-                                 "postpone_months, remark, entered_at, system_user, done_by, old_code, item";
+                                 "postpone_months, remark, entered_at, system_user, done_by, old_code";
 
 std::optional<std::string> IsoOrNull(const std::optional<Date> &d)
 {
@@ -544,7 +544,7 @@ Result<std::vector<HistoryEntry>, HistoryError> HistoryJournal::ForItems(const s
                 rows = count.int64(0);
         }
         if (items.size() >= 64 && static_cast<std::int64_t>(items.size()) * 20 >= rows) {
-            sql::Statement st(db_, std::string("SELECT ") + kColumns + " FROM entry ORDER BY id");
+            sql::Statement st(db_, std::string("SELECT ") + kColumns + ", item FROM entry ORDER BY id");
             while (st.step())
                 if (!st.isNull(14) && std::binary_search(items.begin(), items.end(), st.int64(14)))
                     out.push_back(ReadEntry(st));
