@@ -156,15 +156,7 @@ void Migrate(sql::Database &db, int from, const std::string &identity)
 sql::Database InMemoryCopy(sql::Database &db)
 {
     auto copy = sql::Database::Open(":memory:", true, false);
-    sqlite3_backup *backup = sqlite3_backup_init(copy.handle(), "main", db.handle(), "main");
-    if (!backup)
-        copy.fail(sqlite3_errcode(copy.handle()));
-    const int stepped = sqlite3_backup_step(backup, -1);
-    const int finished = sqlite3_backup_finish(backup);
-    if (stepped != SQLITE_DONE)
-        copy.fail(stepped);
-    if (finished != SQLITE_OK)
-        copy.fail(finished);
+    copy.copyFrom(db);
     return copy;
 }
 
@@ -382,12 +374,11 @@ std::optional<HistoryError> HistoryJournal::write(std::vector<HistoryEntry> &ent
                     look(*e.oldCode);
                 steps.push_back({e.action, e.code, e.oldCode, chainBefore[n]});
             }
+            // Every identity was given with an entry, so the entries know
+            // the highest (through their index on item).
             sql::Statement highest(db_, "SELECT coalesce(max(item), 0) + 1 FROM entry");
             if (highest.step() && highest.int64(0) > codes.next())
                 codes.setNext(highest.int64(0));
-            sql::Statement mapped(db_, "SELECT coalesce(max(id), 0) + 1 FROM item");
-            if (mapped.step() && mapped.int64(0) > codes.next())
-                codes.setNext(mapped.int64(0));
             items = codes.follow(steps);
         }
         sql::Statement ins(db_, "INSERT INTO entry(id, code, description, action, date_done, previous_due, new_due, "

@@ -1,11 +1,8 @@
 #include "store/JournalFiles.h"
 
-#include "store/CompanionList.h"
-
 #include "store/AtomicFile.h"
+#include "store/CompanionList.h"
 #include "store/Sqlite.h"
-
-#include <sqlite3.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -61,15 +58,7 @@ std::optional<HistoryError> CopyJournal(const std::string &from, const std::stri
         auto source = sql::Database::Open(from, false, true);
         {
             auto target = sql::Database::Open(temp, true, false);
-            sqlite3_backup *copy = sqlite3_backup_init(target.handle(), "main", source.handle(), "main");
-            if (!copy)
-                target.fail(sqlite3_errcode(target.handle()));
-            const int stepped = sqlite3_backup_step(copy, -1);
-            const int finished = sqlite3_backup_finish(copy);
-            if (stepped != SQLITE_DONE)
-                target.fail(stepped);
-            if (finished != SQLITE_OK)
-                target.fail(finished);
+            target.copyFrom(source);
             // The copy stands alone: its pages all in the one file.
             target.exec("PRAGMA journal_mode=DELETE");
         }

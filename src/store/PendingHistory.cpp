@@ -1,7 +1,6 @@
 #include "store/PendingHistory.h"
 
 #include "store/CompanionList.h"
-
 #include "store/JournalFiles.h"
 
 #include <algorithm>

@@ -52,6 +52,19 @@ void Database::fail(int rc) const
     throw SqlException(rc & 0xff, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
 }
 
+void Database::copyFrom(const Database &source)
+{
+    sqlite3_backup *copy = sqlite3_backup_init(db_, "main", source.db_, "main");
+    if (!copy)
+        fail(sqlite3_errcode(db_));
+    const int stepped = sqlite3_backup_step(copy, -1);
+    const int finished = sqlite3_backup_finish(copy);
+    if (stepped != SQLITE_DONE)
+        fail(stepped);
+    if (finished != SQLITE_OK)
+        fail(finished);
+}
+
 void Database::exec(const std::string &sql)
 {
     const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);

@@ -49,6 +49,11 @@ public:
     // Throws SqlException for the result code rc of the last call.
     [[noreturn]] void fail(int rc) const;
 
+    // Replaces this database's content with the whole of source's, as one
+    // consistent state even while another connection writes it (SQLite's
+    // backup). Throws SqlException.
+    void copyFrom(const Database &source);
+
 private:
     sqlite3 *db_ = nullptr;
 };

@@ -12,10 +12,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
-#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -32,21 +30,20 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;
 
 // Writes through the save screen, its progress drawn after every item.
-std::optional<kbz::FileError>
-WithSaveScreen(kbz::Session &session, const kbz::platform::Platform &platform,
-               const std::function<std::optional<kbz::FileError>(const kbz::Progress &)> &write)
+kbz::SaveOutcome WithSaveScreen(kbz::Session &session, const kbz::platform::Platform &platform,
+                                const std::function<kbz::SaveOutcome(const kbz::Progress &)> &write)
 {
     frmSave screen(session, platform);
     screen.show();
     screen.setCursor(Qt::WaitCursor);
     platform.events->pump();
     ProgressPicture *picture = screen.picture();
-    const auto error = write([&](int n, int total) {
+    auto outcome = write([&](int n, int total) {
         picture->drawSlice(n, total);
         platform.events->pumpIfDue();
     });
     screen.hide();
-    return error;
+    return outcome;
 }
 
 // What became of history entries, when it is not simply "all kept".
@@ -81,25 +78,20 @@ bool SaveElsewhere(kbz::Session &session, const kbz::platform::Platform &platfor
     // The database's own name is the save that has just failed, tried again.
     if (QFileInfo(chosen).absoluteFilePath() == QFileInfo(current).absoluteFilePath())
         return SaveDatabase(session, platform, hooks);
-    kbz::HistoryOutcome history;
-
     const auto saved = WithSaveScreen(session, platform, [&](const kbz::Progress &progress) {
-        const auto outcome =
-            kbz::SaveRunAs(session, kbz::platform::LocalPath(chosen), platform.clock->now(), progress, hooks);
-        history = outcome.history;
-        return outcome.error;
+        return kbz::SaveRunAs(session, kbz::platform::LocalPath(chosen), platform.clock->now(), progress, hooks);
     });
     const QString shown = QDir::toNativeSeparators(chosen);
-    if (saved) {
+    if (saved.error) {
         platform.messages->show(nullptr, MsgIcon::Error, QStringLiteral("Write Error"),
                                 QStringLiteral("Unable to save database as ") + shown + QStringLiteral(".\r\r") +
-                                    FileErrorText(*saved));
+                                    FileErrorText(*saved.error));
         return false;
     }
     platform.messages->show(nullptr, MsgIcon::Information, QStringLiteral("Database Saved"),
                             QStringLiteral("The database has been saved as ") + shown + QStringLiteral(".\r\r") +
                                 QFileInfo(current).fileName() + QStringLiteral(" itself has not been changed."));
-    ShowHistoryOutcome(platform, history);
+    ShowHistoryOutcome(platform, saved.history);
     return true;
 }
 
@@ -196,20 +188,17 @@ int RunProgram(kbz::Session &session, const kbz::platform::Platform &platform, c
 
 bool SaveDatabase(kbz::Session &session, const kbz::platform::Platform &platform, const kbz::IoHooks *hooks)
 {
-    kbz::HistoryOutcome history;
-    const auto error = WithSaveScreen(session, platform, [&](const kbz::Progress &progress) {
-        const auto outcome = kbz::SaveRun(session, platform.clock->now(), progress, hooks);
-        history = outcome.history;
-        return outcome.error;
+    const auto saved = WithSaveScreen(session, platform, [&](const kbz::Progress &progress) {
+        return kbz::SaveRun(session, platform.clock->now(), progress, hooks);
     });
-    if (error) {
+    if (saved.error) {
         platform.messages->show(nullptr, MsgIcon::Error, QStringLiteral("Write Error"),
                                 QStringLiteral("Unable to save database. The changes are not lost: the program "
                                                "keeps them until they are saved.\r\r") +
-                                    FileErrorText(*error));
+                                    FileErrorText(*saved.error));
         return false;
     }
-    ShowHistoryOutcome(platform, history);
+    ShowHistoryOutcome(platform, saved.history);
     return true;
 }
 
