@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <set>
 #include <unordered_map>
 #include <utility>
 
@@ -127,6 +128,22 @@ int UserVersion(sql::Database &db)
     return st.step() ? static_cast<int>(st.int64(0)) : 0;
 }
 
+// Whether the file holds only the objects this program makes for its
+// version: a trigger or view planted in a journal would run with the
+// program's own reads and writes.
+bool OnlyOwnSchema(sql::Database &db, int version)
+{
+    static const std::set<std::string> v1 = {"table meta", "table entry", "index entry_code", "index entry_day"};
+    static const std::set<std::string> v2 = {"table meta",      "table entry", "index entry_code",
+                                             "index entry_day", "table item",  "index entry_item"};
+    const auto &own = version >= 2 ? v2 : v1;
+    sql::Statement st(db, "SELECT type || ' ' || name FROM sqlite_schema");
+    while (st.step())
+        if (!own.count(st.text(0)))
+            return false;
+    return true;
+}
+
 int TableCount(sql::Database &db)
 {
     sql::Statement st(db, "SELECT count(*) FROM sqlite_schema");
@@ -205,6 +222,8 @@ Result<HistoryJournal, HistoryError> HistoryJournal::Open(const std::string &pat
                                                                    std::to_string(kHistorySchemaVersion)};
         if (version == 0 && TableCount(journal.db_) > 0)
             return HistoryError{HistoryErrorKind::NotSqlite, "an SQLite file of another program"};
+        if (version > 0 && !OnlyOwnSchema(journal.db_, version))
+            return HistoryError{HistoryErrorKind::NotSqlite, "it holds objects this program did not make"};
         if (!options.readOnly) {
             journal.db_.exec("PRAGMA journal_mode=WAL");
             journal.db_.exec("PRAGMA synchronous=FULL");

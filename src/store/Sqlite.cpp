@@ -44,6 +44,11 @@ Database Database::Open(const std::string &path, bool create, bool readOnly)
         throw SqlException(rc & 0xff, message);
     }
     sqlite3_extended_result_codes(db.db_, 0);
+    // What a file's own schema may do is limited to what this program asks
+    // of it: no function with side effects from its views or triggers, and
+    // no writing of the schema itself.
+    sqlite3_db_config(db.db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db.db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     return db;
 }
 

@@ -730,6 +730,19 @@ TEST_F(HistoryTest, AJournalOfTheFirstVersionIsReadAsItIsAndTakesItsItemsWhenWri
     }
     EXPECT_EQ(ReadFile(journal), before);
     EXPECT_FALSE(fs::exists(journal + "-wal"));
+    // Nor does it bring up to date a copy that holds what this program never
+    // made: the file is refused as it is.
+    {
+        const std::string planted = journal + "-planted";
+        fs::copy_file(journal, planted);
+        RawSql(planted, "CREATE TRIGGER planted AFTER UPDATE ON entry BEGIN DELETE FROM entry; END");
+        const std::string plantedBytes = ReadFile(planted);
+        auto r = HistoryJournal::Open(planted, kIdentity, reading);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().kind, HistoryErrorKind::NotSqlite);
+        EXPECT_EQ(ReadFile(planted), plantedBytes);
+        fs::remove(planted);
+    }
 
     // A writer brings the file up to date once: the same items, each with an
     // identity of its own that the next regeneration keeps.
@@ -738,7 +751,8 @@ TEST_F(HistoryTest, AJournalOfTheFirstVersionIsReadAsItIsAndTakesItsItemsWhenWri
     ASSERT_TRUE(a && b && e);
     EXPECT_NE(*a, *b);
     EXPECT_NE(*e, *a);
-    std::vector<HistoryEntry> later{Entry.CodeChange("Y", "Z", 1), Entry("Z", HistoryAction::MaintenanceDone, "A at Z")};
+    std::vector<HistoryEntry> later{Entry.CodeChange("Y", "Z", 1),
+                                    Entry("Z", HistoryAction::MaintenanceDone, "A at Z")};
     ASSERT_FALSE(j.Append(later));
     EXPECT_EQ(*j.ItemAt("Z"), a);
     EXPECT_FALSE(*j.ItemAt("Y"));
@@ -769,6 +783,12 @@ TEST_F(HistoryTest, ABadJournalNeverCostsTheDatabaseOrASavedEntry)
              RawSql(p, ("PRAGMA user_version = " + std::to_string(kHistorySchemaVersion + 1)).c_str());
          },
          HistoryErrorKind::NewerSchema, true},
+        {"a planted trigger",
+         [](const std::string &p) {
+             MakeJournal(p, kIdentity, 1);
+             RawSql(p, "CREATE TRIGGER planted AFTER INSERT ON entry BEGIN DELETE FROM entry; END");
+         },
+         HistoryErrorKind::NotSqlite, true},
         {"read-only", [](const std::string &p) { MakeJournal(p, kIdentity, 1); }, HistoryErrorKind::ReadOnly, false,
          Where::AsNobody},
         {"locked by another process", [](const std::string &p) { MakeJournal(p, kIdentity, 1); },
@@ -881,6 +901,12 @@ TEST_F(HistoryTest, TheLogInCheckMovesAsideOnlyAJournalThatCanNeverBeUsed)
              RawSql(p, ("PRAGMA user_version = " + std::to_string(kHistorySchemaVersion + 1)).c_str());
          },
          HistoryErrorKind::NewerSchema},
+        {"a planted trigger",
+         [](const std::string &p) {
+             MakeJournal(p, kIdentity, 1);
+             RawSql(p, "CREATE TRIGGER planted AFTER INSERT ON entry BEGIN DELETE FROM entry; END");
+         },
+         HistoryErrorKind::NotSqlite},
         {"locked by another process", [](const std::string &p) { MakeJournal(p, kIdentity, 1); }, std::nullopt, true},
     };
     for (const auto &c : cases) {
