@@ -1,9 +1,11 @@
 // The database file against the raw cost of moving its bytes: loading beside
-// a plain read of the same file, saving beside a plain write and flush of the
-// same bytes (also in turns within one benchmark, for their ratio), and the
-// status rules over every item of the largest database.
+// a plain read of the same file, saving (and keeping a confirmed change in
+// the run file) beside a plain write and flush of the same bytes (also in
+// turns within one benchmark, for their ratio), and the status rules over
+// every item of the largest database.
 
 #include "model/StatusRules.h"
+#include "store/Companions.h"
 #include "store/DatabaseFile.h"
 #include "support/Builders.h"
 #include "support/ScratchDir.h"
@@ -208,6 +210,56 @@ void BM_SaveAgainstRawWriteAndFlush(benchmark::State &state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * large.bytes.size()));
 }
 BENCHMARK(BM_SaveAgainstRawWriteAndFlush)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// A confirmed change kept beside the largest database (32,767 items and a
+// run's 20 history entries): the run file's atomic replacement against a raw
+// write and flush of the same bytes, in turns. keep_to_raw is the ratio;
+// the time shown is the keeping's, which the screen waits for.
+void BM_KeepRunAgainstRawWriteAndFlush(benchmark::State &state)
+{
+    auto &large = Large();
+    const auto path = (large.dir / "kept.kbz").string();
+    const auto rawPath = (large.dir / "kept.raw").string();
+    if (WriteFileAtomically(path, large.bytes)) {
+        state.SkipWithError("cannot write the database file");
+        return;
+    }
+    Session session;
+    auto file = DatabaseFile::Open(path);
+    if (!file) {
+        state.SkipWithError("open failed");
+        return;
+    }
+    session.file = std::move(*file);
+    session.db = large.db;
+    session.RunBase = FingerprintOf(path);
+    for (int n = 0; n < 20; ++n) {
+        HistoryEntry e = HistoryEntryFor(session.db.MainGroups[0].SubGroups[0].Items[0], HistoryAction::MaintenanceDone,
+                                         DateSerial(2026, 12, 14));
+        e.doneBy = "Chief Engineer";
+        session.RunHistory.push_back(e);
+    }
+    const std::string same = EncodeRun({session.RunBase, 0.0, 1, false, {}}, session.db, session.RunHistory);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration keeping{}, raw{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        if (KeepRun(session, DateSerial(2026, 12, 14)))
+            state.SkipWithError("keeping failed");
+        const auto t1 = Clock::now();
+        RawWriteAndFlush(rawPath, same);
+        const auto t2 = Clock::now();
+        keeping += t1 - t0;
+        raw += t2 - t1;
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
+    const double rawSeconds = std::chrono::duration<double>(raw).count();
+    if (rawSeconds > 0)
+        state.counters["keep_to_raw"] = std::chrono::duration<double>(keeping).count() / rawSeconds;
+    state.counters["raw_ms"] = rawSeconds * 1000 / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * same.size()));
+}
+BENCHMARK(BM_KeepRunAgainstRawWriteAndFlush)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_StatusRulesAllItems(benchmark::State &state)
 {

@@ -68,6 +68,7 @@ bool frmLogin::Form_Load()
     auto file =
         kbz::DatabaseFile::Open(kbz::platform::DatabasePathIn(platform_.directory->path(), session_.DatabaseFileName));
     if (!file && file.error().kind == kbz::FileErrorKind::NotFound) {
+        error_ = file.error();
         platform_.messages->show(nullptr, MsgIcon::Error, QStringLiteral("Error"),
                                  name + QStringLiteral(" not found in application directory"));
         return false;
@@ -78,6 +79,7 @@ bool frmLogin::Form_Load()
     else
         header = file.error();
     if (!header) {
+        error_ = header.error();
         if (file)
             file->close();
         session_.file.close();

@@ -12,6 +12,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -26,6 +28,8 @@ public:
     // False when opening the file failed; the failure has been reported and
     // the program must end.
     bool loaded() const { return loaded_; }
+    // Why the file could not be opened or read, when it could not.
+    const std::optional<kbz::FileError> &loadError() const { return error_; }
     // True when the right password was entered, false for read-only.
     bool OK() const { return ok_; }
     // True when the user chose to go back to the vessel list after being
@@ -41,6 +45,7 @@ private:
     kbz::Session &session_;
     kbz::platform::Platform platform_; // a copy: the set is a handful of pointers
     bool loaded_ = false;
+    std::optional<kbz::FileError> error_;
     const kbz::IoHooks *hooks_ = nullptr;
     bool ok_ = false;
     bool backToList_ = false;

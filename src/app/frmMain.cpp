@@ -9,6 +9,7 @@
 #include "print/frmPrint.h"
 #include "query/frmQType.h"
 #include "widgets/Accessible.h"
+#include "widgets/KeepChange.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QGridLayout>
@@ -187,6 +188,7 @@ void frmMain::Command7Click()
         // and the save at exit writes it.
         session_.FullAccess = true;
         session_.DatabaseClean = false;
+        KeepConfirmedChange(session_, platform_, this);
         reject();
     }
 }

@@ -1,6 +1,7 @@
 #include "app/frmPass.h"
 
 #include "model/Cp1252.h"
+#include "widgets/KeepChange.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QGridLayout>
@@ -128,7 +129,8 @@ void frmPass::Command1Click()
         return;
     }
     session_.db.Password = ToFile(typed);
-    platform_.messages->show(this, MsgIcon::Information, QStringLiteral("Info"), QStringLiteral("Password changed"));
     session_.DatabaseClean = false;
+    KeepConfirmedChange(session_, platform_, this);
+    platform_.messages->show(this, MsgIcon::Information, QStringLiteral("Info"), QStringLiteral("Password changed"));
     accept();
 }

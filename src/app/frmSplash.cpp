@@ -151,6 +151,7 @@ bool frmSplash::LoadData()
     unsetCursor();
     if (!db) {
         failed_ = true;
+        error_ = db.error();
         const QString name = kbz::platform::ShownPath(session_.DatabaseFileName);
         platform_.messages->show(this, MsgIcon::Error, QStringLiteral("Read Error"),
                                  QStringLiteral("Critical Error : Unable to load database.\r\r") + name +

@@ -7,6 +7,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -25,6 +27,8 @@ public:
 
     // Set once LoadData has failed; the screen has then closed itself.
     bool loadFailed() const { return failed_; }
+    // Why, once it has.
+    const std::optional<kbz::FileError> &loadError() const { return error_; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -37,6 +41,7 @@ private:
     bool started_ = false;
     bool loaded_ = false;
     bool failed_ = false;
+    std::optional<kbz::FileError> error_;
 
     QFrame *Frame1 = nullptr;
     QLabel *imgLogo = nullptr;

@@ -3,6 +3,7 @@
 #include "browse/BrowseTree.h"
 #include "model/Dates.h"
 #include "model/NumberText.h"
+#include "widgets/KeepChange.h"
 #include "widgets/ScreenHelpers.h"
 #include "widgets/StorableText.h"
 
@@ -320,6 +321,7 @@ void frmUpdate::Command1Click()
         if (auto done = kbz::UpdateHistoryEntry(before, *item, entry.type, decision.date, platform_.clock->now(),
                                                 {session_.SystemUser, session_.DoneBy}))
             session_.RunHistory.push_back(std::move(*done));
+        KeepConfirmedChange(session_, platform_, this);
     }
     accept();
 }

@@ -6,6 +6,7 @@
 #include "edit/frmVName.h"
 #include "edit/qt/TypedLengthValidator.h"
 #include "widgets/Accessible.h"
+#include "widgets/KeepChange.h"
 #include "widgets/ScreenHelpers.h"
 #include "widgets/StorableText.h"
 
@@ -695,6 +696,7 @@ void frmEdit::Command1Click()
     std::move(entries.begin(), entries.end(), std::back_inserter(session_.RunHistory));
     // Marked for saving even when nothing was changed.
     session_.DatabaseClean = false;
+    KeepConfirmedChange(session_, platform_, this);
     ConfirmDiscard = false;
     accept();
 }

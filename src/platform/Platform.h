@@ -23,7 +23,9 @@ namespace kbz::platform {
 using MsgIcon = kbz::MessageIcon;
 // YesNoDefaultNo is for a question whose Yes gives something up for good
 // ("end without saving?"): Enter and Esc then both answer No.
-enum class MsgButtons { Ok, YesNo, YesNoDefaultNo };
+// RecoverSetAside asks about a run's unsaved changes: "Recover" answers Yes
+// (the default), "Set Aside" No.
+enum class MsgButtons { Ok, YesNo, YesNoDefaultNo, RecoverSetAside };
 enum class MsgAnswer { Ok, Yes, No };
 
 // Modal message boxes. Lines in text are separated by a bare carriage return

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QStandardPaths>
 
@@ -60,6 +61,14 @@ MsgAnswer QtMessageBoxes::show(QWidget *parent, MsgIcon icon, const QString &tit
         box.setDefaultButton(buttons == MsgButtons::YesNo ? QMessageBox::Yes : QMessageBox::No);
         box.setEscapeButton(QMessageBox::No);
         return box.exec() == QMessageBox::Yes ? MsgAnswer::Yes : MsgAnswer::No;
+    }
+    if (buttons == MsgButtons::RecoverSetAside) {
+        QPushButton *recover = box.addButton(QStringLiteral("&Recover"), QMessageBox::AcceptRole);
+        QPushButton *aside = box.addButton(QStringLiteral("Set &Aside"), QMessageBox::RejectRole);
+        box.setDefaultButton(recover);
+        box.setEscapeButton(aside);
+        box.exec();
+        return box.clickedButton() == recover ? MsgAnswer::Yes : MsgAnswer::No;
     }
     box.setStandardButtons(QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <random>
 
@@ -375,6 +376,23 @@ Result<std::string, FileError> ReadWholeFile(const std::string &path)
     if (!bytes)
         return bytes.error();
     return std::string(bytes->view());
+}
+
+std::optional<std::string> DatedSibling(const std::string &path, const char *tag, Date now)
+{
+    const CivilDate c = ToCivil(now);
+    const TimeOfDay t = ToTimeOfDay(now);
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "-%04d%02d%02d-%02d%02d%02d", c.year, c.month, c.day, t.hour, t.minute,
+                  t.second);
+    const std::string base = path + tag + stamp;
+    struct stat st {};
+    for (int n = 1; n < 100; ++n) {
+        std::string name = n == 1 ? base : base + '-' + std::to_string(n);
+        if (::lstat(name.c_str(), &st) != 0 && errno == ENOENT)
+            return name;
+    }
+    return std::nullopt;
 }
 
 bool FileExists(const std::string &path)

@@ -3,6 +3,7 @@
 // (the database, its backup, the CLI's new files) and the whole-file read,
 // with hooks that let tests fail any system call they make.
 
+#include "model/Dates.h"
 #include "model/FileError.h"
 #include "model/Result.h"
 
@@ -43,6 +44,11 @@ int CreateHiddenFile(const std::string &path, const char *kind, const IoHooks *h
 
 // The folder a path names a file in ("." for a bare name).
 std::string FolderOf(const std::string &path);
+
+// A free name beside path for keeping a file aside: path, then tag and the
+// date and time ("NAME.kbz-run-20261214-093005"), numbered when two fall in
+// the same second. Nothing when no free name is found.
+std::optional<std::string> DatedSibling(const std::string &path, const char *tag, Date now);
 
 // Whether anything is there by that name.
 bool FileExists(const std::string &path);

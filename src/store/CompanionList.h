@@ -13,6 +13,7 @@ enum class Companion {
     History,         // NAME.kbz-history: the maintenance history journal
     HistoryPending,  // NAME.kbz-history-pending: a run's entries waiting for the journal
     HistoryRestored, // NAME.kbz-history-restored: a restored backup's journal, waiting for the save
+    Run,             // NAME.kbz-run: the run's unsaved changes, kept against a crash
 };
 
 struct CompanionFile {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kbz {
 
@@ -33,11 +34,12 @@ bool ReplaceHistory(const std::string &from, const std::string &to)
     return true;
 }
 
-constexpr std::array<CompanionFile, 4> kCompanions = {{
+constexpr std::array<CompanionFile, 5> kCompanions = {{
     {Companion::PreviousVersion, ".bak"},
     {Companion::History, "-history", CopyHistory, ReplaceHistory, Companion::HistoryRestored},
     {Companion::HistoryPending, "-history-pending"},
     {Companion::HistoryRestored, "-history-restored"},
+    {Companion::Run, "-run"},
 }};
 
 bool HasContent(const std::string &path)
@@ -165,6 +167,8 @@ SaveOutcome SaveRun(Session &session, Date now, const Progress &progress, const 
     }
     outcome.history = history.commit();
     session.RunHistory.clear();
+    // Everything the run file kept is in the saved file now.
+    RemoveRun(path);
     session.file.close();
     return outcome;
 }
@@ -193,27 +197,131 @@ SaveOutcome SaveRunAs(Session &session, const std::string &target, Date now, con
         if (!h.error)
             h.error = HistoryError{HistoryErrorKind::Io, *fault};
     }
-    // The database file itself keeps its history as it was.
+    // The database file itself keeps its history as it was, and the run's
+    // changes are kept in the new file.
     AbandonHistory(path);
+    RemoveRun(path);
     session.RunHistory.clear();
     return outcome;
 }
 
-void EndRunUnsaved(const std::string &databasePath)
+std::optional<std::string> EndRunUnsaved(const std::string &databasePath, Date now)
 {
     AbandonHistory(databasePath);
+    return SetRunAside(databasePath, now);
 }
 
-HistoryOutcome StartRun(const Session &session, Date now)
+namespace {
+
+// A run kept before a crash that had restored a backup: the backup's journal
+// still waits beside the database for that run's save.
+bool RestoredRunWaits(const Session &session)
+{
+    if (!FileExists(StagedJournalPath(session.file.path())) || FileExists(PendingHistoryPath(session.file.path())))
+        return false;
+    const FoundRun found = FindRun(session);
+    return found.kind == FoundRun::Kind::Recoverable && found.run->facts.restoreDone;
+}
+
+} // namespace
+
+HistoryOutcome StartRun(Session &session, Date now)
 {
     const std::string path = session.file.path();
+    session.RunBase = FingerprintOf(path);
+    session.RunChanges = 0;
+    session.RunKeepFailed = false;
     const std::string identity = VesselIdentity(session.db, path);
-    auto outcome = RecoverPendingHistory(path, identity, RunOptions(now));
+    HistoryOutcome outcome;
+    if (!RestoredRunWaits(session))
+        outcome = RecoverPendingHistory(path, identity, RunOptions(now));
     // A journal that will never take the run's entries is told of now; with
     // read-only access nothing is moved, and the History button tells.
     if (outcome.message.empty() && session.FullAccess)
         outcome = CheckJournal(path, identity, RunOptions(now));
     return outcome;
+}
+
+std::optional<FileError> KeepRun(Session &session, Date now, const IoHooks *hooks)
+{
+    // Without a database file there is nothing for a run file to lie beside.
+    if (!session.file.isOpen())
+        return std::nullopt;
+    ++session.RunChanges;
+    RunFacts facts;
+    facts.base = session.RunBase;
+    facts.keptAt = now;
+    facts.changes = session.RunChanges;
+    facts.restoreDone = session.RestoreDone;
+    facts.doneBy = session.DoneBy;
+    return WriteRun(session.file.path(), facts, session.db, session.RunHistory, hooks);
+}
+
+FoundRun FindRun(const Session &session)
+{
+    FoundRun found;
+    auto read = ReadRun(session.file.path());
+    if (!read) {
+        found.kind = FoundRun::Kind::Unreadable;
+        found.reason = read.error().detail;
+        return found;
+    }
+    if (!*read)
+        return found;
+    found.run = std::move(**read);
+    // A run whose base is unknown, or is no longer the file on disk, holds
+    // changes to another database than this one.
+    const auto &base = found.run->facts.base;
+    found.kind =
+        base && !ChangedSince(base, session.file.path()) ? FoundRun::Kind::Recoverable : FoundRun::Kind::BaseChanged;
+    return found;
+}
+
+void RecoverRun(Session &session, KeptRun run)
+{
+    session.db = std::move(run.db);
+    session.RunHistory = std::move(run.history);
+    session.DoneBy = std::move(run.facts.doneBy);
+    session.RestoreDone = run.facts.restoreDone;
+    session.RunChanges = run.facts.changes;
+    session.DatabaseClean = false;
+}
+
+std::optional<std::string> SetFoundRunAside(const Session &session, Date now)
+{
+    return EndRunUnsaved(session.file.path(), now);
+}
+
+bool PreviousVersionLoads(const std::string &databasePath)
+{
+    auto file = DatabaseFile::Open(CompanionPath(databasePath, Companion::PreviousVersion));
+    if (!file)
+        return false;
+    auto header = file->readHeader();
+    return header && file->load(*header);
+}
+
+Result<std::string, FileError> TakePreviousVersion(const std::string &databasePath, Date now)
+{
+    auto previous = ReadWholeFile(CompanionPath(databasePath, Companion::PreviousVersion));
+    if (!previous)
+        return previous.error();
+    auto aside = DatedSibling(databasePath, ".damaged", now);
+    if (!aside)
+        return FileError{FileErrorKind::WriteFailed, "no free name for the damaged file"};
+    // The damaged file keeps its content under the new name before the
+    // previous version takes its place; a link where the file system has
+    // them, so that nothing is copied.
+    if (::link(databasePath.c_str(), aside->c_str()) != 0) {
+        auto damaged = ReadWholeFile(databasePath);
+        if (!damaged)
+            return damaged.error();
+        if (auto error = WriteFileAtomically(*aside, *damaged))
+            return *error;
+    }
+    if (auto error = WriteFileAtomically(databasePath, *previous))
+        return *error;
+    return *aside;
 }
 
 std::optional<FileError> CopyVessel(const std::string &databasePath, const std::string &target,

@@ -18,6 +18,7 @@
 #include "store/CompanionList.h"
 #include "store/DatabaseFile.h"
 #include "store/HistoryWrite.h"
+#include "store/RunFile.h"
 #include "store/Session.h"
 
 #include <functional>
@@ -49,12 +50,46 @@ SaveOutcome SaveRun(Session &session, Date now, const Progress &progress = {}, c
 // that cannot be copied does not stop the save; the outcome says so.
 SaveOutcome SaveRunAs(Session &session, const std::string &target, Date now, const Progress &progress = {},
                       const IoHooks *hooks = nullptr);
-// The run ends without saving: what waited on the save goes with it.
-void EndRunUnsaved(const std::string &databasePath);
+// The run ends without saving: what waited on the save goes with it, and
+// the run file is set aside (its path, when there was one).
+std::optional<std::string> EndRunUnsaved(const std::string &databasePath, Date now);
 // At log-in, before anything is changed: entries an earlier run saved but
 // could not add are added now, and at full access a journal that can never
-// be used is moved aside.
-HistoryOutcome StartRun(const Session &session, Date now);
+// be used is moved aside. The database file as it is now becomes the base
+// of the run's kept changes.
+HistoryOutcome StartRun(Session &session, Date now);
+
+// After each confirmed change: the run as it stands replaces the run file,
+// flushed, before the screen goes on. On failure the run goes on in memory,
+// as it always could.
+std::optional<FileError> KeepRun(Session &session, Date now, const IoHooks *hooks = nullptr);
+
+// A run file found at log-in (after StartRun).
+struct FoundRun {
+    enum class Kind {
+        None,        // no run file
+        Recoverable, // its base is the database file as it is now
+        BaseChanged, // the database file has changed since the run began
+        Unreadable,  // not a run file, or not whole; reason says why
+    };
+    Kind kind = Kind::None;
+    std::optional<KeptRun> run; // for Recoverable and BaseChanged
+    std::string reason;
+};
+FoundRun FindRun(const Session &session);
+// Takes a recoverable run back: the session goes on as the run had it, its
+// changes to be saved at exit with their history.
+void RecoverRun(Session &session, KeptRun run);
+// Sets a found run aside, and with it what waited on its save. The new
+// path of the run file, when it could be moved.
+std::optional<std::string> SetFoundRunAside(const Session &session, Date now);
+
+// A database file that cannot be loaded for damage: whether its previous
+// version (NAME.kbz.bak) loads.
+bool PreviousVersionLoads(const std::string &databasePath);
+// Puts that previous version in the damaged file's place, keeping the
+// damaged file as NAME.kbz.damaged-YYYYMMDD-HHMMSS: its new path.
+Result<std::string, FileError> TakePreviousVersion(const std::string &databasePath, Date now);
 
 // The vessel at databasePath written whole as target by writeDatabase (a
 // backup): every travelling companion is copied first, and put in place

@@ -72,6 +72,8 @@ std::string DateField(const std::optional<Date> &d)
     return d ? FormatIsoDate(*d) : kNull;
 }
 
+} // namespace
+
 void WriteEntry(std::string &out, const PendingEntry &pending)
 {
     const HistoryEntry &e = pending.entry;
@@ -100,13 +102,13 @@ void WriteEntry(std::string &out, const PendingEntry &pending)
     out += '\n';
 }
 
-std::optional<PendingEntry> ReadEntry(const std::string &line)
+std::optional<PendingEntry> ReadEntry(std::string_view line)
 {
     std::vector<std::string> f;
     std::size_t start = 0;
     for (;;) {
         const auto tab = line.find('\t', start);
-        f.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+        f.emplace_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
         if (tab == std::string::npos)
             break;
         start = tab + 1;
@@ -136,8 +138,6 @@ std::optional<PendingEntry> ReadEntry(const std::string &line)
     e.regeneration = std::atoi(f[13].c_str());
     return PendingEntry{std::move(e), f.size() > 14 ? Unescape(f[14]) : std::string()};
 }
-
-} // namespace
 
 std::string PendingHistoryPath(const std::string &databasePath)
 {

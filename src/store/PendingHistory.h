@@ -52,6 +52,11 @@ struct Pending {
     std::vector<PendingEntry> conditional;
 };
 
+// One entry as a line of text (ending in a line break), and back: the
+// pending file's form, also used wherever else entries wait on disk.
+void WriteEntry(std::string &out, const PendingEntry &pending);
+std::optional<PendingEntry> ReadEntry(std::string_view line);
+
 std::optional<Pending> ReadPending(const std::string &path);
 // evenEmpty keeps a file without entries: its fingerprint still tells
 // whether a staged journal's save happened. A file with nothing to keep is

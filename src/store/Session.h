@@ -7,8 +7,10 @@
 #include "model/QueryState.h"
 #include "model/VesselDatabase.h"
 #include "store/DatabaseFile.h"
+#include "store/PendingHistory.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,11 @@ struct Session {
     std::vector<HistoryEntry> RunHistory;
     std::string SystemUser; // who is signed in to the computer (UTF-8)
     std::string DoneBy;     // the update screen's "Done by", kept for the run (UTF-8)
+    // The run as kept against a crash (store/RunFile.h): the database file
+    // it started from, and its confirmed changes so far.
+    std::optional<Fingerprint> RunBase;
+    int RunChanges = 0;
+    bool RunKeepFailed = false; // the user has been told the run file cannot be written
 };
 
 } // namespace kbz

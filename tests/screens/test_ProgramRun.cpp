@@ -4,6 +4,7 @@
 #include "StartUpSupport.h"
 #include "app/qt/ProgramRun.h"
 #include "store/AtomicFile.h"
+#include "store/Companions.h"
 #include "store/HistoryRecovery.h"
 #include "store/HistorySave.h"
 #include "support/QtScratchDir.h"
@@ -30,6 +31,8 @@ using kbz::platform::MsgIcon;
 
 namespace {
 
+const Date kClockNow = DateTimeSerial(1998, 7, 17, 14, 32, 5); // the test clock's
+
 class StartUp : public ::testing::Test {
 protected:
     platform::TestPlatform tp;
@@ -49,6 +52,38 @@ protected:
     }
 
     void chooseFirstVessel() { ChooseTheFirstVessel(script); }
+
+    // The first vessel chosen, then "Exit program" when the list comes back.
+    void chooseThenExit()
+    {
+        script.on(QStringLiteral("frmVss"), [times = 0](QWidget *w) mutable {
+            QTest::mouseClick(
+                w->findChild<QPushButton *>(times++ == 0 ? QStringLiteral("Command1") : QStringLiteral("Command2")),
+                Qt::LeftButton);
+            return true;
+        });
+    }
+
+    std::string file() const { return QFile::encodeName(path).toStdString(); }
+
+    // A run killed after its changes were kept: a remark changed and kept,
+    // with its history entry, the file never saved.
+    VesselDatabase killedRun()
+    {
+        Session crashed;
+        crashed.file = std::move(*DatabaseFile::Open(file()));
+        crashed.db = *crashed.file.load(*crashed.file.readHeader());
+        crashed.FullAccess = true;
+        StartRun(crashed, kClockNow);
+        crashed.db.MainGroups[0].SubGroups[0].Items[0].Remarks = "KEPT";
+        HistoryEntry entry =
+            HistoryEntryFor(crashed.db.MainGroups[0].SubGroups[0].Items[0], HistoryAction::RemarkChanged, kClockNow);
+        crashed.RunHistory.push_back(entry);
+        EXPECT_EQ(KeepRun(crashed, kClockNow), std::nullopt);
+        return crashed.db;
+    }
+
+    QStringList filesLike(const QString &pattern) const { return QDir(tp.dirPath()).entryList({pattern}, QDir::Files); }
 
     void logIn(const QString &password) { LogInWith(script, password); }
 
@@ -236,16 +271,22 @@ TEST_F(StartUp, ExitOnTheVesselListEndsTheRun)
     EXPECT_TRUE(tp.messages().empty());
 }
 
-TEST_F(StartUp, LoadFailureEndsTheRunWithTheReadError)
+TEST_F(StartUp, LoadFailureBringsTheVesselListBackWithTheReadError)
 {
     std::string bad = before;
     bad.resize(6 * kRecordLength); // cut inside the first main group
     WriteBytes(tp.dirPath(), QStringLiteral("flow.kbz"), bad);
+    chooseThenExit();
     readOnly();
     inMenu();
     EXPECT_EQ(run(), 1);
-    // The menu never comes up.
-    EXPECT_EQ(std::count(script.seen().begin(), script.seen().end(), QStringLiteral("frmMain")), 0);
+    // The menu never comes up; the list does, again.
+    auto seen = [this](const char *screen) {
+        return std::count(script.seen().begin(), script.seen().end(), QString::fromLatin1(screen));
+    };
+    EXPECT_EQ(seen("frmMain"), 0);
+    EXPECT_EQ(seen("frmVss"), 2);
+    EXPECT_EQ(script.seen().back(), QStringLiteral("frmVss"));
     ASSERT_EQ(tp.messages().size(), 1u);
     EXPECT_EQ(tp.messages()[0].title, QStringLiteral("Read Error"));
     EXPECT_EQ(tp.messages()[0].text, QStringLiteral("Critical Error : Unable to load database.\r\rflow.kbz is not a "
@@ -424,3 +465,115 @@ TEST_F(StartUp, SaveElsewhereAfterAFailedSave)
 }
 
 } // namespace
+
+// A damaged file whose previous version loads: the user may open that
+// instead, the damaged one kept under a dated name.
+TEST_F(StartUp, ADamagedFileOffersItsPreviousVersion)
+{
+    std::string bad = before;
+    bad.resize(6 * kRecordLength);
+    WriteBytes(tp.dirPath(), QStringLiteral("flow.kbz"), bad);
+    WriteBytes(tp.dirPath(), QStringLiteral("flow.kbz.bak"), before);
+    readOnly();
+    inMenu();
+    tp.queueAnswer(MsgAnswer::Yes); // open the previous version
+    EXPECT_EQ(run(), 0);
+    // Logged in again, to the previous version.
+    EXPECT_EQ(std::count(script.seen().begin(), script.seen().end(), QStringLiteral("frmLogin")), 2);
+    EXPECT_EQ(script.seen().back(), QStringLiteral("frmMain"));
+    ASSERT_GE(tp.messages().size(), 3u);
+    EXPECT_EQ(tp.messages()[1].title, QStringLiteral("Previous Version"));
+    EXPECT_EQ(tp.messages()[1].text,
+              QStringLiteral("The previous version of flow.kbz, kept as flow.kbz.bak at its last save, can be opened "
+                             "instead. The changes of that last save are not in it.\r\rOpen the previous version?"));
+    const QStringList aside = filesLike(QStringLiteral("flow.kbz.damaged-*"));
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(aside[0], QStringLiteral("flow.kbz.damaged-19980717-143205"));
+    EXPECT_EQ(tp.messages()[2].text,
+              QStringLiteral("The damaged file has been kept as flow.kbz.damaged-19980717-143205. "
+                             "The previous version will be opened now."));
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(ReadBytes(QDir(tp.dirPath()).filePath(aside[0])), bad);
+    EXPECT_EQ(session.db.TotalItems, 4);
+}
+
+// The changes of a run killed before its save are offered back at the next
+// full-access log-in; taken back, they are saved at exit with their entry.
+TEST_F(StartUp, AKilledRunsChangesAreRecoveredAndSavedAtExit)
+{
+    const VesselDatabase kept = killedRun();
+    logIn(QStringLiteral("Secret"));
+    inMenu();
+    tp.queueAnswer(MsgAnswer::Yes); // Recover
+    EXPECT_EQ(run(), 0);
+    ASSERT_GE(tp.messages().size(), 1u);
+    const auto &asked = tp.messages()[0];
+    EXPECT_EQ(asked.title, QStringLiteral("Unsaved Changes"));
+    EXPECT_EQ(asked.buttons, platform::MsgButtons::RecoverSetAside);
+    EXPECT_EQ(asked.text, QStringLiteral("The last session on this vessel ended on 17 Jul 1998 at 14:32:05 with 1 "
+                                         "change not saved.\r\rRecover the changes and go on with that session, or "
+                                         "set them aside in a separate file?"));
+    auto saved = ParseDatabase(ReadBytes(path));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->MainGroups[0].SubGroups[0].Items[0].Remarks.trimmed(), "KEPT");
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral("-run")));
+    auto journal = HistoryJournal::Open(HistoryPath(file()), VesselIdentity("MV FLOW", file()), {.readOnly = true});
+    ASSERT_TRUE(journal);
+    EXPECT_EQ(journal->ForDates({}, {})->size(), 1u);
+}
+
+// With read-only access a kept run is told of, and nothing is touched; set
+// aside, its changes are kept in a dated file and the database is as it was.
+TEST_F(StartUp, AKilledRunsChangesAreOnlyToldOfReadOnly)
+{
+    killedRun();
+    const std::string runBytes = ReadBytes(path + QStringLiteral("-run"));
+    readOnly();
+    inMenu();
+    EXPECT_EQ(run(), 0);
+    ASSERT_GE(tp.messages().size(), 1u);
+    EXPECT_EQ(tp.messages()[0].text,
+              QStringLiteral("The last session on this vessel ended on 17 Jul 1998 at 14:32:05 with 1 change not "
+                             "saved.\r\rLog in with full access to recover them or set them aside."));
+    EXPECT_EQ(ReadBytes(path + QStringLiteral("-run")), runBytes);
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_TRUE(filesLike(QStringLiteral("flow.kbz-run-*")).isEmpty());
+}
+
+TEST_F(StartUp, AKilledRunsChangesCanBeSetAside)
+{
+    killedRun();
+    const std::string runBytes = ReadBytes(path + QStringLiteral("-run"));
+    logIn(QStringLiteral("Secret"));
+    inMenu();
+    tp.queueAnswer(MsgAnswer::No); // Set Aside
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral("-run")));
+    const QStringList aside = filesLike(QStringLiteral("flow.kbz-run-*"));
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(ReadBytes(QDir(tp.dirPath()).filePath(aside[0])), runBytes);
+    ASSERT_GE(tp.messages().size(), 2u);
+    EXPECT_EQ(tp.messages()[1].text, QStringLiteral("The changes have been set aside as flow.kbz-run-19980717-143205; "
+                                                    "the database is as it was last saved."));
+}
+
+// A run whose database file was replaced since (a restore, a copy put in
+// its place) is never applied.
+TEST_F(StartUp, AKilledRunOfAnotherFileIsSetAsideUnapplied)
+{
+    killedRun();
+    WriteBytes(tp.dirPath(), QStringLiteral("flow.kbz.new"), before);
+    QFile::remove(path);
+    QFile::rename(path + QStringLiteral(".new"), path);
+    logIn(QStringLiteral("Secret"));
+    inMenu();
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(ReadBytes(path), before);
+    ASSERT_GE(tp.messages().size(), 1u);
+    EXPECT_EQ(tp.messages()[0].icon, MsgIcon::Warning);
+    EXPECT_TRUE(tp.messages()[0].text.startsWith(
+        QStringLiteral("A session on this vessel ended on 17 Jul 1998 at 14:32:05 with 1 change not saved, but the "
+                       "database file has changed since that session began, so its changes cannot be applied.")));
+    EXPECT_EQ(filesLike(QStringLiteral("flow.kbz-run-*")).size(), 1);
+}

@@ -12,6 +12,7 @@
 #include "model/DemoVessel.h"
 #include "platform/QtPrinters.h"
 #include "store/DatabaseFile.h"
+#include "store/RunFile.h"
 #include "support/QtScratchDir.h"
 #include "support/TestPlatform.h"
 
@@ -244,6 +245,13 @@ TEST_F(EndToEnd, AWorkingRunReachesTheFileTheBackupAndThePrintouts)
     std::string backupAtFirst;
 
     Session first;
+    // Each confirmed change is on disk beside the file at once.
+    const std::string file = QFile::encodeName(path).toStdString();
+    auto keptChanges = [&file] {
+        auto kept = ReadRun(file);
+        return kept && *kept ? (*kept)->facts.changes : 0;
+    };
+    std::vector<int> kept;
     const int status = run(first, true, [&](QWidget *menu) {
         // Backup while the database still equals its file.
         backup(menu);
@@ -273,6 +281,7 @@ TEST_F(EndToEnd, AWorkingRunReachesTheFileTheBackupAndThePrintouts)
             },
             TreeReady);
         Press(menu, "Command3");
+        kept.push_back(keptChanges());
 
         // Edit: the first item renamed, committed.
         When(QStringLiteral("frmEdit"), [this](QWidget *edit) {
@@ -282,6 +291,7 @@ TEST_F(EndToEnd, AWorkingRunReachesTheFileTheBackupAndThePrintouts)
             Press(edit, "Command1");
         });
         Press(menu, "Command1");
+        kept.push_back(keptChanges());
 
         query(menu, true);
         query(menu, false);
@@ -301,6 +311,8 @@ TEST_F(EndToEnd, AWorkingRunReachesTheFileTheBackupAndThePrintouts)
         Press(menu, "Command7");
     });
     EXPECT_EQ(status, 0);
+    EXPECT_EQ(kept, (std::vector<int>{2, 3}));
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral("-run")));
     EXPECT_EQ(
         messageTexts(),
         (std::vector<QString>{

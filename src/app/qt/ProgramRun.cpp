@@ -6,6 +6,7 @@
 #include "app/frmSplash.h"
 #include "app/frmVss.h"
 #include "app/qt/ProgressPicture.h"
+#include "model/Dates.h"
 #include "platform/VesselFiles.h"
 #include "store/Companions.h"
 #include "widgets/ScreenHelpers.h"
@@ -95,6 +96,109 @@ bool SaveElsewhere(kbz::Session &session, const kbz::platform::Platform &platfor
     return true;
 }
 
+QString FileNameOf(const std::string &path)
+{
+    return QFileInfo(kbz::platform::ShownPath(path)).fileName();
+}
+
+QString Changes(int n)
+{
+    return QString::number(n) + (n == 1 ? QStringLiteral(" change") : QStringLiteral(" changes"));
+}
+
+// The run file's own description of when its run ended and what it holds.
+QString RunSummary(const kbz::KeptRun &run)
+{
+    const kbz::Date at = run.facts.keptAt;
+    return QStringLiteral("on ") + QString::fromStdString(kbz::FormatDdMmmYyyy(at)) + QStringLiteral(" at ") +
+           QString::fromStdString(kbz::FormatHhMmSs(at)) + QStringLiteral(" with ") + Changes(run.facts.changes) +
+           QStringLiteral(" not saved");
+}
+
+// A run that ended without its save (a crash, a power cut) left its changes
+// beside the database file. At full access they can be taken back, and the
+// run goes on as if it had never stopped; or they are set aside in a dated
+// file. With read-only access nothing is touched.
+void OfferKeptRun(kbz::Session &session, const kbz::platform::Platform &platform)
+{
+    kbz::FoundRun found = kbz::FindRun(session);
+    using Kind = kbz::FoundRun::Kind;
+    if (found.kind == Kind::None)
+        return;
+    const QString title = QStringLiteral("Unsaved Changes");
+    const QString runFile = FileNameOf(kbz::RunPath(session.file.path()));
+    QString said;
+    switch (found.kind) {
+    case Kind::Recoverable:
+        said = QStringLiteral("The last session on this vessel ended ") + RunSummary(*found.run) + QStringLiteral(".");
+        break;
+    case Kind::BaseChanged:
+        said = QStringLiteral("A session on this vessel ended ") + RunSummary(*found.run) +
+               QStringLiteral(", but the database file has changed since that session began, so its changes "
+                              "cannot be applied.");
+        break;
+    default:
+        said = QStringLiteral("The unsaved changes of an earlier session in ") + runFile +
+               QStringLiteral(" cannot be read: ") + QString::fromStdString(found.reason) + QStringLiteral(".");
+        break;
+    }
+    if (!session.FullAccess) {
+        platform.messages->show(nullptr, MsgIcon::Information, title,
+                                said + QStringLiteral("\r\rLog in with full access to ") +
+                                    (found.kind == Kind::Recoverable ? QStringLiteral("recover them or set them aside.")
+                                                                     : QStringLiteral("set them aside.")));
+        return;
+    }
+    if (found.kind == Kind::Recoverable &&
+        platform.messages->show(
+            nullptr, MsgIcon::Question, title,
+            said + QStringLiteral("\r\rRecover the changes and go on with that session, or set them aside in "
+                                  "a separate file?"),
+            MsgButtons::RecoverSetAside) == MsgAnswer::Yes) {
+        kbz::RecoverRun(session, std::move(*found.run));
+        return;
+    }
+    const auto aside = kbz::SetFoundRunAside(session, platform.clock->now());
+    const QString outcome =
+        aside ? QStringLiteral("The changes have been set aside as ") + FileNameOf(*aside) +
+                    QStringLiteral("; the database is as it was last saved.")
+              : QStringLiteral("The changes could not be set aside: ") + runFile + QStringLiteral(" stays as it is.");
+    platform.messages->show(nullptr, found.kind == Kind::Recoverable ? MsgIcon::Information : MsgIcon::Warning, title,
+                            found.kind == Kind::Recoverable ? outcome : said + QStringLiteral("\r\r") + outcome);
+}
+
+// A damaged file, after its message: when the previous version kept beside
+// it loads, the user may open that instead; the damaged file is kept under
+// a dated name. True when the previous version is now in its place.
+bool OfferPreviousVersion(kbz::Session &session, const kbz::platform::Platform &platform,
+                          const std::optional<kbz::FileError> &error)
+{
+    if (!error)
+        return false;
+    const std::string path = kbz::platform::DatabasePathIn(platform.directory->path(), session.DatabaseFileName);
+    if (!kbz::PreviousVersionLoads(path))
+        return false;
+    const QString name = kbz::platform::ShownPath(session.DatabaseFileName);
+    if (platform.messages->show(nullptr, MsgIcon::Question, QStringLiteral("Previous Version"),
+                                QStringLiteral("The previous version of ") + name + QStringLiteral(", kept as ") +
+                                    FileNameOf(kbz::CompanionPath(path, kbz::Companion::PreviousVersion)) +
+                                    QStringLiteral(" at its last save, can be opened instead. The changes of that "
+                                                   "last save are not in it.\r\rOpen the previous version?"),
+                                MsgButtons::YesNo) != MsgAnswer::Yes)
+        return false;
+    auto aside = kbz::TakePreviousVersion(path, platform.clock->now());
+    if (!aside) {
+        platform.messages->show(nullptr, MsgIcon::Error, QStringLiteral("Previous Version"),
+                                QStringLiteral("Unable to open the previous version.\r\r") +
+                                    FileErrorText(aside.error()));
+        return false;
+    }
+    platform.messages->show(nullptr, MsgIcon::Information, QStringLiteral("Previous Version"),
+                            QStringLiteral("The damaged file has been kept as ") + FileNameOf(*aside) +
+                                QStringLiteral(". The previous version will be opened now."));
+    return true;
+}
+
 enum class AfterFailedSave { BackToMenu, SavedElsewhere, EndWithoutSaving };
 
 // After the save at exit failed (and said why): the run's work is still all
@@ -129,16 +233,32 @@ int RunProgram(kbz::Session &session, const kbz::platform::Platform &platform, c
     session.RestoreDone = false;
 
     // The log-in may send the user back to the vessel list, when the chosen
-    // vessel's changes could not be saved.
+    // vessel's changes could not be saved or its file is damaged; or log in
+    // again to its previous version.
+    bool loadFailed = false;
+    bool again = false;
+    // After a failed load: the previous version, or the vessel list. False
+    // when the run ends here.
+    auto afterFailedLoad = [&](const std::optional<kbz::FileError> &error) {
+        session.file.close();
+        using K = kbz::FileErrorKind;
+        if (error && (error->kind == K::NotFound || error->kind == K::Locked || error->kind == K::OpenFailed))
+            return false;
+        again = OfferPreviousVersion(session, platform, error);
+        loadFailed = !again;
+        return true;
+    };
     for (;;) {
-        {
+        if (!again) {
             frmVss vss(session, platform);
             if (vss.exec() != QDialog::Accepted)
-                return kExitOk;
+                return loadFailed ? kExitFailure : kExitOk;
         }
+        again = false;
         frmLogin login(session, platform, nullptr, saveHooks);
         if (!login.loaded()) {
-            session.file.close();
+            if (afterFailedLoad(login.loadError()))
+                continue;
             return kExitFailure;
         }
         login.exec();
@@ -149,17 +269,16 @@ int RunProgram(kbz::Session &session, const kbz::platform::Platform &platform, c
         session.DatabaseClean = true;
         session.FullAccess = login.OK();
         RecoverHistory(session, platform);
-        break;
-    }
-
-    {
         frmSplash splash(session, platform);
         splash.exec();
         if (splash.loadFailed()) {
-            session.file.close();
+            if (afterFailedLoad(splash.loadError()))
+                continue;
             return kExitFailure;
         }
+        break;
     }
+    OfferKeptRun(session, platform);
 
     // A save that fails leaves the work in memory and the menu comes back,
     // so that the user can free space or mend the folder and exit again.
@@ -177,7 +296,7 @@ int RunProgram(kbz::Session &session, const kbz::platform::Platform &platform, c
             break;
         if (next == AfterFailedSave::EndWithoutSaving) {
             // The run's entries go with the changes they record.
-            kbz::EndRunUnsaved(session.file.path());
+            kbz::EndRunUnsaved(session.file.path(), platform.clock->now());
             status = kExitFailure;
             break;
         }
