@@ -1,5 +1,5 @@
 // kbz-cli check: does the program's loader accept the file, what is in it,
-// and does every item record hold values the program writes.
+// and does every record hold values the program writes.
 
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
@@ -33,7 +33,7 @@ int RunCheck(const Invocation &call)
         out += "Note: the stored item total differs from the items in the file; the next save corrects it.\n";
     Print(out);
 
-    // The loader takes whatever an item record holds; a value no copy of the
+    // The loader takes whatever a record holds; a value no copy of the
     // program writes (a damaged stretch of the file) is named here, record
     // and field, before it reaches an export or a save.
     const auto faults = CheckRecords(*db);

@@ -8,7 +8,7 @@ std::span<const Command> Commands()
         {"new", "FILE --name NAME [--password PW]", "a new, empty vessel database", OptName | OptPassword, OptName,
          RunNew},
         {"demo", "FILE [--now T]", "a demo vessel with dates relative to today (or T)", OptNow, 0, RunDemo},
-        {"check", "FILE", "load it; print the project name and counts; check every item record", 0, 0, RunCheck},
+        {"check", "FILE", "load it; print the project name and counts; check every record", 0, 0, RunCheck},
         {"tree", "FILE [--now T] --json", "the whole database as JSON, with each item's status", OptNow | OptJson,
          OptJson, RunTree},
         {"status", "FILE [--now T] [--json]", "the status screen's figures", OptNow | OptJson, 0, RunStatus},

@@ -55,6 +55,31 @@ std::optional<std::string> DateProblem(Date value)
     return std::nullopt;
 }
 
+// A control character no copy of the program lets the user type: NUL (what
+// a text never assigned may hold), tab and the line breaks are left alone,
+// as older copies let a pasted one through; Windows-1252's five undefined
+// bytes (the C1 controls they stand for) count as control characters.
+bool IsForeignControl(unsigned char c)
+{
+    if (c < 0x20)
+        return c != 0x00 && c != '\t' && c != '\n' && c != '\r';
+    return c == 0x7F || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
+}
+
+std::optional<std::string> TextProblem(std::string_view text)
+{
+    for (std::size_t n = 0; n < text.size(); ++n) {
+        const auto c = static_cast<unsigned char>(text[n]);
+        if (IsForeignControl(c)) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            return "holds the control character " + std::string(hex) + " at character " + std::to_string(n + 1) +
+                   "; a text holds none but NUL, tab, CR and LF";
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> CodeProblem(const FixedText<9> &code, int i, int j, int k)
 {
     if (TrimSpaces(code.raw()).empty())
@@ -71,15 +96,23 @@ std::optional<std::string> CodeProblem(const FixedText<9> &code, int i, int j, i
 std::vector<RecordFault> CheckRecords(const VesselDatabase &db)
 {
     std::vector<RecordFault> faults;
-    std::size_t record = 4; // project name, password, TotalItems, MainGroupCount
+    const auto text = [&faults](std::size_t record, int i, int j, int k, const char *field, std::string_view value) {
+        if (auto problem = TextProblem(value))
+            faults.push_back({record, i, j, k, field, std::move(*problem)});
+    };
+    text(1, 0, 0, 0, "ProjectName", db.ProjectName.raw());
+    text(2, 0, 0, 0, "Password", db.Password.raw());
+    std::size_t record = 4; // TotalItems and MainGroupCount follow
     int i = 0;
     for (const MainGroup &mg : db.MainGroups) {
         ++i;
-        record += 2; // its name and SubGroupCount
+        text(++record, i, 0, 0, "Name", mg.Name.raw());
+        ++record; // SubGroupCount
         int j = 0;
         for (const SubGroup &sg : mg.SubGroups) {
             ++j;
-            record += 2; // its name and ItemCount
+            text(++record, i, j, 0, "Name", sg.Name.raw());
+            ++record; // ItemCount
             int k = 0;
             for (const MaintenanceItem &item : sg.Items) {
                 ++k;
@@ -89,6 +122,9 @@ std::vector<RecordFault> CheckRecords(const VesselDatabase &db)
                 };
                 if (auto problem = CodeProblem(item.MCode, i, j, k))
                     add("MCode", std::move(*problem));
+                text(record, i, j, k, "SurveyCode", item.SurveyCode.raw());
+                text(record, i, j, k, "Description", item.Description.raw());
+                text(record, i, j, k, "Remarks", item.Remarks.raw());
                 if (auto problem = DateProblem(item.LastMaintenance))
                     add("LastMaintenance", std::move(*problem));
                 if (!IsFlag(item.Surveyable))
@@ -109,9 +145,16 @@ std::vector<RecordFault> CheckRecords(const VesselDatabase &db)
 
 std::string RecordFaultText(const RecordFault &fault)
 {
-    return "record " + std::to_string(fault.record) + " (main group " + std::to_string(fault.mainGroup) +
-           ", sub-group " + std::to_string(fault.subGroup) + ", item " + std::to_string(fault.item) + "), " +
-           fault.field + ": " + fault.problem;
+    std::string where;
+    if (fault.mainGroup > 0)
+        where = " (main group " + std::to_string(fault.mainGroup);
+    if (fault.subGroup > 0)
+        where += ", sub-group " + std::to_string(fault.subGroup);
+    if (fault.item > 0)
+        where += ", item " + std::to_string(fault.item);
+    if (!where.empty())
+        where += ')';
+    return "record " + std::to_string(fault.record) + where + ", " + fault.field + ": " + fault.problem;
 }
 
 } // namespace kbz

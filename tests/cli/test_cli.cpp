@@ -19,6 +19,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 using namespace kbz;
 
@@ -412,7 +413,8 @@ TEST_F(Cli, CheckNamesEachDamagedRecordAndField)
 }
 
 // The demo vessel passes; 64 random bytes written over the middle of it
-// (a fixed seed, several places) do not.
+// (a fixed seed; the code, the texts, the dates and flags, the next record)
+// do not.
 TEST_F(Cli, CheckCatchesRandomBytesInTheMiddleOfAFile)
 {
     ASSERT_EQ(RunCli({"demo", path("demo.kbz"), "--now", "2024-05-17"}).exit, 0);
@@ -420,9 +422,23 @@ TEST_F(Cli, CheckCatchesRandomBytesInTheMiddleOfAFile)
     ASSERT_EQ(clean.exit, 0) << Text(clean.err);
     EXPECT_TRUE(clean.err.isEmpty()) << Text(clean.err);
     const std::string good = readBytes("demo.kbz");
-    const std::size_t middle = good.size() / 2 / kRecordLength * kRecordLength;
+    // The middle item record takes the damage: a group record is mostly
+    // filler, which no reader looks at.
+    const auto db = ParseDatabase(good);
+    ASSERT_TRUE(db.ok());
+    std::vector<std::size_t> items;
+    std::size_t record = 4;
+    for (const auto &mg : db->MainGroups) {
+        record += 2;
+        for (const auto &sg : mg.SubGroups) {
+            record += 2;
+            for (std::size_t k = 0; k < sg.Items.size(); ++k)
+                items.push_back(++record);
+        }
+    }
+    const std::size_t middle = (items[items.size() / 2] - 1) * kRecordLength;
     std::mt19937 random(7);
-    for (const std::size_t offset : {middle, middle + 100, middle + 140}) {
+    for (const std::size_t offset : {middle, middle + 30, middle + 100, middle + 140}) {
         SCOPED_TRACE(offset);
         std::string bytes = good;
         for (std::size_t n = 0; n < 64; ++n)

@@ -67,6 +67,15 @@ TEST(RecordCheck, WhatTheProgramWritesPasses)
     });
     EXPECT_TRUE(FaultsOf(Bytes(db)).empty());
 
+    // Texts with what an older copy let through or never assigned: tab, line
+    // breaks, NUL.
+    auto texts = ThreeItemDb();
+    texts.ProjectName = std::string("MV\tTAB\0", 8);
+    texts.mainGroup(1).Name = "Engine\r\nroom";
+    texts.mainGroup(1).subGroup(2).item(1).Remarks = std::string(60, '\0');
+    texts.mainGroup(1).subGroup(1).item(1).Description = "Caf\xE9 \x80\n\xFF";
+    EXPECT_TRUE(FaultsOf(Bytes(texts)).empty());
+
     // The edit screen's work: a department changed (its prefix at once, the
     // rest waits), an item added in front, a main group inserted before all.
     auto wc = MakeWorkingCopy(ThreeItemDb());
@@ -90,11 +99,12 @@ TEST(RecordCheck, WhatTheProgramWritesPasses)
 
 struct DamageCase {
     const char *name;
-    std::size_t record; // the item record damaged
+    std::size_t record; // the record damaged
     std::size_t offset; // within it
     std::string bytes;  // written there
     const char *field;
     const char *problemStart;
+    const char *where = nullptr; // the position the fault names; nullptr: the item the record holds
 };
 
 std::string DoubleBytes(double d)
@@ -124,6 +134,16 @@ const DamageCase kDamage[] = {
     {"DeckDeptNeitherTrueNorFalse", 13, 145, "\x34\x12", "DeckDept", "holds 4660; a flag is -1"},
     {"StatusFlagFive", 10, 158, "\x05", "StatusFlag", "holds 5; a status code is 0, 1, 2, 3, 4 or 6"},
     {"StatusFlagLarge", 13, 158, "\xFF", "StatusFlag", "holds 255"},
+    {"DescriptionWithABell", 10, 15 + 5, "\x07", "Description",
+     "holds the control character \\x07 at character 6; a text holds none but NUL, tab, CR and LF"},
+    {"RemarksWithAnEscape", 9, 75 + 59, "\x1B", "Remarks", "holds the control character \\x1B at character 60"},
+    {"SurveyCodeWithAnUndefinedByte", 13, 9, "\x81", "SurveyCode", "holds the control character \\x81 at character 1"},
+    {"SubGroupNameWithDel", 11, 3, "\x7F", "Name", "holds the control character \\x7F at character 4",
+     " (main group 1, sub-group 2)"},
+    {"MainGroupNameWithAFormFeed", 5, 0, "\x0C", "Name", "holds the control character \\x0C", " (main group 1)"},
+    {"ProjectNameWithAControlByte", 1, 49, "\x1F", "ProjectName", "holds the control character \\x1F at character 50",
+     ""},
+    {"PasswordWithAVerticalTab", 2, 0, "\x0B", "Password", "holds the control character \\x0B", ""},
 };
 
 class DamagedRecord : public testing::TestWithParam<DamageCase> {};
@@ -139,12 +159,12 @@ TEST_P(DamagedRecord, IsNamedByRecordAndField)
     EXPECT_EQ(faults[0].field, c.field);
     EXPECT_EQ(faults[0].problem.rfind(c.problemStart, 0), 0u) << faults[0].problem;
     // The position the record holds, and the text that says it all.
-    const int item = c.record == 13 ? 1 : static_cast<int>(c.record) - 8;
-    EXPECT_EQ(faults[0].subGroup, c.record == 13 ? 2 : 1);
-    EXPECT_EQ(faults[0].item, item);
-    EXPECT_EQ(RecordFaultText(faults[0]), "record " + std::to_string(c.record) + " (main group 1, sub-group " +
-                                              std::to_string(faults[0].subGroup) + ", item " + std::to_string(item) +
-                                              "), " + c.field + ": " + faults[0].problem);
+    const std::string where = c.where ? c.where
+                              : c.record == 13
+                                  ? " (main group 1, sub-group 2, item 1)"
+                                  : " (main group 1, sub-group 1, item " + std::to_string(c.record - 8) + ")";
+    EXPECT_EQ(RecordFaultText(faults[0]),
+              "record " + std::to_string(c.record) + where + ", " + c.field + ": " + faults[0].problem);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DamagedRecord, testing::ValuesIn(kDamage),
@@ -183,7 +203,8 @@ std::vector<std::size_t> ItemRecords(const VesselDatabase &db)
 }
 
 // 64 random bytes written over the middle of the demo vessel's file, at
-// several places of an item record: the check names a record. (Damage that stays within the texts of one record cannot
+// several places of an item record, the texts alone among them: the check
+// names a record. (Damage that stays within the texts of one record cannot
 // be told from text: any byte may stand in a text field.)
 TEST(RecordCheck, RandomBytesInTheMiddleOfAFileAreCaught)
 {
@@ -193,9 +214,11 @@ TEST(RecordCheck, RandomBytesInTheMiddleOfAFileAreCaught)
     ASSERT_GT(items.size(), 10u);
     const std::size_t middle = At(items[items.size() / 2]);
     std::mt19937 random(20240517);
-    // From the code on, from the dates on, over the flags into the next
-    // record, and over the last record's end into the next's code.
-    for (const std::size_t offset : {middle, middle + 80, middle + 100, middle + 140, middle + 150, middle - 40}) {
+    // From the code on, within the description and remarks, from the dates
+    // on, over the flags into the next record, and over the last record's
+    // end into the next's code.
+    for (const std::size_t offset : {middle, middle + 15, middle + 40, middle + 71, middle + 80, middle + 100,
+                                     middle + 140, middle + 150, middle - 40}) {
         SCOPED_TRACE(offset);
         std::string bytes = clean;
         for (std::size_t n = 0; n < 64; ++n)
