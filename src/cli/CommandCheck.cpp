@@ -1,7 +1,10 @@
-// kbz-cli check: does the program's loader accept the file, and what is in it.
+// kbz-cli check: does the program's loader accept the file, what is in it,
+// and does every record hold values the program writes.
 
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
+
+#include "store/RecordCheck.h"
 
 #include <string>
 
@@ -29,7 +32,14 @@ int RunCheck(const Invocation &call)
     if (counted != db->TotalItems)
         out += "Note: the stored item total differs from the items in the file; the next save corrects it.\n";
     Print(out);
-    return ExitOk;
+
+    // The loader takes whatever a record holds; a value no copy of the
+    // program writes (a damaged stretch of the file) is named here, record
+    // and field, before it reaches an export or a save.
+    const auto faults = CheckRecords(*db);
+    for (const RecordFault &fault : faults)
+        Complain(call.file + QStringLiteral(": ") + QString::fromStdString(RecordFaultText(fault)));
+    return faults.empty() ? ExitOk : ExitFile;
 }
 
 } // namespace kbz::cli

@@ -13,8 +13,10 @@ int RunExport(const Invocation &call)
     if (!db)
         return ExitFile;
     // The CSV goes out byte for byte: its line ends are CR LF and its text
-    // is the file's own, converted, control characters included.
-    Print(ExportCsv(*db, call.now));
+    // is the file's own, converted; unless --raw asks for every byte, a
+    // field a spreadsheet would run as a formula is made text and control
+    // characters are left out.
+    Print(ExportCsv(*db, call.now, call.raw ? CsvMode::Raw : CsvMode::Safe));
     return ExitOk;
 }
 

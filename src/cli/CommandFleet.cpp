@@ -107,11 +107,20 @@ int RunFleet(const Invocation &call)
 
     std::vector<FleetLine> lines;
     bool allLoaded = true;
-    for (const QString &name : platform::ListKbzFiles(call.file)) {
+    // Every file the name rule takes, readable or not: one that cannot be
+    // read is a line with its reason, never left out.
+    for (const QString &name : platform::ListKbzFiles(call.file, platform::KbzListing::Every)) {
         FleetLine line;
         line.file = name;
+        const QString path = dir.filePath(name);
+        const QFileInfo info(path);
         LoadFailure failure;
-        if (const auto db = LoadDatabase(dir.filePath(name), failure)) {
+        if (info.exists() && !info.isFile()) {
+            // A FIFO or a device is never opened: reading one could wait
+            // for ever.
+            line.error = QStringLiteral("cannot open ") + path + QStringLiteral(": not a regular file");
+            allLoaded = false;
+        } else if (const auto db = LoadDatabase(path, failure)) {
             line.loaded = true;
             line.projectName = Shown(db->ProjectName);
             line.summary = SummarizeVessel(*db, call.now);

@@ -4,9 +4,11 @@
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "cli/JsonWriter.h"
+#include "cli/QueryOutput.h"
 #include "store/Companions.h"
 
 #include "query/HistoryExport.h"
+#include "query/QueryB.h"
 #include "store/HistoryJournal.h"
 #include "store/JournalFiles.h"
 
@@ -97,6 +99,14 @@ int RunHistory(const Invocation &call)
     const auto to = ReadDay("to", call.to, bad);
     if (bad)
         return ExitUsage;
+    // Refused in query B's words: an empty period is a mistake, not a
+    // history without entries.
+    if (from && to && *from > *to)
+        return RefuseSearch(FromLaterThanToMessage());
+    if (call.raw && !call.csv) {
+        Complain(QStringLiteral("--raw goes with --csv: it leaves the CSV's fields unchanged"));
+        return ExitUsage;
+    }
     if (call.code && call.code->trimmed().isEmpty()) {
         Complain(QStringLiteral("--code takes an M-Code"));
         return ExitUsage;
@@ -128,7 +138,7 @@ int RunHistory(const Invocation &call)
         });
 
     if (call.csv)
-        Print(HistoryCsv(*entries));
+        Print(HistoryCsv(*entries, call.raw ? CsvMode::Raw : CsvMode::Safe));
     else if (call.json)
         Print(Json(*entries));
     else

@@ -8,7 +8,7 @@ std::span<const Command> Commands()
         {"new", "FILE --name NAME [--password PW]", "a new, empty vessel database", OptName | OptPassword, OptName,
          RunNew},
         {"demo", "FILE [--now T]", "a demo vessel with dates relative to today (or T)", OptNow, 0, RunDemo},
-        {"check", "FILE", "load it; print the project name and counts", 0, 0, RunCheck},
+        {"check", "FILE", "load it; print the project name and counts; check every record", 0, 0, RunCheck},
         {"tree", "FILE [--now T] --json", "the whole database as JSON, with each item's status", OptNow | OptJson,
          OptJson, RunTree},
         {"status", "FILE [--now T] [--json]", "the status screen's figures", OptNow | OptJson, 0, RunStatus},
@@ -22,11 +22,11 @@ std::span<const Command> Commands()
          RunListing},
         {"fleet", "DIR [--now T] [--json]",
          "a line per .kbz database in DIR: items, overdue, due in 30 days, postponed", OptNow | OptJson, 0, RunFleet},
-        {"export", "FILE --csv [--now T]", "every item with its dates and status, as CSV on stdout", OptCsv | OptNow,
-         OptCsv, RunExport},
-        {"history", "FILE [--code M-CODE] [--from D] [--to D] [--json | --csv]",
-         "the maintenance history of the database, oldest entry first", OptCode | OptFrom | OptTo | OptJson | OptCsv, 0,
-         RunHistory},
+        {"export", "FILE --csv [--raw] [--now T]", "every item with its dates and status, as CSV on stdout",
+         OptCsv | OptRaw | OptNow, OptCsv, RunExport},
+        {"history", "FILE [--code M-CODE] [--from D] [--to D] [--json | --csv [--raw]]",
+         "the maintenance history of the database, oldest entry first",
+         OptCode | OptFrom | OptTo | OptJson | OptCsv | OptRaw, 0, RunHistory},
     };
     return table;
 }

@@ -28,6 +28,7 @@ enum Option : unsigned {
     OptPdf = 1u << 11,   // --pdf OUT
     OptCsv = 1u << 12,   // --csv
     OptCode = 1u << 13,  // --code M-CODE
+    OptRaw = 1u << 14,   // --raw: CSV fields byte for byte
 };
 
 // One call, as the command line gave it.
@@ -40,6 +41,7 @@ struct Invocation {
     Date now = 0.0; // --now, or the computer's clock (local time)
     bool json = false;
     bool csv = false;
+    bool raw = false; // CSV without the spreadsheet guards (query/Csv.h)
     // The values of the options that take one, as typed; the command reads
     // them.
     std::optional<QString> mainGroup;

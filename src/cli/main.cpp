@@ -29,7 +29,7 @@ struct OptionInfo {
 constexpr OptionInfo kOptions[] = {
     {OptName, "name"}, {OptPassword, "password"}, {OptNow, "now"},     {OptJson, "json"},     {OptMain, "main"},
     {OptSub, "sub"},   {OptDept, "dept"},         {OptTypes, "types"}, {OptPeriod, "period"}, {OptFrom, "from"},
-    {OptTo, "to"},     {OptPdf, "pdf"},           {OptCsv, "csv"},     {OptCode, "code"},
+    {OptTo, "to"},     {OptPdf, "pdf"},           {OptCsv, "csv"},     {OptCode, "code"},     {OptRaw, "raw"},
 };
 
 QString Description()
@@ -43,45 +43,57 @@ QString Description()
         const QString usage = QString::fromLatin1(c.name) + QLatin1Char(' ') + QString::fromLatin1(c.synopsis);
         text += QStringLiteral("  ") + usage.leftJustified(width + 2) + QString::fromLatin1(c.summary) + '\n';
     }
-    text +=
-        QStringLiteral("\nfleet DIR lists the files in DIR whose names end in .kbz (any letter case; not .kbz.bak\n"
-                       "or hidden files), sorted by name like the vessel list: a header line, then one line per\n"
-                       "file with tab-separated columns Project, File, Items, Maintenance overdue, Survey overdue,\n"
-                       "Due within 30 days, Postponed. Items is the number of items in the file. Each other figure\n"
-                       "is the match count of one query A search over the whole database, both departments:\n"
-                       "mo; so; md,sd with --period 30d; pp. An item counts in every figure it matches (a\n"
-                       "postponed item past its postponed due date is both overdue and postponed), and once in\n"
-                       "Due within 30 days even when both its maintenance and its survey fall due. A file that\n"
-                       "does not load, or that a running KBZ holds open, is listed with the message check\n"
-                       "prints, on one line, and the others are still reported. --json gives {\"vessels\": [{\"file\", "
-                       "\"project_name\", \"items\",\n"
-                       "\"maintenance_overdue\", \"survey_overdue\", \"due_30_days\", \"postponed\"} or\n"
-                       "{\"file\", \"error\"}, ...]}.\n"
-                       "\nexport FILE --csv writes one row per item after a header row: Main group, Sub group,\n"
-                       "M-Code, Description, Department, Maintenance interval (months), Survey interval (months),\n"
-                       "Last maintenance, Last survey, Maintenance due, Survey due, Status. CSV as RFC 4180 has it\n"
-                       "(commas, quotes doubled inside quoted fields, CR LF line ends), in UTF-8. Dates are\n"
-                       "YYYY-MM-DD; the survey columns are empty for an item without survey. Due dates and status\n"
-                       "are those of the browse screen's details (\"OK\", \"Maintenance overdue\", ...).\n"
-                       "\nhistory FILE reads the maintenance history journal beside FILE (NAME.kbz-history for\n"
-                       "NAME.kbz) and writes its entries oldest first: all of them, those whose day (the date\n"
-                       "done, or else the day of entry) is within --from and --to, or with --code the entries of\n"
-                       "the item now at M-CODE, followed back through the code changes of regeneration. A\n"
-                       "database without a journal has no entries. --csv columns: Entry, M-Code, Description,\n"
-                       "Action, Date done, Previous due, New due, Interval (months), Postponed (months), Remark,\n"
-                       "Entered at, System user, Done by, Old M-Code; without --csv or --json the same columns\n"
-                       "separated by tabs. --json gives {\"entries\": [{\"id\", \"code\", \"description\", \"action\", "
-                       "\"date_done\",\n"
-                       "\"previous_due\", \"new_due\", \"interval_months\", \"postpone_months\", \"remark\",\n"
-                       "\"entered_at\", \"system_user\", \"done_by\", \"old_code\"}, ...]}. Action is one of:\n"
-                       "maintenance, survey, maintenance and survey, postponed, remark changed, item added,\n"
-                       "item removed, renamed, intervals changed, department changed, survey code changed,\n"
-                       "code changed. Dates are YYYY-MM-DD (empty or null when there is none), Entered at is the\n"
-                       "computer's local time YYYY-MM-DDTHH:MM:SS.\n"
-                       "\nNew files are never written over an existing file. The password is never printed.\n"
-                       "Exit status: 0 done, 1 a file could not be opened, loaded or written (fleet: DIR could\n"
-                       "not be read, or any file in it did not load; the others are still listed),\n"
-                       "2 bad usage or a refused value.");
+    text += QStringLiteral(
+        "\nfleet DIR lists the files in DIR whose names end in .kbz (any letter case; not .kbz.bak\n"
+        "or hidden files), sorted by name like the vessel list: a header line, then one line per\n"
+        "file with tab-separated columns Project, File, Items, Maintenance overdue, Survey overdue,\n"
+        "Due within 30 days, Postponed. Items is the number of items in the file. Each other figure\n"
+        "is the match count of one query A search over the whole database, both departments:\n"
+        "mo; so; md,sd with --period 30d; pp. An item counts in every figure it matches (a\n"
+        "postponed item past its postponed due date is both overdue and postponed), and once in\n"
+        "Due within 30 days even when both its maintenance and its survey fall due. A file that\n"
+        "does not load, cannot be read, or that a running KBZ holds open, is listed with the\n"
+        "message check prints, on one line, and the others are still reported. --json gives {\"vessels\": [{\"file\", "
+        "\"project_name\", \"items\",\n"
+        "\"maintenance_overdue\", \"survey_overdue\", \"due_30_days\", \"postponed\"} or\n"
+        "{\"file\", \"error\"}, ...]}.\n"
+        "\nexport FILE --csv writes one row per item after a header row: Main group, Sub group,\n"
+        "M-Code, Description, Department, Maintenance interval (months), Survey interval (months),\n"
+        "Last maintenance, Last survey, Maintenance due, Survey due, Status. CSV as RFC 4180 has it\n"
+        "(commas, quotes doubled inside quoted fields, CR LF line ends), in UTF-8. Dates are\n"
+        "YYYY-MM-DD; the survey columns are empty for an item without survey. Due dates and status\n"
+        "are those of the browse screen's details (\"OK\", \"Maintenance overdue\", ...).\n"
+        "\nCSV (export, history --csv): a field beginning with =, +, -, @, a tab or a carriage\n"
+        "return is written with a leading ' so that a spreadsheet takes it as text, not as a\n"
+        "formula, and control characters other than the line breaks inside quoted fields (LF,\n"
+        "CR LF) are left out. --raw writes every field byte for byte instead.\n"
+        "\ncheck FILE loads FILE as the program does and prints the project name and counts, then\n"
+        "checks every record: no text holds a control character other than NUL, tab, CR and LF;\n"
+        "an item's M-Code is blank or the code of its position (D- or E-), the flags Surveyable\n"
+        "and DeckDept -1 or 0, StatusFlag 0, 1, 2, 3, 4 or 6, and both dates numbers within the\n"
+        "years 100 to 9999. Each faulty field is reported on stderr as \"FILE: record N (main\n"
+        "group I, sub-group J, item K), FIELD: what it holds\", and the exit status is 1.\n"
+        "\nhistory FILE reads the maintenance history journal beside FILE (NAME.kbz-history for\n"
+        "NAME.kbz) and writes its entries oldest first: all of them, those whose day (the date\n"
+        "done, or else the day of entry) is within --from and --to, or with --code the entries of\n"
+        "the item now at M-CODE, followed back through the code changes of regeneration (--from\n"
+        "later than --to is refused). A\n"
+        "database without a journal has no entries. --csv columns: Entry, M-Code, Description,\n"
+        "Action, Date done, Previous due, New due, Interval (months), Postponed (months), Remark,\n"
+        "Entered at, System user, Done by, Old M-Code; without --csv or --json the same columns\n"
+        "separated by tabs. --json gives {\"entries\": [{\"id\", \"code\", \"description\", \"action\", "
+        "\"date_done\",\n"
+        "\"previous_due\", \"new_due\", \"interval_months\", \"postpone_months\", \"remark\",\n"
+        "\"entered_at\", \"system_user\", \"done_by\", \"old_code\"}, ...]}. Action is one of:\n"
+        "maintenance, survey, maintenance and survey, postponed, remark changed, item added,\n"
+        "item removed, renamed, intervals changed, department changed, survey code changed,\n"
+        "code changed. Dates are YYYY-MM-DD (empty or null when there is none), Entered at is the\n"
+        "computer's local time YYYY-MM-DDTHH:MM:SS.\n"
+        "\nNew files are never written over an existing file. The password is never printed.\n"
+        "Exit status: 0 done, 1 a file could not be opened, loaded or written, or (check) a\n"
+        "record holds a value the program never writes (fleet: DIR could not be read, or any file\n"
+        "in it could not be read or did not load; the others are still listed),\n"
+        "2 bad usage or a refused value.");
     return text;
 }
 
@@ -140,6 +152,12 @@ int main(int argc, char *argv[])
     const QCommandLineOption csvOption(QStringLiteral("csv"),
                                        QStringLiteral("export, history: output CSV (RFC 4180, UTF-8, CR LF line "
                                                       "ends); for export the only format, so it must be given."));
+    const QCommandLineOption rawOption(
+        QStringLiteral("raw"),
+        QStringLiteral("export, history --csv: every field byte for byte. Without it a field beginning with =, +, "
+                       "-, @, a tab or a carriage return is written with a leading ' (so that a spreadsheet does "
+                       "not run it as a formula), and control characters other than the line breaks inside "
+                       "quoted fields are left out."));
     const QCommandLineOption valueOptions[] = {
         {QStringLiteral("main"), QStringLiteral("query-a, query-b, listing: only main group I (from 1)."),
          QStringLiteral("I")},
@@ -175,6 +193,7 @@ int main(int argc, char *argv[])
     parser.addOption(nowOption);
     parser.addOption(jsonOption);
     parser.addOption(csvOption);
+    parser.addOption(rawOption);
     for (const auto &option : valueOptions)
         parser.addOption(option);
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("One of the commands above."),
@@ -234,6 +253,7 @@ int main(int argc, char *argv[])
     call.password = parser.value(passwordOption);
     call.json = parser.isSet(jsonOption);
     call.csv = parser.isSet(csvOption);
+    call.raw = parser.isSet(rawOption);
     const auto valueOf = [&parser](const char *name) -> std::optional<QString> {
         const QString key = QString::fromLatin1(name);
         return parser.isSet(key) ? std::optional<QString>(parser.value(key)) : std::nullopt;

@@ -100,6 +100,24 @@ std::string Cp1252ToUtf8(std::string_view bytes)
     return out;
 }
 
+std::string ValidUtf8(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        char32_t cp = 0;
+        bool ok = true;
+        const std::size_t length = Decode(text, i, cp, ok);
+        if (ok)
+            out.append(text.substr(i, length));
+        else
+            AppendUtf8(out, 0xFFFD);
+        i += length;
+    }
+    return out;
+}
+
 std::string Utf8ToCp1252(std::string_view utf8, char replacement)
 {
     std::string out;

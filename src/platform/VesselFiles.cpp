@@ -8,11 +8,13 @@
 
 namespace kbz::platform {
 
-QStringList ListKbzFiles(const QString &directory)
+QStringList ListKbzFiles(const QString &directory, KbzListing which)
 {
     QDir dir(directory);
     // No Hidden filter: dot files (the save's temporaries among them) stay out.
-    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Readable, QDir::Unsorted);
+    const QDir::Filters filters =
+        which == KbzListing::Readable ? QDir::Files | QDir::Readable : QDir::Files | QDir::System;
+    const QFileInfoList entries = dir.entryInfoList(filters, QDir::Unsorted);
     QStringList names;
     for (const QFileInfo &info : entries) {
         const QString name = info.fileName();

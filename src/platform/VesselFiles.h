@@ -16,7 +16,11 @@ namespace kbz::platform {
 // same on every run. Hidden files and the save's temporary and backup files
 // ("~...", ".kbz.bak", ".kbz.tmp...") never end in ".kbz" this way or are
 // skipped, so a half-written save is never offered as a vessel.
-QStringList ListKbzFiles(const QString &directory);
+// The vessel list offers only what it can read; a report over a folder
+// (kbz-cli fleet) names every such file, readable or not, a FIFO or a link to
+// nothing among them, so that it can say why it has no figures for one.
+enum class KbzListing { Readable, Every };
+QStringList ListKbzFiles(const QString &directory, KbzListing which = KbzListing::Readable);
 
 // A path as the system takes it (the bytes of the file name, as the core
 // holds every path), and such a path or file name as the screens show it.

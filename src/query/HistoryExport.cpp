@@ -1,6 +1,6 @@
 #include "query/HistoryExport.h"
 
-#include "query/ItemExport.h"
+#include "query/Csv.h"
 
 namespace kbz {
 
@@ -33,7 +33,7 @@ HistoryRow HistoryRowOf(const HistoryEntry &e)
     };
 }
 
-std::string HistoryCsv(const std::vector<HistoryEntry> &entries)
+std::string HistoryCsv(const std::vector<HistoryEntry> &entries, CsvMode mode)
 {
     std::string out;
     out.reserve(entries.size() * 120 + 200);
@@ -43,10 +43,10 @@ std::string HistoryCsv(const std::vector<HistoryEntry> &entries)
             h[n] = kHistoryColumns[n];
         return h;
     }());
-    AppendCsvRecord(out, header.data(), header.size());
+    AppendCsvRecord(out, header.data(), header.size(), mode);
     for (const auto &e : entries) {
         const HistoryRow row = HistoryRowOf(e);
-        AppendCsvRecord(out, row.data(), row.size());
+        AppendCsvRecord(out, row.data(), row.size(), mode);
     }
     return out;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Maintenance history entries as rows for a spreadsheet, RFC 4180 CSV in
-// UTF-8, as kbz-cli history --csv writes them.
+// UTF-8 (Csv.h), as kbz-cli history --csv writes them.
 
 #include "model/HistoryEntry.h"
+#include "query/Csv.h"
 
 #include <array>
 #include <string>
@@ -41,6 +42,6 @@ using HistoryRow = std::array<std::string, kHistoryColumnCount>;
 // computer's local time), a missing date or old code as an empty field.
 HistoryRow HistoryRowOf(const HistoryEntry &entry);
 // The header row and a row an entry, in the order given.
-std::string HistoryCsv(const std::vector<HistoryEntry> &entries);
+std::string HistoryCsv(const std::vector<HistoryEntry> &entries, CsvMode mode = CsvMode::Safe);
 
 } // namespace kbz

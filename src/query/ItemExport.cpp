@@ -44,41 +44,15 @@ std::vector<ExportRow> ExportRows(const VesselDatabase &db, Date now)
     return rows;
 }
 
-std::string CsvField(std::string_view text)
-{
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos)
-        return std::string(text);
-    std::string out;
-    out.reserve(text.size() + 2);
-    out += '"';
-    for (const char c : text) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    out += '"';
-    return out;
-}
-
-void AppendCsvRecord(std::string &out, const std::string *fields, std::size_t count)
-{
-    for (std::size_t n = 0; n < count; ++n) {
-        if (n > 0)
-            out += ',';
-        out += CsvField(fields[n]);
-    }
-    out += "\r\n";
-}
-
-std::string ExportCsv(const VesselDatabase &db, Date now)
+std::string ExportCsv(const VesselDatabase &db, Date now, CsvMode mode)
 {
     ExportRow header;
     for (std::size_t n = 0; n < kExportColumnCount; ++n)
         header[n] = kExportColumns[n];
     std::string out;
-    AppendCsvRecord(out, header.data(), header.size());
+    AppendCsvRecord(out, header.data(), header.size(), mode);
     for (const ExportRow &row : ExportRows(db, now))
-        AppendCsvRecord(out, row.data(), row.size());
+        AppendCsvRecord(out, row.data(), row.size(), mode);
     return out;
 }
 

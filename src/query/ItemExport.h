@@ -4,6 +4,7 @@
 // it, written as RFC 4180 CSV in UTF-8.
 
 #include "model/VesselDatabase.h"
+#include "query/Csv.h"
 
 #include <array>
 #include <cstddef>
@@ -41,13 +42,7 @@ using ExportRow = std::array<std::string, kExportColumnCount>;
 // as the panel leaves those rows empty. Nothing is stored into the items.
 std::vector<ExportRow> ExportRows(const VesselDatabase &db, Date now);
 
-// A field as RFC 4180 writes it: in double quotes, with each quote doubled,
-// when it holds a comma, a quote, CR or LF; otherwise as it is.
-std::string CsvField(std::string_view text);
-// The fields joined by commas, ending with CR LF.
-void AppendCsvRecord(std::string &out, const std::string *fields, std::size_t count);
-
 // The header row and every item's row.
-std::string ExportCsv(const VesselDatabase &db, Date now);
+std::string ExportCsv(const VesselDatabase &db, Date now, CsvMode mode = CsvMode::Safe);
 
 } // namespace kbz

@@ -73,6 +73,11 @@ QueryPeriodDates DefaultQueryBPeriod(Date now)
     return {AddMonths(today, -1), today};
 }
 
+Message FromLaterThanToMessage()
+{
+    return Warning("'From' date is later than 'To' date", "Error");
+}
+
 Result<QueryBParams, Message> ValidateQueryB(const QueryBEntry &e)
 {
     if (!e.MaintenanceDone && !e.SurveysDone)
@@ -94,7 +99,7 @@ Result<QueryBParams, Message> ValidateQueryB(const QueryBEntry &e)
     if (!to)
         return Warning("'To' date is invalid", "Error");
     if (*to < *from)
-        return Warning("'From' date is later than 'To' date", "Error");
+        return FromLaterThanToMessage();
     return QueryBParams{e.MaintenanceDone, e.SurveysDone, e.Deck, e.Engine, *from, *to, e.Group};
 }
 

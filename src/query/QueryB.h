@@ -62,6 +62,10 @@ QueryPeriodDates DefaultQueryBPeriod(Date now);
 // 'From', 'To', order of the dates); the first failure only.
 Result<QueryBParams, Message> ValidateQueryB(const QueryBEntry &entry);
 
+// The refusal of a period whose first day is after its last, which the
+// history's day choice shares.
+Message FromLaterThanToMessage();
+
 // The command-line companion's checks: the screen's, then the typed group
 // positions.
 Result<QueryBParams, Message> ValidateQueryBCommandLine(const VesselDatabase &db, const QueryBEntry &entry);

@@ -1,5 +1,6 @@
 #include "store/HistoryJournal.h"
 
+#include "model/Cp1252.h"
 #include "store/AtomicFile.h"
 #include "store/ItemIdentity.h"
 
@@ -483,23 +484,32 @@ void HistoryJournal::dropStaged()
 
 namespace {
 
+// The journal's text columns as valid UTF-8: the program writes only that,
+// but a journal is a file like any other, and every screen and output of an
+// entry reads it through here.
+std::string TextOf(const sql::Statement &st, int column)
+{
+    return ValidUtf8(st.text(column));
+}
+
 HistoryEntry ReadEntry(const sql::Statement &st)
 {
     HistoryEntry e;
     e.id = st.int64(0);
-    e.code = st.text(1);
-    e.description = st.text(2);
+    e.code = TextOf(st, 1);
+    e.description = TextOf(st, 2);
     e.action = HistoryActionFromName(st.text(3)).value_or(HistoryAction::RemarkChanged);
     e.dateDone = DateOrNull(st.optionalText(4));
     e.previousDue = DateOrNull(st.optionalText(5));
     e.newDue = DateOrNull(st.optionalText(6));
     e.intervalMonths = static_cast<int>(st.int64(7));
     e.postponeMonths = static_cast<int>(st.int64(8));
-    e.remark = st.text(9);
+    e.remark = TextOf(st, 9);
     e.enteredAt = ParseIsoDateTime(st.text(10)).value_or(0.0);
-    e.systemUser = st.text(11);
-    e.doneBy = st.text(12);
-    e.oldCode = st.optionalText(13);
+    e.systemUser = TextOf(st, 11);
+    e.doneBy = TextOf(st, 12);
+    if (auto old = st.optionalText(13))
+        e.oldCode = ValidUtf8(*old);
     return e;
 }
 

@@ -16,8 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 using namespace kbz;
 
@@ -381,6 +383,73 @@ TEST_F(Cli, CheckRefusesWhatTheLoaderRefuses)
     EXPECT_TRUE(missing.err.contains("cannot open")) << Text(missing.err);
 }
 
+// What the loader takes but the program never writes: each bad field is
+// named by its record, the counts are still printed, and the exit is 1.
+TEST_F(Cli, CheckNamesEachDamagedRecordAndField)
+{
+    auto two =
+        test::MakeDb("MV X", {test::MakeMain("M", {test::MakeSub("S", {test::MakeItem("A"), test::MakeItem("B")})})});
+    std::string bytes = SerializeDatabase(two);
+    bytes[8 * kRecordLength + 143] = 5; // record 9, Surveyable
+    bytes[9 * kRecordLength + 158] = 9; // record 10, StatusFlag
+    bytes[9 * kRecordLength + 2] = 'Q'; // record 10, MCode
+    writeBytes("bad.kbz", bytes);
+    const Outcome o = RunCli({"check", path("bad.kbz")});
+    EXPECT_EQ(o.exit, 1);
+    EXPECT_TRUE(o.out.startsWith("Project: MV X\n")) << Text(o.out);
+    const std::string file = path("bad.kbz").toStdString();
+    EXPECT_EQ(Text(o.err),
+              "kbz-cli: " + file +
+                  ": record 9 (main group 1, sub-group 1, item 1), Surveyable: holds 5; a flag is -1 (true) or 0 "
+                  "(false)\n"
+                  "kbz-cli: " +
+                  file +
+                  ": record 10 (main group 1, sub-group 1, item 2), MCode: holds \"E-Q01-002\", not the code of its "
+                  "position (E-A01-002 or D-A01-002)\n"
+                  "kbz-cli: " +
+                  file +
+                  ": record 10 (main group 1, sub-group 1, item 2), StatusFlag: holds 9; a status code is 0, 1, "
+                  "2, 3, 4 or 6\n");
+}
+
+// The demo vessel passes; 64 random bytes written over the middle of it
+// (a fixed seed; the code, the texts, the dates and flags, the next record)
+// do not.
+TEST_F(Cli, CheckCatchesRandomBytesInTheMiddleOfAFile)
+{
+    ASSERT_EQ(RunCli({"demo", path("demo.kbz"), "--now", "2024-05-17"}).exit, 0);
+    const Outcome clean = RunCli({"check", path("demo.kbz")});
+    ASSERT_EQ(clean.exit, 0) << Text(clean.err);
+    EXPECT_TRUE(clean.err.isEmpty()) << Text(clean.err);
+    const std::string good = readBytes("demo.kbz");
+    // The middle item record takes the damage: a group record is mostly
+    // filler, which no reader looks at.
+    const auto db = ParseDatabase(good);
+    ASSERT_TRUE(db.ok());
+    std::vector<std::size_t> items;
+    std::size_t record = 4;
+    for (const auto &mg : db->MainGroups) {
+        record += 2;
+        for (const auto &sg : mg.SubGroups) {
+            record += 2;
+            for (std::size_t k = 0; k < sg.Items.size(); ++k)
+                items.push_back(++record);
+        }
+    }
+    const std::size_t middle = (items[items.size() / 2] - 1) * kRecordLength;
+    std::mt19937 random(7);
+    for (const std::size_t offset : {middle, middle + 30, middle + 100, middle + 140}) {
+        SCOPED_TRACE(offset);
+        std::string bytes = good;
+        for (std::size_t n = 0; n < 64; ++n)
+            bytes[offset + n] = static_cast<char>(random() & 0xFF);
+        writeBytes("damaged.kbz", bytes);
+        const Outcome o = RunCli({"check", path("damaged.kbz")});
+        EXPECT_EQ(o.exit, 1);
+        EXPECT_TRUE(o.err.contains(": record ")) << Text(o.err);
+    }
+}
+
 TEST_F(Cli, AFileHeldByTheProgramIsRefused)
 {
     auto db = test::MakeDb("MV X", {test::MakeMain("M", {test::MakeSub("S")})});
@@ -434,9 +503,14 @@ TEST_F(Cli, HelpListsEveryCommandAndOption)
 {
     const Outcome o = RunCli({"--help"});
     EXPECT_EQ(o.exit, 0);
-    for (const char *word : {"new FILE", "demo FILE", "check FILE", "tree FILE", "status FILE", "--name", "--password",
-                             "--now", "--json", "--help"})
+    for (const char *word :
+         {"new FILE", "demo FILE", "check FILE", "tree FILE", "status FILE", "--name", "--password", "--now", "--json",
+          "--help", "--raw", "export FILE --csv [--raw]", "[--json | --csv [--raw]]"})
         EXPECT_TRUE(o.out.contains(word)) << word;
+    // --raw goes only where CSV is written.
+    const Outcome raw = RunCli({"query-a", path("x.kbz"), "--raw"});
+    EXPECT_EQ(raw.exit, 2);
+    EXPECT_TRUE(raw.err.contains("--raw does not apply to query-a")) << Text(raw.err);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "query/ItemExport.h"
 #include "store/DatabaseFile.h"
 #include "support/Builders.h"
+#include "support/ChildProcess.h"
 #include "support/Csv.h"
 #include "support/QtScratchDir.h"
 
@@ -21,6 +22,11 @@
 #include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <optional>
@@ -261,6 +267,91 @@ TEST_F(CliFleet, ExportConvertsTheFilesTextToUtf8)
     EXPECT_EQ(cut.exit, 1);
     EXPECT_TRUE(cut.out.empty());
     EXPECT_EQ(cut.err.substr(0, loaderMessage("c-cut.kbz").size()), loaderMessage("c-cut.kbz"));
+}
+
+// A file of the directory that cannot be read is a line with its reason,
+// never left out: a FIFO (never opened, as reading it could wait for ever),
+// a link to nothing, and a file this user may not read.
+TEST_F(CliFleet, FilesItCannotReadAreListedWithTheirReason)
+{
+    ::unlink(path("c-cut.kbz").toLocal8Bit().constData());
+    ASSERT_EQ(::mkfifo(path("d-pipe.kbz").toLocal8Bit().constData(), 0644), 0);
+    ASSERT_EQ(::symlink("nowhere.kbz", path("e-gone.kbz").toLocal8Bit().constData()), 0);
+    write("f-locked.kbz", SerializeDatabase(small_));
+    ASSERT_EQ(::chmod(path("f-locked.kbz").toLocal8Bit().constData(), 0), 0);
+    ASSERT_EQ(::chmod(dir_.path().toLocal8Bit().constData(), 0755), 0);
+
+    // As an ordinary user (root reads every file): the report as text.
+    const std::string command = std::string("'") + KBZ_CLI_PATH + "' fleet '" + dir_.path().toStdString() + "' --now " +
+                                kNow + " 2>/dev/null; echo \"exit $?\"";
+    const auto plain = test::RunInChild(
+        [&command] {
+            std::string out;
+            FILE *p = ::popen(command.c_str(), "r");
+            if (!p)
+                return std::string("popen failed");
+            char buf[4096];
+            std::size_t n = 0;
+            while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+                out.append(buf, n);
+            ::pclose(p);
+            return out;
+        },
+        {.asNobody = true});
+    ASSERT_TRUE(plain.has_value());
+    const std::string lines = "\td-pipe.kbz\tcannot open " + path("d-pipe.kbz").toStdString() +
+                              ": not a regular file\n"
+                              "\te-gone.kbz\tcannot open " +
+                              path("e-gone.kbz").toStdString() +
+                              ": No such file or directory\n"
+                              "\tf-locked.kbz\tcannot open " +
+                              path("f-locked.kbz").toStdString() + ": Permission denied\n";
+    EXPECT_NE(plain->find("b-small.kbz" + Figures(SummarizeVessel(small_, kNowDate)) + "\n" + lines + "exit 1\n"),
+              std::string::npos)
+        << *plain;
+
+    // The same files in JSON, each an object with the file and its error.
+    const Outcome o = fleet({QStringLiteral("--json")});
+    EXPECT_EQ(o.exit, 1) << o.err;
+    const auto vessels =
+        QJsonDocument::fromJson(QByteArray::fromStdString(o.out)).object()[QStringLiteral("vessels")].toArray();
+    ASSERT_EQ(vessels.size(), 5);
+    EXPECT_EQ(vessels[2].toObject(),
+              (QJsonObject{{QStringLiteral("file"), QStringLiteral("d-pipe.kbz")},
+                           {QStringLiteral("error"), QStringLiteral("cannot open ") + path("d-pipe.kbz") +
+                                                         QStringLiteral(": not a regular file")}}));
+    EXPECT_EQ(vessels[3].toObject()[QStringLiteral("error")].toString(),
+              QStringLiteral("cannot open ") + path("e-gone.kbz") + QStringLiteral(": No such file or directory"));
+    EXPECT_EQ(vessels[4].toObject()[QStringLiteral("file")].toString(), QStringLiteral("f-locked.kbz"));
+}
+
+// The export's CSV makes a formula text and drops control characters; --raw
+// gives the bytes.
+TEST_F(CliFleet, ExportRunsNothingInASpreadsheetUnlessRawIsAsked)
+{
+    using namespace kbz::test;
+    write("g-formula.kbz", Bytes(MakeDb("MV F", {MakeMain("=1+1", {MakeSub("Pumps", {
+                                                                                        MakeItem("@cmd\x1B[2J"),
+                                                                                        MakeItem("+\tpump"),
+                                                                                    })})})));
+    const QStringList args{QStringLiteral("export"), path("g-formula.kbz"), QStringLiteral("--csv"),
+                           QStringLiteral("--now"), QString::fromLatin1(kNow)};
+    const Outcome safe = RunCliText(args);
+    ASSERT_EQ(safe.exit, 0) << safe.err;
+    const auto rows = ParseCsv(safe.out);
+    ASSERT_TRUE(rows) << safe.out;
+    ASSERT_EQ(rows->size(), 3u);
+    EXPECT_EQ((*rows)[1][0], "'=1+1");
+    EXPECT_EQ((*rows)[1][3], "'@cmd[2J");
+    EXPECT_EQ((*rows)[2][3], "'+pump");
+
+    const Outcome raw = RunCliText(args + QStringList{QStringLiteral("--raw")});
+    ASSERT_EQ(raw.exit, 0) << raw.err;
+    const auto rawRows = ParseCsv(raw.out);
+    ASSERT_TRUE(rawRows) << raw.out;
+    EXPECT_EQ((*rawRows)[1][0], "=1+1");
+    EXPECT_EQ((*rawRows)[1][3], "@cmd\x1B[2J");
+    EXPECT_EQ((*rawRows)[2][3], "+\tpump");
 }
 
 } // namespace

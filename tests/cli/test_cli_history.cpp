@@ -20,7 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace kbz;
@@ -177,6 +180,12 @@ TEST_F(CliHistory, RefusesWhatItCannotAnswer)
          {QStringLiteral("--from"), QStringLiteral("2024-02-30")},
          2,
          "--from takes a date YYYY-MM-DD"},
+        {"a first day after the last",
+         nullptr,
+         {QStringLiteral("--from"), QStringLiteral("2024-03-02"), QStringLiteral("--to"), QStringLiteral("2024-03-01")},
+         2,
+         "kbz-cli: Error: 'From' date is later than 'To' date\n"},
+        {"raw bytes of no CSV", nullptr, {QStringLiteral("--raw")}, 2, "--raw goes with --csv"},
         {"an option of another command",
          nullptr,
          {QStringLiteral("--pdf"), QStringLiteral("x.pdf")},
@@ -197,3 +206,100 @@ TEST_F(CliHistory, RefusesWhatItCannotAnswer)
     }
     EXPECT_FALSE(QFile::exists(QString::fromStdString(HistoryPath(file_))));
 }
+
+namespace {
+
+// Strict UTF-8: no stray or cut sequence, no overlong form, no surrogate.
+bool IsValidUtf8(std::string_view s)
+{
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        const int length = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + static_cast<std::size_t>(length) > s.size())
+            return false;
+        char32_t c = length == 1 ? b : b & (0x7F >> length);
+        for (int k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            c = (c << 6) | (next & 0x3F);
+        }
+        const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (c < least[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            return false;
+        i += static_cast<std::size_t>(length);
+    }
+    return true;
+}
+
+// A journal the program wrote, whose values were then changed behind its
+// back: its schema is the program's, its text is not UTF-8 and not harmless.
+class CliCraftedHistory : public CliHistory {
+protected:
+    void SetUp() override
+    {
+        CliHistory::SetUp();
+        Journal("MV Cl\xC3\xA9mence");
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(HistoryPath(file_).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        const char *sql = "UPDATE entry SET done_by = CAST(X'41FF42' AS TEXT), remark = CAST(X'C328' AS TEXT),"
+                          " description = CAST(X'E282' AS TEXT) || 'pump', system_user = CAST(X'80EDA080' AS TEXT)"
+                          " WHERE id = (SELECT MIN(id) FROM entry);"
+                          "UPDATE entry SET remark = '=HYPERLINK(\"http://x\")', done_by = '-2+3',"
+                          " description = 'Bilge' || char(7) || 'pump'"
+                          " WHERE id = (SELECT MIN(id) + 1 FROM entry);";
+        char *error = nullptr;
+        const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
+        EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "");
+        sqlite3_free(error);
+        EXPECT_EQ(sqlite3_changes(db), 1);
+        sqlite3_close(db);
+    }
+};
+
+const std::string kReplacement = "\xEF\xBF\xBD";
+
+TEST_F(CliCraftedHistory, BytesThatAreNotUtf8ComeOutAsReplacementCharacters)
+{
+    for (const char *format : {"--json", "--csv", ""}) {
+        SCOPED_TRACE(format);
+        const Outcome o = history(*format ? QStringList{QString::fromLatin1(format)} : QStringList{});
+        ASSERT_EQ(o.exit, 0) << o.err;
+        EXPECT_TRUE(IsValidUtf8(o.out)) << o.out;
+        for (const std::string &shown : {"A" + kReplacement + "B", kReplacement + "(", kReplacement + "pump"})
+            EXPECT_NE(o.out.find(shown), std::string::npos) << shown << "\n" << o.out;
+        // 0x80 alone, then an encoded surrogate: one replacement each part.
+        EXPECT_NE(o.out.find(kReplacement + kReplacement), std::string::npos) << o.out;
+    }
+    const Outcome json = history({QStringLiteral("--json")});
+    const auto entries =
+        QJsonDocument::fromJson(QByteArray::fromStdString(json.out)).object()[QStringLiteral("entries")].toArray();
+    ASSERT_EQ(entries.size(), 4);
+    EXPECT_EQ(entries[0].toObject()[QStringLiteral("done_by")].toString(), QStringLiteral("A\uFFFDB"));
+    EXPECT_EQ(entries[0].toObject()[QStringLiteral("remark")].toString(), QStringLiteral("\uFFFD("));
+}
+
+TEST_F(CliCraftedHistory, CsvRunsNothingInASpreadsheetUnlessRawIsAsked)
+{
+    const Outcome safe = history({QStringLiteral("--csv")});
+    ASSERT_EQ(safe.exit, 0) << safe.err;
+    const auto csv = test::ParseCsv(safe.out);
+    ASSERT_TRUE(csv) << safe.out;
+    ASSERT_EQ(csv->size(), 5u);
+    EXPECT_EQ((*csv)[2][9], "'=HYPERLINK(\"http://x\")");
+    EXPECT_EQ((*csv)[2][12], "'-2+3");
+    EXPECT_EQ((*csv)[2][2], "Bilgepump");
+
+    const Outcome raw = history({QStringLiteral("--csv"), QStringLiteral("--raw")});
+    ASSERT_EQ(raw.exit, 0) << raw.err;
+    const auto rawCsv = test::ParseCsv(raw.out);
+    ASSERT_TRUE(rawCsv) << raw.out;
+    EXPECT_EQ((*rawCsv)[2][9], "=HYPERLINK(\"http://x\")");
+    EXPECT_EQ((*rawCsv)[2][12], "-2+3");
+    EXPECT_EQ((*rawCsv)[2][2], "Bilge\apump");
+    // Either way the text is valid UTF-8.
+    EXPECT_TRUE(IsValidUtf8(raw.out));
+}
+
+} // namespace

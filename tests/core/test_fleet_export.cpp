@@ -175,6 +175,7 @@ TEST(ItemExport, ShowingTheStatusStoresNothing)
 
 // --- CSV -----------------------------------------------------------------------
 
+// Raw fields: every byte as it is, quoted only where RFC 4180 needs it.
 TEST(Csv, FieldsAreQuotedOnlyWhenTheyMustBe)
 {
     const struct {
@@ -194,15 +195,78 @@ TEST(Csv, FieldsAreQuotedOnlyWhenTheyMustBe)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(CsvField(c.text), c.written);
+        EXPECT_EQ(CsvField(c.text, CsvMode::Raw), c.written);
         std::string record;
         const std::string field = c.text;
-        AppendCsvRecord(record, &field, 1);
+        AppendCsvRecord(record, &field, 1, CsvMode::Raw);
         const auto back = ParseCsv(record);
         ASSERT_TRUE(back.has_value());
         ASSERT_EQ(back->size(), 1u);
         EXPECT_EQ((*back)[0], std::vector<std::string>{c.text});
     }
+}
+
+// Safe fields (the default): what a spreadsheet would run as a formula is
+// made text with a leading apostrophe, control characters other than the
+// line breaks are left out; everything else is as in raw mode.
+TEST(Csv, SafeFieldsRunNothingInASpreadsheet)
+{
+    const struct {
+        std::string text;
+        std::string written;
+    } cases[] = {
+        {"", ""},
+        {"Fuel pump", "Fuel pump"},
+        {"=1+2", "'=1+2"},
+        {"+44 20 7946 0000", "'+44 20 7946 0000"},
+        {"-5", "'-5"},
+        {"@SUM(A1:A9)", "'@SUM(A1:A9)"},
+        {"=HYPERLINK(\"http://x\",\"y\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
+        {"=a,b", "\"'=a,b\""},
+        {"\t=cmd", "'=cmd"},
+        {"\r=cmd", "'=cmd"},
+        {"\r\n=cmd", "\"'\r\n=cmd\""},
+        {std::string("\0=cmd", 5), "'=cmd"},
+        {"a=b", "a=b"},
+        {" =b", " =b"},
+        {"x-1", "x-1"},
+        {"tab\tinside", "tabinside"},
+        {"bell\x07, nul", "\"bell, nul\""},
+        {"esc\x1B[31m", "esc[31m"},
+        {"del\x7F", "del"},
+        {"c1 \xC2\x81\xC2\x9F end", "c1  end"},
+        {"nbsp\xC2\xA0\xE2\x82\xAC", "nbsp\xC2\xA0\xE2\x82\xAC"},
+        {"cr\ronly", "cronly"},
+        {"lf\nonly", "\"lf\nonly\""},
+        {"line\r\nbreak", "\"line\r\nbreak\""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(CsvField(c.text), c.written);
+        EXPECT_EQ(CsvField(c.text, CsvMode::Safe), c.written);
+        // Whatever it held, the record still reads back as one field.
+        std::string record;
+        AppendCsvRecord(record, &c.text, 1);
+        const auto back = ParseCsv(record);
+        ASSERT_TRUE(back.has_value()) << record;
+        ASSERT_EQ(back->size(), 1u);
+        ASSERT_EQ((*back)[0].size(), 1u);
+        const std::string &read = (*back)[0][0];
+        EXPECT_TRUE(read.empty() || std::string_view("=+-@\t\r").find(read.front()) == std::string_view::npos) << read;
+    }
+    // The item export and the history write through the same guard.
+    const auto db = MakeDb("V", {MakeMain("=MAIN", {MakeSub("@SUB", {MakeItem("-Pump\x07")})})});
+    const auto rows = ParseCsv(ExportCsv(db, kNow));
+    ASSERT_TRUE(rows.has_value());
+    ASSERT_EQ(rows->size(), 2u);
+    EXPECT_EQ((*rows)[1][0], "'=MAIN");
+    EXPECT_EQ((*rows)[1][1], "'@SUB");
+    EXPECT_EQ((*rows)[1][3], "'-Pump");
+    const auto raw = ParseCsv(ExportCsv(db, kNow, CsvMode::Raw));
+    ASSERT_TRUE(raw.has_value());
+    EXPECT_EQ((*raw)[1][0], "=MAIN");
+    EXPECT_EQ((*raw)[1][3], "-Pump\x07");
 }
 
 // Texts with every character that needs care, stored as Windows-1252 bytes
