@@ -10,7 +10,9 @@
 
 #include <cerrno>
 
+#include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 using namespace kbz;
 using namespace kbz::test;
@@ -157,6 +159,42 @@ TEST_F(Login, FileThatCannotBeOpened)
     EXPECT_EQ(tp.messages()[0].title, QStringLiteral("Critical Error"));
     EXPECT_EQ(tp.messages()[0].text,
               QStringLiteral("Unable to open database. Program aborting\r\rThe file is in use by another program."));
+}
+
+// Something else in the file's place is refused at once, and the message
+// names it.
+TEST_F(Login, ANamedPipeFolderOrHugeFileIsNamedInTheMessage)
+{
+    struct Case {
+        const char *what;
+        void (*make)(const std::string &path);
+        QString said;
+    };
+    const Case cases[] = {
+        {"named pipe", [](const std::string &path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+         QStringLiteral("vessel.kbz is a named pipe (FIFO), not a file: KBZ does not open it.")},
+        {"folder", [](const std::string &path) { ASSERT_EQ(::mkdir(path.c_str(), 0700), 0); },
+         QStringLiteral("vessel.kbz is a folder, not a file.")},
+        {"huge", [](const std::string &path) { ASSERT_EQ(::truncate(path.c_str(), off_t{2} << 30), 0); },
+         QStringLiteral("vessel.kbz is 2147483648 bytes long, more than the 6037389 bytes such a file can have: "
+                        "KBZ does not read it.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = QFile::encodeName(writeVessel("Secret")).toStdString();
+        if (std::string(c.what) != "huge")
+            ASSERT_EQ(::unlink(path.c_str()), 0);
+        c.make(path);
+        tp.clearMessages();
+        frmLogin login(session, p);
+        EXPECT_FALSE(login.loaded());
+        EXPECT_FALSE(session.file.isOpen());
+        ASSERT_EQ(tp.messages().size(), 1u);
+        EXPECT_EQ(tp.messages()[0].title, QStringLiteral("Critical Error"));
+        EXPECT_EQ(tp.messages()[0].text, QStringLiteral("Unable to open database. Program aborting\r\r") + c.said);
+        ::rmdir(path.c_str());
+        ::unlink(path.c_str());
+    }
 }
 
 // --- the checks before full access ------------------------------------------
