@@ -39,8 +39,13 @@ Database Database::Open(const std::string &path, bool create, bool readOnly)
     // written through a link or into a file that other names share.
     if (path != ":memory:")
         for (const char *suffix : {"", "-wal", "-shm", "-journal"})
-            if (auto refused = CheckBesideDatabase(path + suffix, !readOnly))
-                throw SqlException(SQLITE_CANTOPEN, refused->detail);
+            if (auto refused = CheckBesideDatabase(path + suffix, !readOnly)) {
+                // Said inside the history's own sentence: without its full stop.
+                std::string why = refused->detail;
+                if (!why.empty() && why.back() == '.')
+                    why.pop_back();
+                throw SqlException(SQLITE_CANTOPEN, why);
+            }
     Database db;
     int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (create && !readOnly)

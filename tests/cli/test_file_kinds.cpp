@@ -165,6 +165,8 @@ const std::vector<Row> &Rows()
             {Fifo, "", Other, Restore, true},
             {Device, "", Other, Restore, true},
             {Huge, "", Other, Restore, true},
+            {Symlink, "", Other, Restore, false}, // read through the link
+            {Symlink, "", Other, Backup, false},  // the link on the drive is replaced, its target left alone
             {Fifo, "", Other, SaveAs, true},
             {Device, "", Other, SaveAs, true},
             // The previous version.

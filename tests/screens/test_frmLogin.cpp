@@ -182,8 +182,9 @@ TEST_F(Login, ANamedPipeFolderOrHugeFileIsNamedInTheMessage)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = QFile::encodeName(writeVessel("Secret")).toStdString();
-        if (std::string(c.what) != "huge")
+        if (std::string(c.what) != "huge") {
             ASSERT_EQ(::unlink(path.c_str()), 0);
+        }
         c.make(path);
         tp.clearMessages();
         frmLogin login(session, p);
@@ -202,7 +203,7 @@ TEST_F(Login, ANamedPipeFolderOrHugeFileIsNamedInTheMessage)
 // What stands in the way of the save at exit, faked through the checks'
 // hooks: the probe file refused (the folder takes no new files) or the
 // disk's free space.
-enum class Obstacle { None, FolderRefusesNewFiles, DiskFull };
+enum class Obstacle { None, FolderRefusesNewFiles, DiskFull, JournalIsANamedPipe };
 
 struct CheckCase {
     const char *what;
@@ -256,11 +257,23 @@ TEST_F(Login, FullAccessIsGrantedOnlyOnceTheSaveCanHappen)
          false,
          true,
          {full + QStringLiteral("\r\rChanges could not be saved. ") + kReadOnlyQuestion}},
+        {"a named pipe for the journal, read-only",
+         Obstacle::JournalIsANamedPipe,
+         {MsgAnswer::Yes},
+         false,
+         false,
+         {QStringLiteral("The database cannot be saved: vessel.kbz-history is a named pipe (FIFO), not a file: KBZ "
+                         "does not open it. Remove it, or put a file of its own in its place, before the end of the "
+                         "run.\r\rChanges could not be saved. ") +
+          kReadOnlyQuestion}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         tp.clearMessages();
-        writeVessel("Secret");
+        const std::string journal = QFile::encodeName(writeVessel("Secret")).toStdString() + "-history";
+        if (c.obstacle == Obstacle::JournalIsANamedPipe) {
+            ASSERT_EQ(::mkfifo(journal.c_str(), 0600), 0);
+        }
         IoHooks hooks;
         if (c.obstacle == Obstacle::FolderRefusesNewFiles)
             hooks.open = [](const char *, int, int) {
@@ -293,6 +306,7 @@ TEST_F(Login, FullAccessIsGrantedOnlyOnceTheSaveCanHappen)
         // Nothing of the probe is left behind.
         EXPECT_EQ(QDir(tp.dirPath()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("vessel.kbz")});
         session.file.close();
+        ::unlink(journal.c_str());
     }
 }
 
