@@ -126,8 +126,13 @@ std::optional<FileError> CheckCompanions(const std::string &databasePath)
         // The previous version is only ever replaced by a rename, never
         // written into; it shares the old file's other names when the
         // database file itself has several.
-        const bool onlyName = c.kind != Companion::PreviousVersion;
-        if (auto refused = CheckBesideDatabase(path, onlyName))
+        const bool previous = c.kind == Companion::PreviousVersion;
+        // A folder in its place is the save's own concern: the log-in's
+        // check names it, and its rename fails without touching anything.
+        struct stat st {};
+        if (previous && ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            continue;
+        if (auto refused = CheckBesideDatabase(path, !previous))
             return refused;
         if (IsSqliteFile(c))
             for (const char *suffix : {"-wal", "-shm", "-journal"})
