@@ -14,8 +14,10 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <exception>
+#include <new>
 
-int main(int argc, char **argv)
+static int Main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kbz"));
@@ -78,4 +80,20 @@ int main(int argc, char **argv)
 
     kbz::Session session;
     return ProgramRun::RunProgram(session, platform.platform());
+}
+
+// What escapes the run (memory that ran out while a file was read, ...) ends
+// the program with a message and a failure status, never with an abort.
+int main(int argc, char **argv)
+{
+    try {
+        return Main(argc, argv);
+    } catch (const std::bad_alloc &) {
+        std::fputs("kbz: out of memory\n", stderr);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "kbz: %s\n", e.what());
+    } catch (...) {
+        std::fputs("kbz: stopped by an unexpected failure\n", stderr);
+    }
+    return 1;
 }

@@ -2,6 +2,7 @@
 
 #include "store/AtomicFile.h"
 #include "store/Companions.h"
+#include "store/SafeOpen.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -34,14 +35,18 @@ public:
     std::optional<FileError> take(const std::string &path, bool missingIsFine)
     {
         // Read access is enough for the lock, and a write-protected disk
-        // still opens for reading.
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0) {
-            const int err = errno;
-            if (err == ENOENT && missingIsFine)
+        // still opens for reading. A named pipe or device on the drive is
+        // refused without waiting on it.
+        OpenRules rules;
+        rules.flags = O_RDONLY;
+        rules.followLink = true;
+        auto opened = OpenRegularFile(path, rules);
+        if (!opened) {
+            if (opened.error().kind == FileErrorKind::NotFound && missingIsFine)
                 return std::nullopt;
-            return FileError{err == ENOENT ? FileErrorKind::NotFound : FileErrorKind::OpenFailed, std::strerror(err)};
+            return opened.error();
         }
+        fd_ = *opened;
         if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
             const int err = errno;
             if (err == EWOULDBLOCK)
@@ -89,7 +94,7 @@ std::optional<FileError> Restore(VesselDatabase &db, const std::string &path, co
     FileLock lock;
     if (auto error = lock.take(path, false))
         return error;
-    auto bytes = ReadWholeFile(path);
+    auto bytes = ReadWholeFile(path, kMaxDatabaseFileSize, true);
     if (!bytes)
         return bytes.error();
     // Built apart and swapped in whole: a backup that fails anywhere leaves
@@ -121,6 +126,8 @@ std::string BackupErrorDescription(const FileError &error)
     case FileErrorKind::Locked:
     case FileErrorKind::ReadFailed:
     case FileErrorKind::WriteFailed:
+    case FileErrorKind::NotAFile:
+    case FileErrorKind::TooLarge:
         if (!error.detail.empty())
             return error.detail;
         return error.kind == FileErrorKind::WriteFailed ? "The file could not be written."

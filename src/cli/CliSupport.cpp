@@ -44,6 +44,10 @@ const char *KindName(FileErrorKind kind)
         return "too many items";
     case FileErrorKind::WriteFailed:
         return "write failed";
+    case FileErrorKind::NotAFile:
+        return "not a file";
+    case FileErrorKind::TooLarge:
+        return "too large";
     }
     return "unknown";
 }
@@ -105,14 +109,15 @@ std::optional<VesselDatabase> LoadDatabase(const QString &file, LoadFailure &fai
                                          "has closed the file."),
                    false};
         return std::nullopt;
-    } else if (opened.error().kind == FileErrorKind::NotFound) {
+    } else if (opened.error().kind == FileErrorKind::NotFound || opened.error().kind == FileErrorKind::NotAFile ||
+               opened.error().kind == FileErrorKind::TooLarge) {
         failure = CannotOpen(file, opened.error());
         return std::nullopt;
     } else {
         // The program opens its file for reading and writing; a file this
         // user may only read (or a read-only medium) can still be examined.
         // No running program can hold such a file for writing either.
-        auto bytes = ReadWholeFile(path);
+        auto bytes = ReadWholeFile(path, kMaxDatabaseFileSize, true);
         if (!bytes) {
             failure = CannotOpen(file, bytes.error());
             return std::nullopt;

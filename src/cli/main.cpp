@@ -13,8 +13,11 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <new>
 
 using namespace kbz;
 using namespace kbz::cli;
@@ -125,7 +128,7 @@ std::unique_ptr<QCoreApplication> MakeApplication(int &argc, char *argv[])
 
 } // namespace
 
-int main(int argc, char *argv[])
+static int Main(int argc, char *argv[])
 {
     const auto app = MakeApplication(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kbz-cli"));
@@ -279,4 +282,20 @@ int main(int argc, char *argv[])
         call.now = ClockNow();
     }
     return command->run(call);
+}
+
+// What escapes the run (memory that ran out while a file was read, ...) ends
+// the program with a message and a failure status, never with an abort.
+int main(int argc, char **argv)
+{
+    try {
+        return Main(argc, argv);
+    } catch (const std::bad_alloc &) {
+        std::fputs("kbz-cli: out of memory\n", stderr);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "kbz-cli: %s\n", e.what());
+    } catch (...) {
+        std::fputs("kbz-cli: stopped by an unexpected failure\n", stderr);
+    }
+    return 1;
 }

@@ -19,6 +19,8 @@ enum class FileErrorKind {
     TooManySubGroups,  // more than 99: no two digits for the code
     TooManyItems,      // more than 250 in a sub-group
     WriteFailed,       // a write, flush or rename failed; the old file is whole
+    NotAFile,          // a named pipe, device, folder or link in a file's place, or a file with other names
+    TooLarge,          // larger than any such file can be: refused before it is read
 };
 
 struct FileError {

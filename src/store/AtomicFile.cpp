@@ -1,5 +1,7 @@
 #include "store/AtomicFile.h"
 
+#include "store/SafeOpen.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -18,11 +20,6 @@ namespace {
 std::string SystemError(int err)
 {
     return std::strerror(err);
-}
-
-FileError OpenError(int err)
-{
-    return FileError{err == ENOENT ? FileErrorKind::NotFound : FileErrorKind::OpenFailed, SystemError(err)};
 }
 
 } // namespace
@@ -366,12 +363,18 @@ std::optional<FileError> RewriteInPlace(int fd, std::string_view bytes, const Io
     return std::nullopt;
 }
 
-Result<std::string, FileError> ReadWholeFile(const std::string &path)
+Result<std::string, FileError> ReadWholeFile(const std::string &path, std::size_t maxSize, bool followLink)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return OpenError(errno);
-    auto bytes = ReadOpenFile(fd, static_cast<std::size_t>(-1));
+    OpenRules rules;
+    rules.flags = O_RDONLY;
+    rules.followLink = followLink;
+    rules.maxSize = maxSize;
+    auto opened = OpenRegularFile(path, rules);
+    if (!opened)
+        return opened.error();
+    const int fd = *opened;
+    // A file that grows after the look at its size is read no further.
+    auto bytes = ReadOpenFile(fd, maxSize);
     ::close(fd);
     if (!bytes)
         return bytes.error();

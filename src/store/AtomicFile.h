@@ -120,9 +120,12 @@ std::optional<FileError> KeepPreviousVersion(int fd, const std::string &path, co
 // itself in that second part leaves the file damaged.
 std::optional<FileError> RewriteInPlace(int fd, std::string_view bytes, const IoHooks *hooks = nullptr);
 
-// Reads a whole file (used by the CLI and the restore). NotFound for a
-// missing file, OpenFailed or ReadFailed with the system's description.
-Result<std::string, FileError> ReadWholeFile(const std::string &path);
+// Reads a whole file (used by the CLI, the restore and the pending file),
+// opened by OpenRegularFile (store/SafeOpen.h): NotAFile for a named pipe,
+// device, folder or (unless followLink) link in its place, TooLarge for one
+// longer than maxSize, both without reading a byte; NotFound for a missing
+// file, OpenFailed or ReadFailed with the system's description.
+Result<std::string, FileError> ReadWholeFile(const std::string &path, std::size_t maxSize, bool followLink = false);
 
 // A file's bytes. The buffer is left uninitialised before the read fills it:
 // clearing five megabytes only to overwrite them is a measurable part of a

@@ -4,6 +4,7 @@
 #include "store/HistoryRecovery.h"
 #include "store/HistorySave.h"
 #include "store/JournalFiles.h"
+#include "store/SafeOpen.h"
 
 #include <array>
 #include <cerrno>
@@ -87,7 +88,14 @@ public:
                 continue;
             Copy copy{&c, {}};
             const std::string from = RunCopyOf(databasePath_, c);
-            if (HasContent(from)) {
+            // Never opened when it is not a file of its own: the copy is
+            // left out, and the fault names it.
+            if (auto refused = CheckBesideDatabase(from, false)) {
+                if (!fault)
+                    fault = refused->detail;
+                if (strict)
+                    return fault;
+            } else if (HasContent(from)) {
                 copy.temp = CompanionPath(target_, c.kind) + ".new";
                 if (auto error = c.copy(from, copy.temp)) {
                     std::remove(copy.temp.c_str());
@@ -158,6 +166,11 @@ SaveOutcome SaveRun(Session &session, Date now, const Progress &progress, const 
     // the save until they are in the journal, so a crash in between loses
     // none of a saved change and adds none of an unsaved one.
     const std::string path = session.file.path();
+    // Nothing is written through a link beside the database, into a file
+    // other names share, or in place of a named pipe or device: the save
+    // waits until the file is mended, with the run's work kept.
+    if (auto refused = CheckCompanions(path))
+        return SaveOutcome{*refused, {}};
     HistorySave history(path, VesselIdentity(session.db, path), session.RunHistory, RunOptions(now));
     SaveOutcome outcome;
     outcome.error = session.file.save(session.db, progress, hooks, [&] { history.beforeReplace(); });
@@ -177,6 +190,11 @@ SaveOutcome SaveRunAs(Session &session, const std::string &target, Date now, con
                       const IoHooks *hooks)
 {
     const std::string path = session.file.path();
+    // The files beside the new one are written: they are looked at first.
+    // Those beside the database file are only read, each through a check of
+    // its own, and one that is refused only leaves its copy out.
+    if (auto refused = CheckCompanions(target))
+        return SaveOutcome{*refused, {}};
     CompanionCopies companions(path, target);
     const auto copyFault = companions.make(false);
     SaveOutcome outcome;
@@ -231,6 +249,16 @@ HistoryOutcome StartRun(Session &session, Date now)
     session.RunBase = FingerprintOf(path);
     session.RunChanges = 0;
     session.RunKeepFailed = false;
+    // A file beside the database that is not what its name says is told of
+    // at once, and nothing of the history is read or written meanwhile.
+    if (auto refused = CheckCompanions(path)) {
+        HistoryOutcome outcome;
+        outcome.error = HistoryError{HistoryErrorKind::Io, refused->detail};
+        outcome.message = refused->detail + (session.FullAccess ? " The database cannot be saved at the end of the "
+                                                                  "run until it is removed or replaced by a file."
+                                                                : "");
+        return outcome;
+    }
     const std::string identity = VesselIdentity(session.db, path);
     HistoryOutcome outcome;
     if (!RestoredRunWaits(session))
@@ -327,6 +355,8 @@ Result<std::string, FileError> TakePreviousVersion(const std::string &databasePa
 std::optional<FileError> CopyVessel(const std::string &databasePath, const std::string &target,
                                     const std::function<std::optional<FileError>()> &writeDatabase)
 {
+    if (auto refused = CheckCompanions(target))
+        return refused;
     CompanionCopies companions(databasePath, target);
     if (auto fault = companions.make(true))
         return FileError{FileErrorKind::WriteFailed, *fault};
@@ -340,6 +370,9 @@ std::optional<FileError> CopyVessel(const std::string &databasePath, const std::
 std::optional<FileError> RestoreVessel(const std::string &source, const std::string &databasePath,
                                        const std::function<std::optional<FileError>()> &readDatabase)
 {
+    // The restored companions are written beside the database file.
+    if (auto refused = CheckCompanions(databasePath))
+        return refused;
     std::vector<std::string> waiting;
     auto dropWaiting = [&waiting] {
         for (const auto &path : waiting)

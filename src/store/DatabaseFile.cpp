@@ -1,6 +1,7 @@
 #include "store/DatabaseFile.h"
 
 #include "store/CompanionList.h"
+#include "store/SafeOpen.h"
 
 #include <algorithm>
 #include <bit>
@@ -133,11 +134,6 @@ private:
     std::string_view file_;
     std::size_t next_; // 1-based
 };
-
-FileError OpenError(int err)
-{
-    return FileError{err == ENOENT ? FileErrorKind::NotFound : FileErrorKind::OpenFailed, SystemError(err)};
-}
 
 // The shape of the file a model makes, taken from its counts. Positions that
 // a count promises but the arrays lack are written blank, so the file always
@@ -425,9 +421,14 @@ DatabaseFile::~DatabaseFile()
 
 Result<DatabaseFile, FileError> DatabaseFile::Open(const std::string &path)
 {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0)
-        return OpenError(errno);
+    OpenRules rules;
+    rules.flags = O_RDWR;
+    rules.followLink = true;
+    rules.maxSize = kMaxDatabaseFileSize;
+    auto opened = OpenRegularFile(path, rules);
+    if (!opened)
+        return opened.error();
+    const int fd = *opened;
     // flock locks belong to the open file description, so a second open in
     // this same process is refused just like another program.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -457,7 +458,8 @@ Result<VesselDatabase, FileError> DatabaseFile::load(const DatabaseHeader &heade
 {
     if (fd_ < 0)
         return FileError{FileErrorKind::ReadFailed, SystemError(EBADF)};
-    auto bytes = ReadOpenFile(fd_, static_cast<std::size_t>(-1));
+    // Open looked at the size; a file that grows meanwhile is read no further.
+    auto bytes = ReadOpenFile(fd_, kMaxDatabaseFileSize);
     if (!bytes)
         return bytes.error();
     return ParseBody(bytes->view(), header, progress);
@@ -476,7 +478,12 @@ std::optional<FileError> DatabaseFile::save(VesselDatabase &db, const Progress &
         return FileError{FileErrorKind::WriteFailed, SystemError(errno)};
     const std::string bytes = SerializeDatabase(db, progress);
 
-    AtomicWrite out(path_, hooks);
+    // A link's target is written beside itself, so the link stays a link;
+    // the companions stay beside the link, in the vessel's folder.
+    auto target = DatabaseWriteTarget(path_);
+    if (!target)
+        return target.error();
+    AtomicWrite out(*target, hooks);
     if (auto error = out.create()) {
         // A folder that refuses new files (one set up for sharing that way,
         // or another user's) still lets the file itself be written, as the
@@ -486,6 +493,10 @@ std::optional<FileError> DatabaseFile::save(VesselDatabase &db, const Progress &
         struct stat named {};
         if ((err == EACCES || err == EPERM) && ::stat(path_.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
             named.st_ino == held.st_ino) {
+            if (held.st_nlink > 1)
+                return FileError{FileErrorKind::WriteFailed,
+                                 "The folder takes no new file, and the database file has other names (hard links) "
+                                 "that a rewrite in place would change too."};
             if (beforeReplace)
                 beforeReplace();
             return RewriteInPlace(fd_, bytes, hooks);
@@ -499,7 +510,7 @@ std::optional<FileError> DatabaseFile::save(VesselDatabase &db, const Progress &
     // The file as it was becomes NAME.kbz.bak, so that a wrong change saved
     // by mistake can still be undone by hand. When that fails the save fails
     // with the database file untouched.
-    if (auto error = KeepPreviousVersion(fd_, path_, CompanionPath(path_, Companion::PreviousVersion), hooks))
+    if (auto error = KeepPreviousVersion(fd_, *target, CompanionPath(path_, Companion::PreviousVersion), hooks))
         return error;
     if (beforeReplace)
         beforeReplace();
@@ -525,10 +536,15 @@ std::optional<FileError> SaveDatabaseAs(VesselDatabase &db, const std::string &p
         return FileError{FileErrorKind::WriteFailed, "The database in memory is inconsistent (" + *fault + ")."};
     // Held locked while it is replaced, so that no other program has it open
     // meanwhile; a missing or unreadable file is simply made anew.
+    // A named pipe, device or folder of that name is never replaced.
     auto existing = DatabaseFile::Open(path);
-    if (!existing && existing.error().kind == FileErrorKind::Locked)
+    if (!existing &&
+        (existing.error().kind == FileErrorKind::Locked || existing.error().kind == FileErrorKind::NotAFile))
         return existing.error();
-    return WriteFileAtomically(path, SerializeDatabase(db, progress), hooks);
+    auto target = DatabaseWriteTarget(path);
+    if (!target)
+        return target.error();
+    return WriteFileAtomically(*target, SerializeDatabase(db, progress), hooks);
 }
 
 void DatabaseFile::close()

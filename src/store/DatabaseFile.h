@@ -24,6 +24,16 @@ namespace kbz {
 
 constexpr std::size_t kRecordLength = 159;
 
+// The longest file the program writes, and so the longest it reads: 26 main
+// groups of 99 sub-groups, each group with its name and count records, and
+// 32,767 items (what TotalItems holds, and what the edit screen lets a
+// database grow to), after the four records of the head: 37,971 records,
+// 6,037,389 bytes. A longer file is refused from its size before a byte of it
+// is read.
+constexpr std::size_t kMaxDatabaseRecords =
+    4 + 2 * std::size_t{kMaxMainGroups} + 2 * std::size_t{kMaxMainGroups} * kMaxSubGroups + kMaxTotalItems;
+constexpr std::size_t kMaxDatabaseFileSize = kMaxDatabaseRecords * kRecordLength;
+
 // Called after the n-th item (counting from 1 over the whole database) has
 // been read or written; total is TotalItems (as read for loading, recounted
 // for saving). A stored TotalItems may be smaller than the real count, even
@@ -83,6 +93,11 @@ public:
     DatabaseFile &operator=(const DatabaseFile &) = delete;
     ~DatabaseFile();
 
+    // A named pipe, device or folder in the file's place is refused without
+    // waiting on it (NotAFile), and a file longer than kMaxDatabaseFileSize
+    // from its size (TooLarge). The database file may be a link its owner
+    // made: the run holds the file it points to, and the save updates that
+    // file (beside it, renamed over it) and leaves the link a link.
     static Result<DatabaseFile, FileError> Open(const std::string &path);
 
     bool isOpen() const { return fd_ >= 0; }
@@ -100,7 +115,10 @@ public:
     // (replacing an older one) by a hard link, or a copy where the file system
     // has none, once the new file is complete; when that fails the save fails
     // and the file is untouched. Where the folder refuses new files the file
-    // is rewritten in place instead (RewriteInPlace), and no .bak is kept.
+    // is rewritten in place instead (RewriteInPlace), and no .bak is kept;
+    // never a file with other names (hard links), which would change under
+    // them too: the rename of the normal save gives this name a file of its
+    // own and leaves the other names the old one.
     // beforeReplace is called once the new content is complete and flushed,
     // just before it takes the file's place (or before the rewrite in
     // place): for what must be on disk before the saved file is.

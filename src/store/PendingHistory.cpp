@@ -176,7 +176,7 @@ std::string NewRun()
 
 std::optional<Pending> ReadPending(const std::string &path)
 {
-    auto bytes = ReadWholeFile(path);
+    auto bytes = ReadWholeFile(path, kMaxPendingFileSize);
     if (!bytes)
         return std::nullopt;
     std::istringstream in(*bytes);

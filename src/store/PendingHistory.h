@@ -11,6 +11,7 @@
 #include "model/HistoryEntry.h"
 #include "store/AtomicFile.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,6 +58,12 @@ struct Pending {
 void WriteEntry(std::string &out, const PendingEntry &pending);
 std::optional<PendingEntry> ReadEntry(std::string_view line);
 
+// The most a pending file is read of: far more than the entries of many
+// runs that each changed every item of a full database.
+constexpr std::size_t kMaxPendingFileSize = std::size_t{256} << 20;
+
+// Nothing for a file that is missing, not a pending file, larger than
+// kMaxPendingFileSize or anything but a plain file of its own.
 std::optional<Pending> ReadPending(const std::string &path);
 // evenEmpty keeps a file without entries: its fingerprint still tells
 // whether a staged journal's save happened. A file with nothing to keep is

@@ -2,6 +2,7 @@
 
 #include "store/CompanionList.h"
 #include "store/DatabaseFile.h"
+#include "store/SafeOpen.h"
 
 #include <cerrno>
 #include <charconv>
@@ -191,26 +192,15 @@ std::optional<FileError> WriteRun(const std::string &databasePath, const RunFact
 
 Result<std::optional<KeptRun>, FileError> ReadRun(const std::string &databasePath)
 {
-    const std::string path = RunPath(databasePath);
-    // Never waits on a FIFO or a device, never follows a link.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT)
+    // Never waits on a FIFO or a device, never follows a link, never reads
+    // more than a run file can hold.
+    auto opened = OpenRegularFile(RunPath(databasePath), OpenRules{O_RDONLY, false, false, kMaxRunBytes});
+    if (!opened) {
+        if (opened.error().kind == FileErrorKind::NotFound)
             return std::optional<KeptRun>();
-        return FileError{FileErrorKind::OpenFailed, std::strerror(errno)};
+        return opened.error();
     }
-    struct stat st {};
-    std::optional<FileError> refused;
-    if (::fstat(fd, &st) != 0)
-        refused = FileError{FileErrorKind::OpenFailed, std::strerror(errno)};
-    else if (!S_ISREG(st.st_mode))
-        refused = FileError{FileErrorKind::OpenFailed, "not a regular file"};
-    else if (static_cast<unsigned long long>(st.st_size) > kMaxRunBytes)
-        refused = FileError{FileErrorKind::ReadFailed, "too large for a run file"};
-    if (refused) {
-        ::close(fd);
-        return *refused;
-    }
+    const int fd = *opened;
     auto bytes = ReadOpenFile(fd, kMaxRunBytes + 1);
     ::close(fd);
     if (!bytes)

@@ -1,6 +1,7 @@
 #include "store/SaveCheck.h"
 
 #include "store/CompanionList.h"
+#include "store/SafeOpen.h"
 
 #include <cerrno>
 #include <cstring>
@@ -155,15 +156,26 @@ SaveCheck CheckSave(int fd, const std::string &path, const IoHooks *hooks)
     struct stat held {};
     if (::fstat(fd, &held) != 0)
         return SaveCheck::Of(SaveRisk::CannotWrite, std::strerror(errno));
-    const std::string dir = FolderOf(path);
+    // The save refuses to write through a link or in place of a named pipe
+    // beside the database (SaveRun): said now, before the run's work.
+    if (auto refused = CheckCompanions(path))
+        return SaveCheck::Of(SaveRisk::FileRefused, refused->detail);
+    // A link the owner made is saved into the file it points to, in that
+    // file's folder; the previous version stays beside the link.
+    const auto target = DatabaseWriteTarget(path);
+    const std::string written = target ? *target : path;
+    const std::string dir = FolderOf(written);
     const auto size = static_cast<std::uintmax_t>(held.st_size > 0 ? held.st_size : 0);
 
-    const Probe probe = MakeProbe(path, &held, hooks);
+    const Probe probe = MakeProbe(written, &held, hooks);
     if (probe.err == EACCES || probe.err == EPERM) {
         // Rewritten in place: only what grows needs new room, and the file
         // is open for writing, so only a size limit can stand in the way.
         if (auto room = Room(dir, size, nullptr); room && room->risk == SaveRisk::TooLarge)
             return *room;
+        // Never written into while other names share it (DatabaseFile::save).
+        if (held.st_nlink > 1)
+            return Refused(probe.err);
         return SaveCheck::Of(SaveRisk::InPlace);
     }
     if (probe.err)
@@ -179,8 +191,8 @@ SaveCheck CheckSave(int fd, const std::string &path, const IoHooks *hooks)
         const uid_t me = ::geteuid();
         if (S_ISDIR(bak.st_mode))
             return SaveCheck::Of(SaveRisk::PreviousBlocked, "it is a folder");
-        if (::stat(dir.c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) && me != 0 && bak.st_uid != me &&
-            folder.st_uid != me)
+        if (::stat(FolderOf(previous).c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) && me != 0 &&
+            bak.st_uid != me && folder.st_uid != me)
             return SaveCheck::Of(SaveRisk::PreviousBlocked, "it belongs to " + UserName(bak.st_uid));
     }
 
@@ -235,6 +247,9 @@ std::string SaveCheckText(const SaveCheck &check, const std::string &fileName)
     case SaveRisk::PreviousBlocked:
         return "The previous version cannot be kept, because " + fileName + ".bak cannot be replaced: " + check.detail +
                ".";
+    case SaveRisk::FileRefused:
+        return "The database cannot be saved: " + check.detail +
+               " Remove it, or put a file of its own in its place, before the end of the run.";
     case SaveRisk::CannotWrite:
         return "Nothing can be saved in the folder of " + fileName + " (" + check.detail + ").";
     }

@@ -26,6 +26,7 @@ enum class SaveRisk {
     NoSpace,         // less free space than the save writes
     TooLarge,        // the process may not write a file of that size
     PreviousBlocked, // NAME.bak cannot be replaced (detail says why)
+    FileRefused,     // a file beside the database is not one of its own (detail names it)
     CannotWrite,     // the folder takes nothing (detail: the system's text)
 };
 

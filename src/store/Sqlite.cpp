@@ -1,5 +1,7 @@
 #include "store/Sqlite.h"
 
+#include "store/SafeOpen.h"
+
 #include <sqlite3.h>
 
 #include <utility>
@@ -31,13 +33,26 @@ void Database::close()
 
 Database Database::Open(const std::string &path, bool create, bool readOnly)
 {
+    // SQLite opens the file and its -wal, -shm and -journal itself, with
+    // blocking opens: each is looked at first, so that a named pipe or a
+    // device in its place is refused rather than waited on, and nothing is
+    // written through a link or into a file that other names share.
+    if (path != ":memory:")
+        for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+            if (auto refused = CheckBesideDatabase(path + suffix, !readOnly)) {
+                // Said inside the history's own sentence: without its full stop.
+                std::string why = refused->detail;
+                if (!why.empty() && why.back() == '.')
+                    why.pop_back();
+                throw SqlException(SQLITE_CANTOPEN, why);
+            }
     Database db;
     int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (create && !readOnly)
         flags |= SQLITE_OPEN_CREATE;
     // The journal belongs to one process's run at a time; no shared cache,
     // and no URI interpretation of a file name that happens to hold "file:".
-    flags |= SQLITE_OPEN_NOMUTEX;
+    flags |= SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
     const int rc = sqlite3_open_v2(path.c_str(), &db.db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         const std::string message = db.db_ ? sqlite3_errmsg(db.db_) : sqlite3_errstr(rc);

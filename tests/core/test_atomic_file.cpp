@@ -35,7 +35,7 @@ TEST_F(AtomicFile, MakesANewFile)
     const auto path = PathOf("backup.kbz");
     ASSERT_EQ(WriteFileAtomically(path, "abc"), std::nullopt);
     EXPECT_EQ(ReadFile(path), "abc");
-    auto read = ReadWholeFile(path);
+    auto read = ReadWholeFile(path, 3);
     ASSERT_TRUE(read.ok());
     EXPECT_EQ(*read, "abc");
     EXPECT_EQ(Entries(), std::set<std::string>{"backup.kbz"});
@@ -51,7 +51,7 @@ TEST_F(AtomicFile, WriteIntoAMissingDirectoryFails)
 
 TEST_F(AtomicFile, ReadOfAMissingFileIsNotFound)
 {
-    auto read = ReadWholeFile(PathOf("absent.kbz"));
+    auto read = ReadWholeFile(PathOf("absent.kbz"), 1024);
     ASSERT_FALSE(read.ok());
     EXPECT_EQ(read.error().kind, FileErrorKind::NotFound);
 }

@@ -136,7 +136,7 @@ TEST(RunFile, IsReadOnlyFromARegularFileOfSensibleSize)
     }
     const auto huge = ReadRun(db);
     ASSERT_FALSE(huge);
-    EXPECT_NE(huge.error().detail.find("too large"), std::string::npos);
+    EXPECT_NE(huge.error().detail.find("more than"), std::string::npos);
 }
 
 TEST(RunFile, FollowsTheRunFromItsFirstChangeToItsEnd)

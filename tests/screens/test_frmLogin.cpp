@@ -10,7 +10,9 @@
 
 #include <cerrno>
 
+#include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 using namespace kbz;
 using namespace kbz::test;
@@ -159,12 +161,49 @@ TEST_F(Login, FileThatCannotBeOpened)
               QStringLiteral("Unable to open database. Program aborting\r\rThe file is in use by another program."));
 }
 
+// Something else in the file's place is refused at once, and the message
+// names it.
+TEST_F(Login, ANamedPipeFolderOrHugeFileIsNamedInTheMessage)
+{
+    struct Case {
+        const char *what;
+        void (*make)(const std::string &path);
+        QString said;
+    };
+    const Case cases[] = {
+        {"named pipe", [](const std::string &path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+         QStringLiteral("vessel.kbz is a named pipe (FIFO), not a file: KBZ does not open it.")},
+        {"folder", [](const std::string &path) { ASSERT_EQ(::mkdir(path.c_str(), 0700), 0); },
+         QStringLiteral("vessel.kbz is a folder, not a file.")},
+        {"huge", [](const std::string &path) { ASSERT_EQ(::truncate(path.c_str(), off_t{2} << 30), 0); },
+         QStringLiteral("vessel.kbz is 2147483648 bytes long, more than the 6037389 bytes such a file can have: "
+                        "KBZ does not read it.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = QFile::encodeName(writeVessel("Secret")).toStdString();
+        if (std::string(c.what) != "huge") {
+            ASSERT_EQ(::unlink(path.c_str()), 0);
+        }
+        c.make(path);
+        tp.clearMessages();
+        frmLogin login(session, p);
+        EXPECT_FALSE(login.loaded());
+        EXPECT_FALSE(session.file.isOpen());
+        ASSERT_EQ(tp.messages().size(), 1u);
+        EXPECT_EQ(tp.messages()[0].title, QStringLiteral("Critical Error"));
+        EXPECT_EQ(tp.messages()[0].text, QStringLiteral("Unable to open database. Program aborting\r\r") + c.said);
+        ::rmdir(path.c_str());
+        ::unlink(path.c_str());
+    }
+}
+
 // --- the checks before full access ------------------------------------------
 
 // What stands in the way of the save at exit, faked through the checks'
 // hooks: the probe file refused (the folder takes no new files) or the
 // disk's free space.
-enum class Obstacle { None, FolderRefusesNewFiles, DiskFull };
+enum class Obstacle { None, FolderRefusesNewFiles, DiskFull, JournalIsANamedPipe };
 
 struct CheckCase {
     const char *what;
@@ -218,11 +257,23 @@ TEST_F(Login, FullAccessIsGrantedOnlyOnceTheSaveCanHappen)
          false,
          true,
          {full + QStringLiteral("\r\rChanges could not be saved. ") + kReadOnlyQuestion}},
+        {"a named pipe for the journal, read-only",
+         Obstacle::JournalIsANamedPipe,
+         {MsgAnswer::Yes},
+         false,
+         false,
+         {QStringLiteral("The database cannot be saved: vessel.kbz-history is a named pipe (FIFO), not a file: KBZ "
+                         "does not open it. Remove it, or put a file of its own in its place, before the end of the "
+                         "run.\r\rChanges could not be saved. ") +
+          kReadOnlyQuestion}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         tp.clearMessages();
-        writeVessel("Secret");
+        const std::string journal = QFile::encodeName(writeVessel("Secret")).toStdString() + "-history";
+        if (c.obstacle == Obstacle::JournalIsANamedPipe) {
+            ASSERT_EQ(::mkfifo(journal.c_str(), 0600), 0);
+        }
         IoHooks hooks;
         if (c.obstacle == Obstacle::FolderRefusesNewFiles)
             hooks.open = [](const char *, int, int) {
@@ -255,6 +306,7 @@ TEST_F(Login, FullAccessIsGrantedOnlyOnceTheSaveCanHappen)
         // Nothing of the probe is left behind.
         EXPECT_EQ(QDir(tp.dirPath()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("vessel.kbz")});
         session.file.close();
+        ::unlink(journal.c_str());
     }
 }
 

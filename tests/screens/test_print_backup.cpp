@@ -482,7 +482,8 @@ TEST_F(FloppyScreen, BackupToDriveB)
 
 TEST_F(FloppyScreen, FailedBackupOnDriveBKeepsTheScreen)
 {
-    // A directory where the file should be: the system refuses the write.
+    // A directory where the file should be: refused before anything is
+    // written, naming it.
     ASSERT_TRUE(QDir(tp.drivePath('B')).mkdir(QStringLiteral("vessel.kbz")));
     frmFloppy screen(session, p);
     screen.show();
@@ -490,7 +491,8 @@ TEST_F(FloppyScreen, FailedBackupOnDriveBKeepsTheScreen)
     tp.queueAnswer(MsgAnswer::Yes);
     Click(&screen, "Command1(0)");
     ASSERT_EQ(tp.messages().size(), 2u);
-    EXPECT_EQ(tp.messages()[1].text, QStringLiteral("Unable to backup database.\r\rIs a directory"));
+    EXPECT_EQ(tp.messages()[1].text,
+              QStringLiteral("Unable to backup database.\r\rvessel.kbz is a folder, not a file."));
     EXPECT_EQ(tp.messages()[1].title, QStringLiteral("Backup Error"));
     EXPECT_EQ(tp.messages()[1].icon, MsgIcon::Warning);
     EXPECT_FALSE(screen.succeeded());
