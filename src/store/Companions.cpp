@@ -331,23 +331,22 @@ bool PreviousVersionLoads(const std::string &databasePath)
 
 Result<std::string, FileError> TakePreviousVersion(const std::string &databasePath, Date now)
 {
-    auto previous = ReadWholeFile(CompanionPath(databasePath, Companion::PreviousVersion));
+    // A database file that is its owner's link is replaced where it points.
+    auto target = DatabaseWriteTarget(databasePath);
+    if (!target)
+        return target.error();
+    auto previous = ReadWholeFile(CompanionPath(databasePath, Companion::PreviousVersion), kMaxDatabaseFileSize);
     if (!previous)
         return previous.error();
     auto aside = DatedSibling(databasePath, ".damaged", now);
     if (!aside)
         return FileError{FileErrorKind::WriteFailed, "no free name for the damaged file"};
     // The damaged file keeps its content under the new name before the
-    // previous version takes its place; a link where the file system has
-    // them, so that nothing is copied.
-    if (::link(databasePath.c_str(), aside->c_str()) != 0) {
-        auto damaged = ReadWholeFile(databasePath);
-        if (!damaged)
-            return damaged.error();
-        if (auto error = WriteFileAtomically(*aside, *damaged))
-            return *error;
-    }
-    if (auto error = WriteFileAtomically(databasePath, *previous))
+    // previous version takes its place: a second name where the file system
+    // has them, else the file itself moves. Nothing of it is copied.
+    if (::link(target->c_str(), aside->c_str()) != 0 && std::rename(target->c_str(), aside->c_str()) != 0)
+        return FileError{FileErrorKind::WriteFailed, std::strerror(errno)};
+    if (auto error = WriteFileAtomically(*target, *previous))
         return *error;
     return *aside;
 }
