@@ -51,9 +51,10 @@ SaveOutcome SaveRunAs(Session &session, const std::string &target, Date now, con
                       const IoHooks *hooks = nullptr);
 // The run ends without saving: what waited on the save goes with it.
 void EndRunUnsaved(const std::string &databasePath);
-// At log-in, before anything is changed: entries an earlier run saved but
-// could not add are added now, and at full access a journal that can never
-// be used is moved aside.
+// At a full-access log-in, before anything is changed: entries an earlier
+// run saved but could not add are added now, a journal that can never be
+// used is moved aside, and what lies beside the journal is settled. A
+// read-only log-in changes nothing.
 HistoryOutcome StartRun(const Session &session, Date now);
 
 // The vessel at databasePath written whole as target by writeDatabase (a
