@@ -524,14 +524,12 @@ std::optional<HistoryError> HistoryJournal::write(std::vector<HistoryEntry> &ent
         // the write cut short), and a crash leaves the journal as it was
         // once the next writer has put the old pages back.
         if (toFile) {
+            // The commit changes the file's header (its change counter): that
+            // page joins the rollback journal now, so that the commit need
+            // not write and flush the rollback journal once more.
+            db_.exec("PRAGMA user_version = " + std::to_string(kHistorySchemaVersion));
             if (const int rc = sqlite3_db_cacheflush(db_.handle()); rc != SQLITE_OK)
                 db_.fail(rc);
-            // The new pages are flushed now too, beside the save, so that the
-            // commit's own flush of the file finds next to nothing left.
-            sqlite3_file *file = nullptr;
-            if (sqlite3_file_control(db_.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file &&
-                file->pMethods)
-                file->pMethods->xSync(file, SQLITE_SYNC_NORMAL);
         }
         tx.release();
         staged_ = true;
