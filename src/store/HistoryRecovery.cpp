@@ -44,6 +44,21 @@ HistoryOutcome CheckJournal(const std::string &databasePath, const std::string &
     return outcome;
 }
 
+namespace {
+
+// A write beside a save that a killed run never committed is undone now
+// (opening the journal to write does it), so that readers find the journal
+// whole; whatever else is wrong with it is left to the checks that follow.
+void UndoWriteCutShort(const std::string &databasePath, const std::string &vesselIdentity,
+                       const HistoryRunOptions &options)
+{
+    const std::string path = HistoryPath(databasePath);
+    if (FileExists(path + "-journal"))
+        HistoryJournal::Open(path, vesselIdentity, options.journal);
+}
+
+} // namespace
+
 HistoryOutcome RecoverPendingHistory(const std::string &databasePath, const std::string &vesselIdentity,
                                      const HistoryRunOptions &options)
 {
@@ -53,6 +68,7 @@ HistoryOutcome RecoverPendingHistory(const std::string &databasePath, const std:
     if (!p) {
         // Staged by a run that ended before its save began.
         std::remove(StagedJournalPath(databasePath).c_str());
+        UndoWriteCutShort(databasePath, vesselIdentity, options);
         return outcome;
     }
     if (Settle(*p, databasePath, &outcome.dropped))
@@ -61,6 +77,7 @@ HistoryOutcome RecoverPendingHistory(const std::string &databasePath, const std:
         std::remove(StagedJournalPath(databasePath).c_str());
     if (p->confirmed.empty()) {
         std::remove(path.c_str());
+        UndoWriteCutShort(databasePath, vesselIdentity, options);
         return outcome;
     }
     WriteEntries(databasePath, vesselIdentity, options, std::move(p->confirmed), outcome);
