@@ -30,7 +30,7 @@ bool ReplaceHistory(const std::string &from, const std::string &to)
 {
     if (!from.empty())
         return ReplaceJournal(from, to);
-    for (const char *suffix : {"", "-wal", "-shm"})
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"})
         std::remove((to + suffix).c_str());
     return true;
 }
@@ -259,13 +259,17 @@ HistoryOutcome StartRun(Session &session, Date now)
                                                                 : "");
         return outcome;
     }
+    // A read-only run changes no file: entries waiting in a pending file,
+    // and whatever lies beside the journal, wait for a full-access log-in.
+    if (!session.FullAccess)
+        return {};
     const std::string identity = VesselIdentity(session.db, path);
     HistoryOutcome outcome;
     if (!RestoredRunWaits(session))
         outcome = RecoverPendingHistory(path, identity, RunOptions(now));
-    // A journal that will never take the run's entries is told of now; with
-    // read-only access nothing is moved, and the History button tells.
-    if (outcome.message.empty() && session.FullAccess)
+    // A journal that will never take the run's entries is told of now (with
+    // read-only access the History button tells).
+    if (outcome.message.empty())
         outcome = CheckJournal(path, identity, RunOptions(now));
     return outcome;
 }

@@ -53,10 +53,11 @@ SaveOutcome SaveRunAs(Session &session, const std::string &target, Date now, con
 // The run ends without saving: what waited on the save goes with it, and
 // the run file is set aside (its path, when there was one).
 std::optional<std::string> EndRunUnsaved(const std::string &databasePath, Date now);
-// At log-in, before anything is changed: entries an earlier run saved but
-// could not add are added now, and at full access a journal that can never
-// be used is moved aside. The database file as it is now becomes the base
-// of the run's kept changes.
+// At a full-access log-in, before anything is changed: entries an earlier
+// run saved but could not add are added now, a journal that can never be
+// used is moved aside, and what lies beside the journal is settled. A
+// read-only log-in changes nothing. The database file as it is now becomes
+// the base of the run's kept changes.
 HistoryOutcome StartRun(Session &session, Date now);
 
 // After each confirmed change: the run as it stands replaces the run file,

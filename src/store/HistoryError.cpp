@@ -19,6 +19,8 @@ HistoryError HistoryErrorFromSql(const sql::SqlException &e)
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         return {HistoryErrorKind::Locked, e.what()};
+    case SQLITE_INTERRUPT:
+        return {HistoryErrorKind::TooSlow, e.what()};
     default:
         return {HistoryErrorKind::Io, e.what()};
     }
@@ -51,6 +53,16 @@ std::string HistoryErrorText(const HistoryError &error)
         break;
     case HistoryErrorKind::Io:
         text = "The maintenance history file could not be read or written";
+        break;
+    case HistoryErrorKind::TooSlow:
+        text = "Reading the maintenance history file took too long and was stopped; the file may be damaged";
+        break;
+    case HistoryErrorKind::Unfinished:
+        text = "The maintenance history file has a write that was cut short; it is completed at the next log-in "
+               "with full access";
+        break;
+    case HistoryErrorKind::ForeignLog:
+        text = "A log file beside the maintenance history file was not left by this program";
         break;
     }
     if (!error.detail.empty())

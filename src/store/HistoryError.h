@@ -17,6 +17,9 @@ enum class HistoryErrorKind {
     ReadOnly,    // the system refuses to write it
     Locked,      // another program holds it
     Io,          // a read or write failed (a full disk, ...)
+    TooSlow,     // a read ran past its deadline (a crafted or huge file)
+    Unfinished,  // a write to it was cut short; a writer finishes it
+    ForeignLog,  // a log beside it that this program did not leave
 };
 
 struct HistoryError {

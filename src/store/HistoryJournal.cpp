@@ -9,13 +9,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <set>
 #include <unordered_map>
 #include <utility>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kbz {
 
@@ -178,6 +181,33 @@ sql::Database InMemoryCopy(sql::Database &db)
     return copy;
 }
 
+// What the file at path is, from its first bytes: an SQLite file records
+// in its header whether it is kept with a log (as the first versions of the
+// journal were).
+struct JournalShape {
+    bool exists = false;
+    bool empty = false;
+    bool inLog = false;
+};
+
+JournalShape ShapeOf(const std::string &path)
+{
+    JournalShape shape;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return shape;
+    shape.exists = true;
+    shape.empty = S_ISREG(st.st_mode) && st.st_size == 0;
+    const int fd = S_ISREG(st.st_mode) ? ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (fd < 0)
+        return shape;
+    unsigned char header[20] = {};
+    const bool read = ::pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header);
+    ::close(fd);
+    shape.inLog = read && std::memcmp(header, "SQLite format 3", 16) == 0 && header[18] == 2 && header[19] == 2;
+    return shape;
+}
+
 enum class VesselMatch { Same, Renamed, Other };
 
 // The project name and the file name each stand for the vessel on their own:
@@ -200,23 +230,53 @@ VesselMatch MatchVessel(const std::string &stored, const std::string &current)
 }
 
 } // namespace
+
+bool HasForeignLog(const std::string &journalPath)
+{
+    return FileExists(journalPath + "-wal") && !ShapeOf(journalPath).inLog;
+}
+
 Result<HistoryJournal, HistoryError> HistoryJournal::Open(const std::string &path, const std::string &vesselIdentity,
                                                           const HistoryOptions &options)
 {
     HistoryJournal journal;
-    if (options.readOnly && !FileExists(path)) {
+    const JournalShape shape = ShapeOf(path);
+    // An empty file is no journal yet; SQLite would make it one, and clear
+    // away whatever lies beside it, which a reader must not.
+    if (options.readOnly && (!shape.exists || shape.empty)) {
         journal.empty_ = true;
         return journal;
     }
+    // Only a journal kept in a log (as an earlier version kept it) has a log
+    // of its own; any other beside it would be taken into the file.
+    if (!options.readOnly && HasForeignLog(path))
+        return HistoryError{HistoryErrorKind::ForeignLog, std::filesystem::path(path + "-wal").filename().string()};
     try {
         // Reading never writes: a journal that turns out to be damaged or
-        // another vessel's is left exactly as it was found.
-        journal.db_ = sql::Database::Open(path, !options.readOnly, options.readOnly);
+        // another vessel's is left exactly as it was found. With a log or
+        // its index beside it, or kept in a log, it is read as it is, without
+        // them: opening them would make or change files.
+        sql::OpenOptions opening;
+        opening.create = !options.readOnly;
+        opening.readOnly = options.readOnly;
+        opening.asItIs = options.readOnly && (shape.inLog || FileExists(path + "-wal") || FileExists(path + "-shm"));
+        opening.deadline = options.deadline;
+        journal.db_ = sql::Database::Open(path, opening);
         journal.db_.setBusyTimeout(options.busyTimeoutMs);
         if (!options.readOnly && sqlite3_db_readonly(journal.db_.handle(), "main") == 1)
             return HistoryError{HistoryErrorKind::ReadOnly, std::strerror(EACCES)};
         // The first read tells an SQLite file from anything else.
-        const int version = UserVersion(journal.db_);
+        int version = 0;
+        try {
+            version = UserVersion(journal.db_);
+        } catch (const sql::SqlException &e) {
+            // A reader does not undo a write that was cut short; a writer's
+            // first read does.
+            if (options.readOnly && e.code() == SQLITE_READONLY && FileExists(path + "-journal"))
+                return HistoryError{HistoryErrorKind::Unfinished,
+                                    std::filesystem::path(path + "-journal").filename().string()};
+            throw;
+        }
         if (version > kHistorySchemaVersion)
             return HistoryError{HistoryErrorKind::NewerSchema, "schema version " + std::to_string(version) +
                                                                    ", this program knows " +
@@ -226,16 +286,31 @@ Result<HistoryJournal, HistoryError> HistoryJournal::Open(const std::string &pat
         if (version > 0 && !OnlyOwnSchema(journal.db_, version))
             return HistoryError{HistoryErrorKind::NotSqlite, "it holds objects this program did not make"};
         if (!options.readOnly) {
-            journal.db_.exec("PRAGMA journal_mode=WAL");
-            journal.db_.exec("PRAGMA synchronous=FULL");
+            // The journal is one file between writes: a copy of it alone is
+            // the whole history, and reading it makes no file. A log left by
+            // an earlier version is folded in here and removed. Each commit
+            // is on the disk, the rollback journal's removal included, when
+            // it returns.
+            {
+                sql::Statement mode(journal.db_, "PRAGMA journal_mode=DELETE");
+                if (!mode.step() || mode.text(0) != "delete")
+                    return HistoryError{HistoryErrorKind::Locked, "another program holds its log"};
+            }
+            journal.db_.exec("PRAGMA synchronous=EXTRA");
+            // A rollback journal that a write cut short left before it held
+            // anything is no part of the journal (a hot one was undone by the
+            // first read above); a write that changes nothing takes it away.
+            if (FileExists(path + "-journal")) {
+                try {
+                    sql::Transaction tx(journal.db_);
+                    journal.db_.exec("PRAGMA user_version = " + std::to_string(version));
+                    tx.commit();
+                } catch (const sql::SqlException &) {
+                }
+            }
             // A run's entries land all over the index by item code: room for
             // those pages, so that none is written out twice before the commit.
             journal.db_.exec("PRAGMA cache_size=-8192");
-            // The log stays beside the journal at the close, its length kept:
-            // folding it in would cost two flushes, and a log made anew costs
-            // the flush of a new file at the next write. It is folded in by
-            // Flush, as it grows past its limit, and when a reader closes last.
-            sqlite3_db_config(journal.db_.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         }
         if (version < kHistorySchemaVersion) {
             if (options.readOnly && version == 0) {
@@ -270,13 +345,6 @@ Result<HistoryJournal, HistoryError> HistoryJournal::Open(const std::string &pat
             st.step();
             tx.commit();
         }
-        // The vessel's new name above is written to stay; entries may wait
-        // for the next flush where their caller keeps them meanwhile, and the
-        // log is not folded in as it grows either (that would flush it).
-        if (!options.readOnly && !options.durable) {
-            journal.db_.exec("PRAGMA synchronous=NORMAL");
-            journal.db_.exec("PRAGMA wal_autocheckpoint=0");
-        }
     } catch (const sql::SqlException &e) {
         return HistoryErrorFromSql(e);
     }
@@ -307,16 +375,6 @@ Result<bool, HistoryError> HistoryJournal::HasRun(const std::string &run)
 
 std::optional<HistoryError> HistoryJournal::Flush()
 {
-    if (!db_.isOpen())
-        return std::nullopt;
-    int inLog = 0, folded = 0;
-    const int rc = sqlite3_wal_checkpoint_v2(db_.handle(), "main", SQLITE_CHECKPOINT_PASSIVE, &inLog, &folded);
-    if (rc != SQLITE_OK)
-        return HistoryErrorFromSql(sql::SqlException(rc & 0xff, sqlite3_errmsg(db_.handle())));
-    // What a reader still needs stays in the log, and the log is flushed
-    // only once all of it is folded in.
-    if (folded != inLog)
-        return HistoryError{HistoryErrorKind::Locked, "a reader holds part of the log"};
     return std::nullopt;
 }
 
@@ -335,7 +393,7 @@ std::optional<HistoryError> HistoryJournal::ForgetRuns()
 std::optional<HistoryError> HistoryJournal::Append(std::vector<HistoryEntry> &entries,
                                                    const std::vector<std::string> &runs)
 {
-    if (auto error = write(entries, runs, false))
+    if (auto error = write(entries, runs, false, false))
         return error;
     if (auto error = commitStaged()) {
         for (auto &entry : entries)
@@ -346,13 +404,14 @@ std::optional<HistoryError> HistoryJournal::Append(std::vector<HistoryEntry> &en
 }
 
 std::optional<HistoryError> HistoryJournal::stage(std::vector<HistoryEntry> &entries,
-                                                  const std::vector<std::string> &runs)
+                                                  const std::vector<std::string> &runs, bool forgetOtherRuns)
 {
-    return write(entries, runs, true);
+    return write(entries, runs, true, forgetOtherRuns);
 }
 
 std::optional<HistoryError> HistoryJournal::write(std::vector<HistoryEntry> &entries,
-                                                  const std::vector<std::string> &runs, bool toLog)
+                                                  const std::vector<std::string> &runs, bool toFile,
+                                                  bool forgetOtherRuns)
 {
     if (!db_.isOpen())
         return HistoryError{HistoryErrorKind::ReadOnly, "opened for reading"};
@@ -434,6 +493,24 @@ std::optional<HistoryError> HistoryJournal::write(std::vector<HistoryEntry> &ent
             e.id = id;
         }
         StoreItemCodes(db_, codes);
+        if (forgetOtherRuns) {
+            std::set<std::string> kept;
+            for (const auto &run : runs)
+                kept.insert(RunKey(run));
+            std::vector<std::string> forgotten;
+            {
+                sql::Statement st(db_, "SELECT key FROM meta WHERE key >= 'run ' AND key < 'run!'");
+                while (st.step())
+                    if (!kept.count(st.text(0)))
+                        forgotten.push_back(st.text(0));
+            }
+            sql::Statement drop(db_, "DELETE FROM meta WHERE key = ?1");
+            for (const auto &key : forgotten) {
+                drop.reset();
+                drop.bind(1, std::string_view(key));
+                drop.step();
+            }
+        }
         if (!runs.empty()) {
             sql::Statement mark(db_, "INSERT OR IGNORE INTO meta(key, value) VALUES (?1, '')");
             for (const auto &run : runs) {
@@ -442,10 +519,16 @@ std::optional<HistoryError> HistoryJournal::write(std::vector<HistoryEntry> &ent
                 mark.step();
             }
         }
-        // The changed pages go to the log now, as frames that no reader sees
-        // until the commit's frame follows them; a crash before it leaves
-        // the journal as it was.
-        if (toLog) {
+        // The changed pages go into the file now, the pages they replace
+        // first into the rollback journal, flushed: until the commit removes
+        // that, no reader sees them (a reader waits for the lock, or finds
+        // the write cut short), and a crash leaves the journal as it was
+        // once the next writer has put the old pages back.
+        if (toFile) {
+            // The commit changes the file's header (its change counter): that
+            // page joins the rollback journal now, so that the commit need
+            // not write and flush the rollback journal once more.
+            db_.exec("PRAGMA user_version = " + std::to_string(kHistorySchemaVersion));
             if (const int rc = sqlite3_db_cacheflush(db_.handle()); rc != SQLITE_OK)
                 db_.fail(rc);
         }

@@ -19,6 +19,7 @@
 #include "store/HistoryError.h"
 #include "store/Sqlite.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -31,18 +32,23 @@ inline constexpr int kHistorySchemaVersion = 2;
 
 struct HistoryOptions {
     int busyTimeoutMs = 3000;
-    bool readOnly = false; // for reading: a missing journal is not created
-    // Each Append is on the disk before it returns. Without it an Append
-    // reaches the disk with the next Flush or with the checkpoint the log's
-    // growth brings: for a caller that keeps the entries safe elsewhere
-    // until then (the pending file of a run).
-    bool durable = true;
+    // For reading: a missing journal is not created, and nothing beside the
+    // journal is made, moved or changed (the file is read as it is when a
+    // log lies beside it).
+    bool readOnly = false;
+    // How long one query may run before it is stopped (TooSlow).
+    std::chrono::milliseconds deadline{5000};
 };
 
 struct HistorySummary {
     int count = 0;
     std::optional<Date> lastDate; // the date of the newest entry
 };
+
+// Whether a log (NAME.kbz-history-wal) lies beside the journal that is not
+// its own: the journal is kept in one file, so only one kept in a log by an
+// earlier version has one. A writer would take its pages into the journal.
+bool HasForeignLog(const std::string &journalPath);
 
 class HistoryJournal {
 public:
@@ -58,16 +64,21 @@ public:
     std::optional<HistoryError> Append(std::vector<HistoryEntry> &entries, const std::vector<std::string> &runs = {});
     // Append in two steps, for entries that may join the journal only once
     // something else has happened (the save of the database file): stage
-    // does the work, written to the log but not yet part of the journal, so
-    // that what is left for commitStaged is one small write; dropStaged
-    // drops them, as closing the journal does. No other write comes between.
-    std::optional<HistoryError> stage(std::vector<HistoryEntry> &entries, const std::vector<std::string> &runs = {});
+    // does the work, its pages written into the file with the old ones kept
+    // in the rollback journal beside it, so that what is left for
+    // commitStaged is a flush and the removal of that rollback journal;
+    // dropStaged puts the old pages back, as closing the journal does (or,
+    // after a crash, the next writer). No other write comes between. With
+    // forgetOtherRuns, every run recorded but those named goes in the same
+    // transaction: for when nothing else can name them any more.
+    std::optional<HistoryError> stage(std::vector<HistoryEntry> &entries, const std::vector<std::string> &runs = {},
+                                      bool forgetOtherRuns = false);
     std::optional<HistoryError> commitStaged();
     void dropStaged();
     // Whether an Append recorded this run, that is, whether its entries are in.
     Result<bool, HistoryError> HasRun(const std::string &run);
-    // Puts every Append so far on the disk (and folds the log into the file).
-    // Fails with Locked when a reader keeps part of the log from being folded.
+    // Every Append is on the disk when it returns; this is kept for callers
+    // that want to say so.
     std::optional<HistoryError> Flush();
     // Forgets every run recorded: for when nothing names them any more.
     std::optional<HistoryError> ForgetRuns();
@@ -89,7 +100,7 @@ public:
 private:
     // The entries in an open transaction; toLog writes its pages to the log.
     std::optional<HistoryError> write(std::vector<HistoryEntry> &entries, const std::vector<std::string> &runs,
-                                      bool toLog);
+                                      bool toFile, bool forgetOtherRuns);
 
     sql::Database db_;
     bool empty_ = false;  // opened read-only with no file

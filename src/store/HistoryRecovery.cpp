@@ -1,5 +1,6 @@
 #include "store/HistoryRecovery.h"
 
+#include "store/HistoryWrite.h"
 #include "store/JournalFiles.h"
 
 #include <cstdio>
@@ -12,6 +13,17 @@ HistoryOutcome CheckJournal(const std::string &databasePath, const std::string &
 {
     HistoryOutcome outcome;
     const std::string path = HistoryPath(databasePath);
+    // What an earlier run or program left beside the journal is settled now,
+    // by opening it to write: a log not its own is moved aside, an earlier
+    // version's log folded in, a write cut short undone.
+    // A fault of the moment (locked, read-only) is left for the save to tell.
+    if (FileExists(path + "-wal") || FileExists(path + "-journal")) {
+        OpenForWriting(databasePath, vesselIdentity, options, outcome);
+        outcome.message = MovedAsideText(outcome);
+        if (outcome.message.empty())
+            outcome = {};
+        return outcome;
+    }
     if (!FileExists(path))
         return outcome;
     // Read only: a usable journal is not touched at all.
@@ -32,6 +44,21 @@ HistoryOutcome CheckJournal(const std::string &databasePath, const std::string &
     return outcome;
 }
 
+namespace {
+
+// A write beside a save that a killed run never committed is undone now
+// (opening the journal to write does it), so that readers find the journal
+// whole; whatever else is wrong with it is left to the checks that follow.
+void UndoWriteCutShort(const std::string &databasePath, const std::string &vesselIdentity,
+                       const HistoryRunOptions &options)
+{
+    const std::string path = HistoryPath(databasePath);
+    if (FileExists(path + "-journal"))
+        HistoryJournal::Open(path, vesselIdentity, options.journal);
+}
+
+} // namespace
+
 HistoryOutcome RecoverPendingHistory(const std::string &databasePath, const std::string &vesselIdentity,
                                      const HistoryRunOptions &options)
 {
@@ -41,6 +68,7 @@ HistoryOutcome RecoverPendingHistory(const std::string &databasePath, const std:
     if (!p) {
         // Staged by a run that ended before its save began.
         std::remove(StagedJournalPath(databasePath).c_str());
+        UndoWriteCutShort(databasePath, vesselIdentity, options);
         return outcome;
     }
     if (Settle(*p, databasePath, &outcome.dropped))
@@ -49,9 +77,10 @@ HistoryOutcome RecoverPendingHistory(const std::string &databasePath, const std:
         std::remove(StagedJournalPath(databasePath).c_str());
     if (p->confirmed.empty()) {
         std::remove(path.c_str());
+        UndoWriteCutShort(databasePath, vesselIdentity, options);
         return outcome;
     }
-    WriteEntries(databasePath, vesselIdentity, options, std::move(p->confirmed), Keep::Nowhere, outcome);
+    WriteEntries(databasePath, vesselIdentity, options, std::move(p->confirmed), outcome);
     if (outcome.added) {
         const std::string said = std::to_string(outcome.added) +
                                  " maintenance history entries saved with the database in an earlier session have "

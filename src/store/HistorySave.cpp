@@ -77,7 +77,7 @@ HistoryOutcome CommitHistory(const std::string &databasePath, const std::string 
     // the pending file when PrepareHistory wrote them there and the save
     // replaced the file they waited on; otherwise from memory.
     std::vector<PendingEntry> all;
-    Keep keep = Keep::Nowhere;
+    bool fromPendingFile = false;
     if (auto pending = ReadPending(PendingHistoryPath(databasePath))) {
         std::vector<PendingEntry> prepared = std::move(pending->conditional);
         pending->conditional.clear();
@@ -88,23 +88,18 @@ HistoryOutcome CommitHistory(const std::string &databasePath, const std::string 
             std::all_of(prepared.begin(), prepared.end(), [](const PendingEntry &e) { return !e.run.empty(); });
         if (saved && theseEntries) {
             AppendRun(all, std::move(prepared));
-            keep = Keep::InPendingFile;
+            fromPendingFile = true;
         }
     }
-    if (keep == Keep::Nowhere)
+    if (!fromPendingFile)
         AppendRun(all, Tagged(std::move(entries), NewRun()));
     if (all.empty()) {
         std::remove(PendingHistoryPath(databasePath).c_str());
         return outcome;
     }
-    // Written without a flush of their own, the entries are on the disk
-    // twice over before long: in the pending file, flushed before the save,
-    // and in the journal with its next flush, at the next log-in at the
-    // latest. Should the machine stop before that, the journal comes back
-    // without them (its log is checked frame by frame and ends with the last
-    // transaction that reached the disk, this one's run record with it), and
-    // the next log-in adds them again from the pending file.
-    WriteEntries(databasePath, vesselIdentity, options, std::move(all), keep, outcome);
+    // On the disk in the journal before the pending file goes: after the
+    // save, the journal alone holds the history.
+    WriteEntries(databasePath, vesselIdentity, options, std::move(all), outcome);
     return outcome;
 }
 
@@ -135,7 +130,7 @@ struct HistorySave::Work {
     std::thread journalThread;
     std::optional<HistoryJournal> journal;
     bool ready = false; // the journal has every entry, some perhaps staged
-    bool inLog = false; // a staged transaction waits for its commit
+    bool inLog = false; // a staged transaction waits for its commit (its pages in the file)
     int staged = 0;     // entries in it
 
     void writePending() noexcept
@@ -155,9 +150,10 @@ struct HistorySave::Work {
             // fails leaves no new file beside the database.
             if (!FileExists(HistoryPath(databasePath)))
                 return;
-            HistoryOptions opening = options.journal;
-            opening.durable = false;
-            auto opened = HistoryJournal::Open(HistoryPath(databasePath), identity, opening);
+            // A journal that cannot be opened as it is (a log beside it not
+            // its own, damaged, locked) goes the ordinary way after the save,
+            // which says what was wrong.
+            auto opened = HistoryJournal::Open(HistoryPath(databasePath), identity, options.journal);
             if (!opened)
                 return;
             journal.emplace(std::move(*opened));
@@ -167,8 +163,12 @@ struct HistorySave::Work {
             std::vector<std::string> runs;
             if (SelectNew(*journal, all, toAdd, runs))
                 return;
+            // The pending file being written names every run that can still
+            // come back; the runs recorded before it are forgotten with the
+            // commit, which comes only after the save has flushed the folder
+            // that no longer holds their pending file.
             if (!toAdd.empty() || !runs.empty()) {
-                if (journal->stage(toAdd, runs))
+                if (journal->stage(toAdd, runs, true))
                     return;
                 inLog = true;
             }
@@ -251,6 +251,10 @@ HistoryOutcome HistorySave::commit()
             const auto error = w.inLog ? w.journal->commitStaged() : std::nullopt;
             if (!error) {
                 w.journal.reset();
+                // The commit is on the disk: the journal alone holds the
+                // entries. Should the removal not reach the disk, the next
+                // log-in finds their run recorded and adds nothing.
+                std::remove(PendingHistoryPath(w.databasePath).c_str());
                 HistoryOutcome outcome;
                 outcome.added = w.staged;
                 return outcome;

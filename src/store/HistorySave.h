@@ -6,16 +6,16 @@
 //                    with the database file's fingerprint as it is before the save;
 //   the save of NAME.kbz;
 //   CommitHistory    after a successful save: the entries go into the journal,
-//                    without a flush of their own, and the pending file stays
-//                    as their flushed copy until the next log-in; or
+//                    on the disk before the pending file is removed; or
 //   AbandonHistory   after a failed save: the run's entries are dropped.
 //
-// The save at exit does the same through HistorySave, which does the first
-// step and most of the journal's work while the database file is written.
-// RecoverPendingHistory, at log-in, flushes the journal and removes
-// the pending file; entries of a run the journal has recorded are not added
-// again. A pending file left by a run that was killed between the save and
-// the journal write, or whose journal write failed, is added then: its
+// So after a save the journal alone, one file, holds every saved entry. The
+// save at exit does the same through HistorySave, which does the first step
+// and most of the journal's work while the database file is written.
+// A pending file left by a run that was killed between the save and the
+// journal's commit, or whose journal write failed, is added at the next
+// full-access log-in by RecoverPendingHistory; entries of a run the journal
+// has recorded are not added again. Its
 // entries count as saved when the database file is no longer the one it was
 // before that save (a save puts a new file in place, or rewrites the file in
 // place, so its inode, size or modification time differ), or when the save
@@ -40,10 +40,11 @@ HistoryOutcome CommitHistory(const std::string &databasePath, const std::string 
 // After a failed save: the run's entries go, those of earlier saved runs stay.
 void AbandonHistory(const std::string &databasePath);
 // PrepareHistory, CommitHistory and AbandonHistory for one save, done beside
-// it: the pending file is written and flushed, and the entries written to the
-// journal's log without being committed, while the database file is
-// serialised and written, so that what is left after the save is the
-// commit. Everything but that plain path (a restored backup's journal
+// it: the pending file is written and flushed, and the entries written into
+// the journal file without being committed (the pages they replace kept in
+// its rollback journal), while the database file is serialised and written,
+// so that what is left after the save is the commit and the pending file's
+// removal. Everything but that plain path (a restored backup's journal
 // waiting, a journal that cannot be opened or written) goes the ordinary way
 // after the save, with the same outcome and messages.
 class HistorySave {

@@ -13,6 +13,13 @@ Result<HistoryJournal, HistoryError> OpenForWriting(const std::string &databaseP
 {
     const std::string path = HistoryPath(databasePath);
     auto journal = HistoryJournal::Open(path, identity, options.journal);
+    if (!journal && journal.error().kind == HistoryErrorKind::ForeignLog) {
+        outcome.error = journal.error();
+        outcome.logMovedAside = MoveLogAside(path, options.now);
+        if (!outcome.logMovedAside)
+            return journal;
+        journal = HistoryJournal::Open(path, identity, options.journal);
+    }
     if (journal || !IsUnusableJournal(journal.error().kind))
         return journal;
     outcome.error = journal.error();
@@ -34,8 +41,7 @@ std::optional<HistoryError> SelectNew(HistoryJournal &journal, const std::vector
                 if (!in)
                     return in.error();
                 known = recorded.emplace(e.run, *in).first;
-                if (!*in)
-                    runs.push_back(e.run);
+                runs.push_back(e.run);
             }
             if (known->second)
                 continue;
@@ -45,13 +51,26 @@ std::optional<HistoryError> SelectNew(HistoryJournal &journal, const std::vector
     return std::nullopt;
 }
 
+std::string MovedAsideText(const HistoryOutcome &outcome)
+{
+    std::string text;
+    auto add = [&text](const std::string &said) { text += (text.empty() ? "" : " ") + said; };
+    if (outcome.logMovedAside) {
+        const std::string aside = std::filesystem::path(*outcome.logMovedAside).filename().string();
+        add(HistoryErrorText({HistoryErrorKind::ForeignLog, aside.substr(0, aside.rfind(".foreign-"))}) +
+            " It has been moved aside as " + aside + "; the history itself is kept.");
+    }
+    if (outcome.movedAside)
+        add(HistoryErrorText(*outcome.error) + " It has been moved aside as " +
+            std::filesystem::path(*outcome.movedAside).filename().string() + " and a new history file started.");
+    return text;
+}
+
 bool WriteEntries(const std::string &databasePath, const std::string &identity, const HistoryRunOptions &options,
-                  std::vector<PendingEntry> entries, Keep keep, HistoryOutcome &outcome)
+                  std::vector<PendingEntry> entries, HistoryOutcome &outcome)
 {
     const std::string pendingPath = PendingHistoryPath(databasePath);
-    HistoryRunOptions opening = options;
-    opening.journal.durable = keep == Keep::Nowhere;
-    auto journal = OpenForWriting(databasePath, identity, opening, outcome);
+    auto journal = OpenForWriting(databasePath, identity, options, outcome);
     std::optional<HistoryError> error;
     if (!journal) {
         error = journal.error();
@@ -61,20 +80,13 @@ bool WriteEntries(const std::string &databasePath, const std::string &identity, 
         error = SelectNew(*journal, entries, toAdd, runs);
         if (!error)
             error = journal->Append(toAdd, runs);
-        // A flushed Append flushes the log before it, and with it any
-        // entries an earlier run left unflushed; with nothing to add the log
-        // is flushed on its own.
-        if (!error && keep == Keep::Nowhere && toAdd.empty())
-            error = journal->Flush();
         if (!error) {
             outcome.added = static_cast<int>(toAdd.size());
-            if (keep == Keep::Nowhere) {
-                // The runs are forgotten only once no pending file can come
-                // back to name them.
-                if (std::remove(pendingPath.c_str()) == 0) {
-                    FlushFolder(FolderOf(pendingPath));
-                    journal->ForgetRuns();
-                }
+            // The runs are forgotten only once no pending file can come
+            // back to name them.
+            if (std::remove(pendingPath.c_str()) == 0) {
+                FlushFolder(FolderOf(pendingPath));
+                journal->ForgetRuns();
             }
         }
     }
@@ -85,10 +97,7 @@ bool WriteEntries(const std::string &databasePath, const std::string &identity, 
         if (WritePending(pendingPath, kept))
             outcome.pending = static_cast<int>(kept.confirmed.size());
     }
-    if (outcome.movedAside)
-        outcome.message = HistoryErrorText(*outcome.error) + " It has been moved aside as " +
-                          std::filesystem::path(*outcome.movedAside).filename().string() +
-                          " and a new history file started.";
+    outcome.message = MovedAsideText(outcome);
     if (error) {
         outcome.message += (outcome.message.empty() ? "" : " ") + HistoryErrorText(*error);
         outcome.message += outcome.pending

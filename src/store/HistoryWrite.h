@@ -16,12 +16,13 @@ namespace kbz {
 
 // What became of a run's entries, for the user when message is not empty.
 struct HistoryOutcome {
-    int added = 0;                         // entries now in the journal
-    int pending = 0;                       // entries kept in the pending file for the next run
-    int dropped = 0;                       // entries of changes that were never saved
-    std::optional<HistoryError> error;     // the journal's fault, if any
-    std::optional<std::string> movedAside; // where an unusable journal went
-    std::string message;                   // plain words; empty when all went as it should
+    int added = 0;                            // entries now in the journal
+    int pending = 0;                          // entries kept in the pending file for the next run
+    int dropped = 0;                          // entries of changes that were never saved
+    std::optional<HistoryError> error;        // the journal's fault, if any
+    std::optional<std::string> movedAside;    // where an unusable journal went
+    std::optional<std::string> logMovedAside; // where a log not the journal's own went
+    std::string message;                      // plain words; empty when all went as it should
 };
 
 struct HistoryRunOptions {
@@ -29,30 +30,25 @@ struct HistoryRunOptions {
     Date now = 0.0; // for the name of a journal moved aside
 };
 
-// Opens the journal; an unusable one is moved aside and a new one started.
+// Opens the journal; an unusable one is moved aside and a new one started, a
+// log beside it that is not its own is moved aside and the journal kept.
 Result<HistoryJournal, HistoryError> OpenForWriting(const std::string &databasePath, const std::string &identity,
                                                     const HistoryRunOptions &options, HistoryOutcome &outcome);
 
-// How the run's entries are written to the journal.
-enum class Keep {
-    // The pending file holds every entry being written, flushed before the
-    // save: the journal need not flush them, and the pending file stays as
-    // their copy until the next log-in has flushed the journal.
-    InPendingFile,
-    // Some come from memory only: the journal flushes them, then the pending
-    // file goes.
-    Nowhere,
-};
-
 // The entries that the journal does not have yet (those of the runs it has
-// recorded are in already), and the runs to record with them.
+// recorded are in already), and every run they name, to be recorded (again)
+// with them.
 std::optional<HistoryError> SelectNew(HistoryJournal &journal, const std::vector<PendingEntry> &entries,
                                       std::vector<HistoryEntry> &toAdd, std::vector<std::string> &runs);
 
-// Writes the entries that the journal does not have yet. True when every
-// entry is in the journal.
+// Writes the entries that the journal does not have yet, on the disk before
+// it returns, and removes the pending file that kept them; when the journal
+// cannot take them they are kept in the pending file. True when every entry
+// is in the journal.
 bool WriteEntries(const std::string &databasePath, const std::string &identity, const HistoryRunOptions &options,
-                  std::vector<PendingEntry> entries, Keep keep, HistoryOutcome &outcome);
+                  std::vector<PendingEntry> entries, HistoryOutcome &outcome);
+// The words for a journal or a log moved aside, as the outcome says.
+std::string MovedAsideText(const HistoryOutcome &outcome);
 
 // A restored backup's journal goes in with the save of the restored
 // database; its own entries are the restored history.

@@ -23,21 +23,42 @@ std::string VesselIdentity(std::string_view projectNameUtf8, const std::string &
     return std::string(projectNameUtf8) + '\n' + std::filesystem::path(databasePath).filename().string();
 }
 
-std::optional<std::string> MoveJournalAside(const std::string &journalPath, Date now)
+namespace {
+
+// path + tag + the date and time of now, not yet taken (two in the same
+// second keep both).
+std::string DatedName(const std::string &path, const char *tag, Date now)
 {
     const CivilDate c = ToCivil(now);
     const TimeOfDay t = ToTimeOfDay(now);
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", c.year, c.month, c.day, t.hour, t.minute, t.second);
-    std::string target = journalPath + ".damaged-" + stamp;
-    // Two in the same second keep both.
+    std::string target = path + tag + stamp;
     for (int n = 2; FileExists(target) && n < 100; ++n)
-        target = journalPath + ".damaged-" + stamp + '-' + std::to_string(n);
+        target = path + tag + stamp + '-' + std::to_string(n);
+    return target;
+}
+
+} // namespace
+
+std::optional<std::string> MoveLogAside(const std::string &journalPath, Date now)
+{
+    const std::string log = journalPath + "-wal";
+    const std::string target = DatedName(log, ".foreign-", now);
+    if (std::rename(log.c_str(), target.c_str()) != 0)
+        return std::nullopt;
+    std::remove((journalPath + "-shm").c_str());
+    return target;
+}
+
+std::optional<std::string> MoveJournalAside(const std::string &journalPath, Date now)
+{
+    const std::string target = DatedName(journalPath, ".damaged-", now);
     if (std::rename(journalPath.c_str(), target.c_str()) != 0)
         return std::nullopt;
-    // The write-ahead log belongs to the file it was written for: it goes
-    // with it, or a new journal would replay the old one's pages.
-    for (const char *suffix : {"-wal", "-shm"})
+    // A log or a rollback journal belongs to the file it was written for: it
+    // goes with it, or a new journal would take the old one's pages.
+    for (const char *suffix : {"-wal", "-shm", "-journal"})
         if (FileExists(journalPath + suffix))
             std::rename((journalPath + suffix).c_str(), (target + suffix).c_str());
     return target;
@@ -45,7 +66,7 @@ std::optional<std::string> MoveJournalAside(const std::string &journalPath, Date
 
 bool ReplaceJournal(const std::string &from, const std::string &to)
 {
-    for (const char *suffix : {"-wal", "-shm"})
+    for (const char *suffix : {"-wal", "-shm", "-journal"})
         std::remove((to + suffix).c_str());
     return std::rename(from.c_str(), to.c_str()) == 0;
 }
@@ -55,7 +76,12 @@ std::optional<HistoryError> CopyJournal(const std::string &from, const std::stri
     const std::string temp = to + ".copying";
     std::remove(temp.c_str());
     try {
-        auto source = sql::Database::Open(from, false, true);
+        // A log beside the source is not opened (that would make or change
+        // files beside it) nor taken into the copy: the journal is one file.
+        sql::OpenOptions reading;
+        reading.readOnly = true;
+        reading.asItIs = FileExists(from + "-wal") || FileExists(from + "-shm");
+        auto source = sql::Database::Open(from, reading);
         {
             auto target = sql::Database::Open(temp, true, false);
             target.copyFrom(source);

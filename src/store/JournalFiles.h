@@ -22,6 +22,12 @@ std::string VesselIdentity(std::string_view projectNameUtf8, const std::string &
 // failed.
 std::optional<std::string> MoveJournalAside(const std::string &journalPath, Date now);
 
+// Moves a log that is not the journal's own (see HasForeignLog) out of the
+// way as NAME.kbz-history-wal.foreign-YYYYMMDD-HHMMSS, and removes its
+// index; the journal itself stays. Returns the new name, or nothing when the
+// rename failed.
+std::optional<std::string> MoveLogAside(const std::string &journalPath, Date now);
+
 // Copies the journal at `from` whole to `to`, as one consistent state even
 // while another program writes it, by way of a temporary file renamed into
 // place; a write-ahead log left beside `to` goes first.

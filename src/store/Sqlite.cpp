@@ -4,17 +4,22 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
+#include <cstdio>
 #include <utility>
 
 namespace kbz::sql {
 
-Database::Database(Database &&other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+Database::Database(Database &&other) noexcept : db_(std::exchange(other.db_, nullptr)), clock_(std::move(other.clock_))
+{
+}
 
 Database &Database::operator=(Database &&other) noexcept
 {
     if (this != &other) {
         close();
         db_ = std::exchange(other.db_, nullptr);
+        clock_ = std::move(other.clock_);
     }
     return *this;
 }
@@ -33,6 +38,48 @@ void Database::close()
 
 Database Database::Open(const std::string &path, bool create, bool readOnly)
 {
+    OpenOptions options;
+    options.create = create;
+    options.readOnly = readOnly;
+    return Open(path, options);
+}
+
+namespace {
+
+// A path as an SQLite URI's file name: every byte but the plainest written
+// as %XX, so that nothing in a name is read as a parameter.
+std::string UriOf(const std::string &path)
+{
+    std::string uri = "file:";
+    for (const unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_') {
+            uri += static_cast<char>(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            uri += hex;
+        }
+    }
+    return uri + "?immutable=1";
+}
+
+} // namespace
+
+int Database::Expired(void *clock)
+{
+    const auto *c = static_cast<const Clock *>(clock);
+    return std::chrono::steady_clock::now() - c->started > c->deadline ? 1 : 0;
+}
+
+void Database::startClock() const
+{
+    if (clock_)
+        clock_->started = std::chrono::steady_clock::now();
+}
+
+Database Database::Open(const std::string &path, const OpenOptions &options)
+{
+    const bool readOnly = options.readOnly || options.asItIs;
     // SQLite opens the file and its -wal, -shm and -journal itself, with
     // blocking opens: each is looked at first, so that a named pipe or a
     // device in its place is refused rather than waited on, and nothing is
@@ -48,12 +95,15 @@ Database Database::Open(const std::string &path, bool create, bool readOnly)
             }
     Database db;
     int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
-    if (create && !readOnly)
+    if (options.create && !readOnly)
         flags |= SQLITE_OPEN_CREATE;
     // The journal belongs to one process's run at a time; no shared cache,
-    // and no URI interpretation of a file name that happens to hold "file:".
+    // and no URI interpretation of a file name that happens to hold "file:"
+    // (a file read as it is is named by a URI made here).
     flags |= SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
-    const int rc = sqlite3_open_v2(path.c_str(), &db.db_, flags, nullptr);
+    if (options.asItIs)
+        flags |= SQLITE_OPEN_URI;
+    const int rc = sqlite3_open_v2(options.asItIs ? UriOf(path).c_str() : path.c_str(), &db.db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         const std::string message = db.db_ ? sqlite3_errmsg(db.db_) : sqlite3_errstr(rc);
         throw SqlException(rc & 0xff, message);
@@ -64,6 +114,12 @@ Database Database::Open(const std::string &path, bool create, bool readOnly)
     // no writing of the schema itself.
     sqlite3_db_config(db.db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_db_config(db.db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    // A crafted file can make a plain query run for ever (a cycle in its
+    // pages, a table of millions of rows): every statement has its deadline.
+    db.clock_ = std::make_unique<Clock>();
+    db.clock_->deadline = options.deadline;
+    db.clock_->started = std::chrono::steady_clock::now();
+    sqlite3_progress_handler(db.db_, 1000, &Database::Expired, db.clock_.get());
     return db;
 }
 
@@ -87,6 +143,7 @@ void Database::copyFrom(const Database &source)
 
 void Database::exec(const std::string &sql)
 {
+    startClock();
     const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         fail(rc);
@@ -145,6 +202,9 @@ void Statement::bindOptional(int index, const std::optional<std::string> &utf8)
 
 bool Statement::step()
 {
+    if (!running_)
+        db_.startClock();
+    running_ = true;
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW)
         return true;
@@ -155,6 +215,7 @@ bool Statement::step()
 
 void Statement::reset()
 {
+    running_ = false;
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
 }

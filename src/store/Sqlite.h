@@ -4,7 +4,9 @@
 // functions catch it and hand back a typed error, so nothing thrown crosses
 // the core's boundary.
 
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -25,6 +27,19 @@ private:
     int code_;
 };
 
+// How a database is opened.
+struct OpenOptions {
+    bool create = false;   // a missing file is made (not with readOnly)
+    bool readOnly = false; // opened for reading only
+    // Read as a file on read-only media: no lock taken, and nothing beside
+    // the file (a log, a rollback journal) looked at or made. For reading a
+    // file whose neighbours are not to be trusted or touched.
+    bool asItIs = false;
+    // Every statement is interrupted (SQLITE_INTERRUPT) once it has run this
+    // long, so that no file, however it was made, can keep a caller waiting.
+    std::chrono::milliseconds deadline{5000};
+};
+
 class Database {
 public:
     Database() = default;
@@ -37,6 +52,7 @@ public:
     // Opens path; create makes a missing file, readOnly opens it for reading
     // only. Throws SqlException.
     static Database Open(const std::string &path, bool create, bool readOnly);
+    static Database Open(const std::string &path, const OpenOptions &options);
 
     bool isOpen() const { return db_ != nullptr; }
     // Runs statements that return no rows. Throws SqlException.
@@ -54,8 +70,20 @@ public:
     // backup). Throws SqlException.
     void copyFrom(const Database &source);
 
+    // The deadline of the statement about to run starts now.
+    void startClock() const;
+
 private:
+    struct Clock {
+        std::chrono::milliseconds deadline{5000};
+        std::chrono::steady_clock::time_point started;
+    };
+    static int Expired(void *clock);
+
     sqlite3 *db_ = nullptr;
+    // Where SQLite's progress handler looks; it stays put when the Database
+    // moves.
+    std::unique_ptr<Clock> clock_;
 };
 
 class Statement {
@@ -83,6 +111,7 @@ public:
 private:
     const Database &db_;
     sqlite3_stmt *stmt_ = nullptr;
+    bool running_ = false; // stepped since it was prepared or reset
 };
 
 // BEGIN IMMEDIATE on construction: the write lock is taken at once, so a

@@ -5,13 +5,16 @@
 #include "cli/ProcessRun.h"
 #include "model/Cp1252.h"
 #include "query/HistoryExport.h"
+#include "store/Companions.h"
 #include "store/DatabaseFile.h"
 #include "store/HistoryJournal.h"
 #include "store/JournalFiles.h"
 #include "support/Builders.h"
 #include "support/Csv.h"
+#include "support/Files.h"
 #include "support/QtScratchDir.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,6 +25,7 @@
 
 #include <sqlite3.h>
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -303,3 +307,51 @@ TEST_F(CliCraftedHistory, CsvRunsNothingInASpreadsheetUnlessRawIsAsked)
 }
 
 } // namespace
+// After a save at exit the database and the journal alone, copied elsewhere,
+// give every entry; the command reads there without making, moving or
+// changing a file, even with a log beside the journal that is not its own.
+TEST_F(CliHistory, ReadsTheTwoFilesOfASavedRunAloneAndChangesNoFile)
+{
+    Journal("MV Cl\xC3\xA9mence");
+    {
+        Session session;
+        auto loaded = DatabaseFile::Open(file_);
+        ASSERT_TRUE(loaded.ok());
+        session.file = std::move(*loaded);
+        auto db = ParseDatabase(test::ReadFile(file_));
+        ASSERT_TRUE(db.ok());
+        session.db = *db;
+        session.FullAccess = true;
+        for (int n = 1; n <= 3; ++n)
+            session.RunHistory.push_back(
+                Entry("A0102001", HistoryAction::MaintenanceDone, "this run", DateSerial(2024, 7, n)));
+        const auto saved = SaveRun(session, DateTimeSerial(2024, 7, 4, 8, 0, 0));
+        ASSERT_FALSE(saved.error);
+        ASSERT_EQ(saved.history.added, 3);
+    }
+    kbz::test::QtScratchDir ashore;
+    const std::string copied = ashore.filePath(QStringLiteral("vessel.kbz")).toStdString();
+    QFile::copy(QString::fromStdString(file_), QString::fromStdString(copied));
+    QFile::copy(QString::fromStdString(HistoryPath(file_)), QString::fromStdString(HistoryPath(copied)));
+    for (const bool foreignLog : {false, true}) {
+        SCOPED_TRACE(foreignLog ? "a foreign log beside" : "nothing beside");
+        if (foreignLog)
+            test::WriteFile(HistoryPath(copied) + "-wal", std::string(4096, 'W'));
+        auto files = [&] {
+            std::map<QString, std::string> found;
+            for (const QString &name : QDir(ashore.path()).entryList(QDir::Files | QDir::Hidden))
+                found[name] = test::ReadFile(ashore.filePath(name).toStdString());
+            return found;
+        };
+        const auto before = files();
+        const Outcome o =
+            RunCliText({QStringLiteral("history"), QString::fromStdString(copied), QStringLiteral("--csv")});
+        ASSERT_EQ(o.exit, 0) << o.err;
+        const auto csv = test::ParseCsv(o.out);
+        ASSERT_TRUE(csv);
+        ASSERT_EQ(csv->size(), 8u); // the header, four earlier entries and the run's three
+        for (std::size_t n = 5; n < 8; ++n)
+            EXPECT_EQ((*csv)[n][2], "this run");
+        EXPECT_TRUE(files() == before) << "kbz-cli history changed the folder";
+    }
+}

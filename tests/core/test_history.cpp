@@ -158,7 +158,7 @@ TEST_F(HistoryTest, KeepsEveryFieldAndNamesTheSchemaVersion)
     sqlite3_finalize(st);
     sqlite3_prepare_v2(raw, "PRAGMA journal_mode", -1, &st, nullptr);
     ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-    EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), "wal");
+    EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), "delete");
     sqlite3_finalize(st);
     sqlite3_close(raw);
 }
@@ -358,8 +358,8 @@ TEST_F(HistoryTest, ARunThatRenamedTheProjectIsRecoveredUnderTheNewName)
 // --- a run's entries and the save -----------------------------------------
 
 // Entries staged beside a save are written but no part of the journal until
-// their commit: a reader meanwhile, a drop or a journal closed (the process
-// ended) leave it as it was.
+// their commit: a reader meanwhile is kept out (it finds the journal in use),
+// and a drop or a journal closed (the process ended) leave it as it was.
 TEST_F(HistoryTest, StagedEntriesJoinTheJournalOnlyWithTheirCommit)
 {
     for (const char *end : {"committed", "dropped", "closed"}) {
@@ -373,11 +373,15 @@ TEST_F(HistoryTest, StagedEntriesJoinTheJournalOnlyWithTheirCommit)
         auto readerSees = [&] {
             HistoryOptions readOnly;
             readOnly.readOnly = true;
+            readOnly.busyTimeoutMs = 20;
             auto reader = HistoryJournal::Open(journal, kIdentity, readOnly);
-            EXPECT_TRUE(reader.ok());
-            return reader.ok() ? Remarks(*reader->ForItem("A")) : std::vector<std::string>{};
+            if (!reader)
+                return std::vector<std::string>{HistoryErrorText(reader.error())};
+            return Remarks(*reader->ForItem("A"));
         };
-        EXPECT_EQ(readerSees(), std::vector<std::string>{"earlier"});
+        const auto meanwhile = readerSees();
+        ASSERT_EQ(meanwhile.size(), 1u);
+        EXPECT_NE(meanwhile[0].find("in use by another program"), std::string::npos) << meanwhile[0];
 
         const bool committed = std::string(end) == "committed";
         if (committed)
@@ -575,11 +579,10 @@ TEST_F(HistoryTest, AnInPlaceRewriteCountsAsTheSaveOfThePendingEntries)
     EXPECT_EQ(Remarks(*Open().ForItem("A")), std::vector<std::string>{"in place"});
 }
 
-// The journal write at exit is not flushed on its own: the pending file,
-// flushed before the save, keeps the entries until the next log-in has
-// flushed the journal. Whether or not the journal write reached the disk
-// before the machine stopped, the journal ends up with the run's entries
-// once.
+// The journal's commit at exit is on the disk before the pending file, flushed
+// before the save, is removed. Should the machine stop with the commit lost,
+// or with the pending file's removal lost, the journal ends up with the run's
+// entries once.
 TEST_F(HistoryTest, AJournalWriteLostWithThePowerIsMadeGoodFromThePendingFile)
 {
     for (const Way way : kWays) {
@@ -590,21 +593,28 @@ TEST_F(HistoryTest, AJournalWriteLostWithThePowerIsMadeGoodFromThePendingFile)
             Recorded({Entry("A", HistoryAction::MaintenanceDone, "earlier run")}, true);
             // What the disk holds of the journal before the exit's write.
             const std::string onDisk = ReadFile(journal);
-            const std::string logOnDisk = fs::exists(journal + "-wal") ? ReadFile(journal + "-wal") : std::string();
 
             std::vector<HistoryEntry> run{Entry("A", HistoryAction::SurveyDone, "this run"),
                                           Entry("B", HistoryAction::Postponed, "this run too")};
+            std::string pendingOnDisk;
             const auto committed = Exit(way, database, run, [&] {
+                pendingOnDisk = ReadFile(PendingHistoryPath(database));
                 Save();
                 return true;
             });
             ASSERT_EQ(committed.added, 2);
             EXPECT_EQ(committed.message, "");
-            EXPECT_TRUE(fs::exists(PendingHistoryPath(database)));
+            EXPECT_FALSE(fs::exists(PendingHistoryPath(database)));
+            EXPECT_FALSE(fs::exists(journal + "-journal"));
+            ASSERT_FALSE(pendingOnDisk.empty());
+            // The pending file's removal did not reach the disk (the exit
+            // beside the save does not wait for it; one step after another
+            // flushes it before the journal forgets the run); nor, perhaps,
+            // the commit.
+            if (way == Way::BesideTheSave || !reachedTheDisk)
+                WriteFile(PendingHistoryPath(database), pendingOnDisk);
             if (!reachedTheDisk) {
                 WriteFile(journal, onDisk);
-                WriteFile(journal + "-wal", logOnDisk);
-                fs::remove(journal + "-shm");
                 EXPECT_EQ(Remarks(*Open().ForItem("A")), std::vector<std::string>{"earlier run"});
             }
 

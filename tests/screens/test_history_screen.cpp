@@ -314,8 +314,8 @@ TEST_F(HistoryScreen, AJournalThatCannotBeReadIsReportedAndLeftAlone)
             EXPECT_EQ(tp.messages()[0].title, QStringLiteral("Maintenance History"));
             EXPECT_TRUE(tp.messages()[0].text.contains(QLatin1String(c.says))) << tp.messages()[0].text.toStdString();
         });
-        // Never written, never moved aside from here: the file and its
-        // write-ahead log as they were.
+        // Never written, never moved aside from here: the file as it was,
+        // and no log made beside it.
         EXPECT_EQ(kbz::test::ReadBytes(journalPath), before);
         EXPECT_EQ(kbz::test::ReadBytes(journalPath + QStringLiteral("-wal")), logBefore);
         const QStringList left = QDir(tp.dirPath()).entryList({QStringLiteral("ship.kbz-history*")}, QDir::Files);

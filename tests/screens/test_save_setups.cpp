@@ -470,9 +470,8 @@ TEST_P(SaveSetUpTable, KeepsTheRunsWorkAndSaysWhy)
     if (fs::exists(run.dir))
         for (const auto &e : fs::directory_iterator(run.dir)) {
             const std::string name = e.path().filename().string();
-            // The journal keeps its write-ahead log between runs.
-            const bool journal =
-                name == "ship.kbz-history" || name == "ship.kbz-history-wal" || name == "ship.kbz-history-shm";
+            // The journal is one file between runs.
+            const bool journal = name == "ship.kbz-history";
             EXPECT_TRUE(name == "ship.kbz" || name == "ship.kbz.bak" || (journal && row.outcome == Outcome::Saved))
                 << "left beside it: " << name;
         }
