@@ -173,7 +173,7 @@ TEST_F(JournalFilesTest, EveryCleanEndLeavesTheJournalWholeInOneFile)
                 expected.insert(expected.end(), end.runRemarks.begin(), end.runRemarks.end());
             } else {
                 if (end.fullAccess)
-                    EndRunUnsaved(database);
+                    EndRunUnsaved(database, kNow);
                 session.file.close();
             }
             if (expected.empty() && firstJournal) {
