@@ -113,14 +113,9 @@ int RunFleet(const Invocation &call)
         FleetLine line;
         line.file = name;
         const QString path = dir.filePath(name);
-        const QFileInfo info(path);
+        // A FIFO or a device is refused by the loader without being waited on.
         LoadFailure failure;
-        if (info.exists() && !info.isFile()) {
-            // A FIFO or a device is never opened: reading one could wait
-            // for ever.
-            line.error = QStringLiteral("cannot open ") + path + QStringLiteral(": not a regular file");
-            allLoaded = false;
-        } else if (const auto db = LoadDatabase(path, failure)) {
+        if (const auto db = LoadDatabase(path, failure)) {
             line.loaded = true;
             line.projectName = Shown(db->ProjectName);
             line.summary = SummarizeVessel(*db, call.now);

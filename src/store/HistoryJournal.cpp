@@ -1,4 +1,5 @@
 #include "store/HistoryJournal.h"
+#include "store/SafeOpen.h"
 
 #include "model/Cp1252.h"
 #include "store/AtomicFile.h"
@@ -240,6 +241,14 @@ Result<HistoryJournal, HistoryError> HistoryJournal::Open(const std::string &pat
                                                           const HistoryOptions &options)
 {
     HistoryJournal journal;
+    // A named pipe, a device or a link in place of the journal or of a file
+    // beside it is told of even when there is no journal to read.
+    if (auto refused = CheckSqliteFiles(path, !options.readOnly)) {
+        std::string why = refused->detail;
+        if (!why.empty() && why.back() == '.')
+            why.pop_back();
+        return HistoryError{HistoryErrorKind::Io, why};
+    }
     const JournalShape shape = ShapeOf(path);
     // An empty file is no journal yet; SQLite would make it one, and clear
     // away whatever lies beside it, which a reader must not.

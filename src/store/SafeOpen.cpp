@@ -119,6 +119,14 @@ std::optional<FileError> CheckBesideDatabase(const std::string &path, bool onlyN
     return Refusal(path, st, rules);
 }
 
+std::optional<FileError> CheckSqliteFiles(const std::string &path, bool writing)
+{
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+        if (auto refused = CheckBesideDatabase(path + suffix, writing))
+            return refused;
+    return std::nullopt;
+}
+
 std::optional<FileError> CheckCompanions(const std::string &databasePath)
 {
     for (const auto &c : CompanionFiles()) {

@@ -47,6 +47,11 @@ std::optional<FileError> Refusal(const std::string &path, const struct stat &st,
 // link, with no other name when onlyName.
 std::optional<FileError> CheckBesideDatabase(const std::string &path, bool onlyName);
 
+// An SQLite file at path and the files SQLite keeps beside it (-wal, -shm,
+// -journal), looked at before SQLite opens any of them: the first refused.
+// Written to (writing), none may have another name either.
+std::optional<FileError> CheckSqliteFiles(const std::string &path, bool writing);
+
 // Every file that belongs to the database at databasePath (each entry of
 // CompanionFiles(), and an SQLite companion's -wal, -shm and -journal): the
 // first one refused, never opened. The run's files are written only through

@@ -85,14 +85,13 @@ Database Database::Open(const std::string &path, const OpenOptions &options)
     // device in its place is refused rather than waited on, and nothing is
     // written through a link or into a file that other names share.
     if (path != ":memory:")
-        for (const char *suffix : {"", "-wal", "-shm", "-journal"})
-            if (auto refused = CheckBesideDatabase(path + suffix, !readOnly)) {
-                // Said inside the history's own sentence: without its full stop.
-                std::string why = refused->detail;
-                if (!why.empty() && why.back() == '.')
-                    why.pop_back();
-                throw SqlException(SQLITE_CANTOPEN, why);
-            }
+        if (auto refused = CheckSqliteFiles(path, !readOnly)) {
+            // Said inside the history's own sentence: without its full stop.
+            std::string why = refused->detail;
+            if (!why.empty() && why.back() == '.')
+                why.pop_back();
+            throw SqlException(SQLITE_CANTOPEN, why);
+        }
     Database db;
     int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (options.create && !readOnly)

@@ -300,7 +300,7 @@ TEST_F(CliFleet, FilesItCannotReadAreListedWithTheirReason)
         {.asNobody = true});
     ASSERT_TRUE(plain.has_value());
     const std::string lines = "\td-pipe.kbz\tcannot open " + path("d-pipe.kbz").toStdString() +
-                              ": not a regular file\n"
+                              ": d-pipe.kbz is a named pipe (FIFO), not a file: KBZ does not open it.\n"
                               "\te-gone.kbz\tcannot open " +
                               path("e-gone.kbz").toStdString() +
                               ": No such file or directory\n"
@@ -319,7 +319,8 @@ TEST_F(CliFleet, FilesItCannotReadAreListedWithTheirReason)
     EXPECT_EQ(vessels[2].toObject(),
               (QJsonObject{{QStringLiteral("file"), QStringLiteral("d-pipe.kbz")},
                            {QStringLiteral("error"), QStringLiteral("cannot open ") + path("d-pipe.kbz") +
-                                                         QStringLiteral(": not a regular file")}}));
+                                                         QStringLiteral(": d-pipe.kbz is a named pipe (FIFO), not a "
+                                                                        "file: KBZ does not open it.")}}));
     EXPECT_EQ(vessels[3].toObject()[QStringLiteral("error")].toString(),
               QStringLiteral("cannot open ") + path("e-gone.kbz") + QStringLiteral(": No such file or directory"));
     EXPECT_EQ(vessels[4].toObject()[QStringLiteral("file")].toString(), QStringLiteral("f-locked.kbz"));

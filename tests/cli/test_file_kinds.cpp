@@ -146,7 +146,7 @@ const std::vector<Row> &Rows()
             {Fifo, "", Vessel, LoginReadOnly, true},
             {Fifo, "", Vessel, Check, true},
             {Fifo, "", Vessel, Export, true},
-            {Fifo, "", Vessel, Fleet, false}, // not a file: not listed, never opened
+            {Fifo, "", Vessel, Fleet, true}, // listed with why it is not read, never opened
             {Fifo, "", Vessel, History, true},
             {Device, "", Vessel, LoginFull, true},
             {Device, "", Vessel, Check, true},
