@@ -23,29 +23,11 @@ std::string VesselIdentity(std::string_view projectNameUtf8, const std::string &
     return std::string(projectNameUtf8) + '\n' + std::filesystem::path(databasePath).filename().string();
 }
 
-namespace {
-
-// path + tag + the date and time of now, not yet taken (two in the same
-// second keep both).
-std::string DatedName(const std::string &path, const char *tag, Date now)
-{
-    const CivilDate c = ToCivil(now);
-    const TimeOfDay t = ToTimeOfDay(now);
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", c.year, c.month, c.day, t.hour, t.minute, t.second);
-    std::string target = path + tag + stamp;
-    for (int n = 2; FileExists(target) && n < 100; ++n)
-        target = path + tag + stamp + '-' + std::to_string(n);
-    return target;
-}
-
-} // namespace
-
 std::optional<std::string> MoveLogAside(const std::string &journalPath, Date now)
 {
     const std::string log = journalPath + "-wal";
-    const std::string target = DatedName(log, ".foreign-", now);
-    if (std::rename(log.c_str(), target.c_str()) != 0)
+    const auto target = DatedSibling(log, ".foreign", now);
+    if (!target || std::rename(log.c_str(), target->c_str()) != 0)
         return std::nullopt;
     std::remove((journalPath + "-shm").c_str());
     return target;
@@ -53,14 +35,14 @@ std::optional<std::string> MoveLogAside(const std::string &journalPath, Date now
 
 std::optional<std::string> MoveJournalAside(const std::string &journalPath, Date now)
 {
-    const std::string target = DatedName(journalPath, ".damaged-", now);
-    if (std::rename(journalPath.c_str(), target.c_str()) != 0)
+    const auto target = DatedSibling(journalPath, ".damaged", now);
+    if (!target || std::rename(journalPath.c_str(), target->c_str()) != 0)
         return std::nullopt;
     // A log or a rollback journal belongs to the file it was written for: it
     // goes with it, or a new journal would take the old one's pages.
     for (const char *suffix : {"-wal", "-shm", "-journal"})
         if (FileExists(journalPath + suffix))
-            std::rename((journalPath + suffix).c_str(), (target + suffix).c_str());
+            std::rename((journalPath + suffix).c_str(), (*target + suffix).c_str());
     return target;
 }
 
