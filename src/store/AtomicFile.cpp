@@ -365,11 +365,7 @@ std::optional<FileError> RewriteInPlace(int fd, std::string_view bytes, const Io
 
 Result<std::string, FileError> ReadWholeFile(const std::string &path, std::size_t maxSize, bool followLink)
 {
-    OpenRules rules;
-    rules.flags = O_RDONLY;
-    rules.followLink = followLink;
-    rules.maxSize = maxSize;
-    auto opened = OpenRegularFile(path, rules);
+    auto opened = OpenRegularFile(path, {.flags = O_RDONLY, .followLink = followLink, .maxSize = maxSize});
     if (!opened)
         return opened.error();
     const int fd = *opened;

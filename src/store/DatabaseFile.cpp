@@ -421,11 +421,7 @@ DatabaseFile::~DatabaseFile()
 
 Result<DatabaseFile, FileError> DatabaseFile::Open(const std::string &path)
 {
-    OpenRules rules;
-    rules.flags = O_RDWR;
-    rules.followLink = true;
-    rules.maxSize = kMaxDatabaseFileSize;
-    auto opened = OpenRegularFile(path, rules);
+    auto opened = OpenRegularFile(path, {.flags = O_RDWR, .followLink = true, .maxSize = kMaxDatabaseFileSize});
     if (!opened)
         return opened.error();
     const int fd = *opened;

@@ -194,7 +194,7 @@ Result<std::optional<KeptRun>, FileError> ReadRun(const std::string &databasePat
 {
     // Never waits on a FIFO or a device, never follows a link, never reads
     // more than a run file can hold.
-    auto opened = OpenRegularFile(RunPath(databasePath), OpenRules{O_RDONLY, false, false, kMaxRunBytes});
+    auto opened = OpenRegularFile(RunPath(databasePath), {.flags = O_RDONLY, .maxSize = kMaxRunBytes});
     if (!opened) {
         if (opened.error().kind == FileErrorKind::NotFound)
             return std::optional<KeptRun>();
