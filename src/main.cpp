@@ -2,6 +2,7 @@
 // one run over the database files of the program's directory.
 
 #include "app/qt/ProgramRun.h"
+#include "model/GuardedMain.h"
 #include "platform/DocumentsFolder.h"
 #include "platform/QtPlatform.h"
 #include "store/Session.h"
@@ -14,8 +15,6 @@
 #include <QFileInfo>
 
 #include <cstdio>
-#include <exception>
-#include <new>
 
 static int Main(int argc, char **argv)
 {
@@ -82,18 +81,7 @@ static int Main(int argc, char **argv)
     return ProgramRun::RunProgram(session, platform.platform());
 }
 
-// What escapes the run (memory that ran out while a file was read, ...) ends
-// the program with a message and a failure status, never with an abort.
 int main(int argc, char **argv)
 {
-    try {
-        return Main(argc, argv);
-    } catch (const std::bad_alloc &) {
-        std::fputs("kbz: out of memory\n", stderr);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "kbz: %s\n", e.what());
-    } catch (...) {
-        std::fputs("kbz: stopped by an unexpected failure\n", stderr);
-    }
-    return 1;
+    return kbz::GuardedMain("kbz", [&] { return Main(argc, argv); });
 }

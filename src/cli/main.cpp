@@ -3,6 +3,7 @@
 
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
+#include "model/GuardedMain.h"
 
 #include "model/Dates.h"
 
@@ -284,18 +285,7 @@ static int Main(int argc, char *argv[])
     return command->run(call);
 }
 
-// What escapes the run (memory that ran out while a file was read, ...) ends
-// the program with a message and a failure status, never with an abort.
 int main(int argc, char **argv)
 {
-    try {
-        return Main(argc, argv);
-    } catch (const std::bad_alloc &) {
-        std::fputs("kbz-cli: out of memory\n", stderr);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "kbz-cli: %s\n", e.what());
-    } catch (...) {
-        std::fputs("kbz-cli: stopped by an unexpected failure\n", stderr);
-    }
-    return 1;
+    return kbz::GuardedMain("kbz-cli", [&] { return Main(argc, argv); });
 }
