@@ -540,6 +540,15 @@ std::optional<HistoryError> HistoryJournal::write(std::vector<HistoryEntry> &ent
             db_.exec("PRAGMA user_version = " + std::to_string(kHistorySchemaVersion));
             if (const int rc = sqlite3_db_cacheflush(db_.handle()); rc != SQLITE_OK)
                 db_.fail(rc);
+            // Flushed here, while the database file is still being written,
+            // so that the commit finds the pages on the disk already and has
+            // little left but the removal of the rollback journal.
+            sqlite3_file *file = nullptr;
+            if (sqlite3_file_control(db_.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file &&
+                file->pMethods) {
+                if (const int rc = file->pMethods->xSync(file, SQLITE_SYNC_NORMAL); rc != SQLITE_OK)
+                    db_.fail(rc);
+            }
         }
         tx.release();
         staged_ = true;

@@ -65,8 +65,8 @@ public:
     // Append in two steps, for entries that may join the journal only once
     // something else has happened (the save of the database file): stage
     // does the work, its pages written into the file with the old ones kept
-    // in the rollback journal beside it, so that what is left for
-    // commitStaged is a flush and the removal of that rollback journal;
+    // in the rollback journal beside it and flushed, so that what is left
+    // for commitStaged is the removal of that rollback journal;
     // dropStaged puts the old pages back, as closing the journal does (or,
     // after a crash, the next writer). No other write comes between. With
     // forgetOtherRuns, every run recorded but those named goes in the same
