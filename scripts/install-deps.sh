@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build, the tests and the program need,
-# if any is missing.
+# Installs the Debian 12 packages that are missing: with --run, only what
+# building and running the two programs needs (scripts/run-demo.sh); without
+# it, also everything the tests, the benchmarks, the package and the
+# screenshots need.
 set -euo pipefail
-packages=(build-essential cmake ninja-build qt6-base-dev libgl-dev libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
-          xvfb xauth poppler-utils imagemagick fonts-liberation2 clang libclang-rt-14-dev
-          dpkg-dev desktop-file-utils groff-base clang-format)
+packages=(build-essential cmake ninja-build qt6-base-dev libgl-dev libsqlite3-dev fonts-liberation2)
+if [ "${1:-}" != "--run" ]; then
+    packages+=(libgtest-dev libgmock-dev libbenchmark-dev
+               xvfb xauth poppler-utils imagemagick clang libclang-rt-14-dev
+               dpkg-dev desktop-file-utils groff-base clang-format)
+fi
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

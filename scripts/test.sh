@@ -12,9 +12,9 @@ scripts/install-deps.sh
 find src tests bench fuzz tools -name '*.cpp' -o -name '*.h' | sort | xargs clang-format --dry-run --Werror
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
-scripts/build.sh build -DKBZ_PACKAGE_TEST=ON
+scripts/build.sh build -DKBZ_TESTS=ON -DKBZ_BENCH=ON -DKBZ_PACKAGE_TEST=ON
 ctest --test-dir build --output-on-failure -j2
-scripts/build.sh build-asan -DKBZ_SANITIZE=ON -DKBZ_BENCH=OFF
+scripts/build.sh build-asan -DKBZ_SANITIZE=ON -DKBZ_TESTS=ON -DKBZ_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1 \
     UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan --output-on-failure -j2
