@@ -1,0 +1,241 @@
+#include "model/RunningHours.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace kbz {
+
+namespace {
+
+// What the replacements up to a day add to the meter in use then: each one
+// counts the old meter's hours above the new meter's first value.
+double OffsetOn(const HourCounter &counter, Date day)
+{
+    double offset = 0.0;
+    for (const auto &r : counter.replacements)
+        if (r.day <= day)
+            offset += r.oldLast - r.newFirst;
+    return offset;
+}
+
+double OffsetBefore(const HourCounter &counter, Date day)
+{
+    double offset = 0.0;
+    for (const auto &r : counter.replacements)
+        if (r.day < day)
+            offset += r.oldLast - r.newFirst;
+    return offset;
+}
+
+// The most a counter may advance between two days; a day's own readings
+// may still be a day's running apart.
+double MostBetween(Date from, Date to)
+{
+    return kHoursPerDay * std::max(1.0, std::floor(to) - std::floor(from));
+}
+
+// The last point on or before a day (the points are by day).
+std::vector<HourPoint>::const_iterator LastOnOrBefore(const std::vector<HourPoint> &points, Date day)
+{
+    auto after =
+        std::upper_bound(points.begin(), points.end(), day, [](Date d, const HourPoint &p) { return d < p.day; });
+    return after == points.begin() ? points.end() : after - 1;
+}
+
+std::string Hours(double hours)
+{
+    char text[64];
+    if (hours == std::floor(hours) && std::fabs(hours) < 1e15)
+        std::snprintf(text, sizeof text, "%.0f h", hours);
+    else
+        std::snprintf(text, sizeof text, "%.1f h", hours);
+    return text;
+}
+
+// Whether a new point fits after the one before it and before the next.
+std::optional<HourCheck> CheckBetween(const std::vector<HourPoint> &points, HourPoint point)
+{
+    const auto before = LastOnOrBefore(points, point.day);
+    if (before != points.end()) {
+        if (point.total < before->total)
+            return HourCheck{HourRefusal::BelowPrevious, *before};
+        if (point.total - before->total > MostBetween(before->day, point.day))
+            return HourCheck{HourRefusal::TooFast, *before};
+    }
+    const auto next = before == points.end() ? points.begin() : before + 1;
+    if (next != points.end() &&
+        (next->total < point.total || next->total - point.total > MostBetween(point.day, next->day)))
+        return HourCheck{HourRefusal::DoesNotFit, *next};
+    return std::nullopt;
+}
+
+} // namespace
+
+std::vector<HourPoint> Timeline(const HourCounter &counter)
+{
+    std::vector<HourPoint> points;
+    points.reserve(1 + counter.readings.size() + counter.replacements.size());
+    points.push_back({counter.start, counter.startValue});
+    for (const auto &r : counter.replacements)
+        points.push_back({r.day, r.oldLast + OffsetBefore(counter, r.day)});
+    // Readings follow a replacement of their day: stable sort keeps that.
+    for (const auto &r : counter.readings)
+        points.push_back({r.day, TotalFor(counter, r.day, r.meter)});
+    std::stable_sort(points.begin() + 1, points.end(),
+                     [](const HourPoint &a, const HourPoint &b) { return a.day < b.day; });
+    return points;
+}
+
+double TotalFor(const HourCounter &counter, Date day, double meter)
+{
+    return meter + OffsetOn(counter, day);
+}
+
+std::optional<HourCheck> CheckReading(const HourCounter &counter, Date day, double meter, Date today)
+{
+    day = WholeDay(day);
+    if (!(meter >= 0.0))
+        return HourCheck{HourRefusal::Negative, {day, 0.0}};
+    if (day > WholeDay(today))
+        return HourCheck{HourRefusal::InFuture, {WholeDay(today), 0.0}};
+    if (day < WholeDay(counter.start))
+        return HourCheck{HourRefusal::BeforeStart, {counter.start, counter.startValue}};
+    for (const auto &r : counter.readings)
+        if (WholeDay(r.day) == day)
+            return HourCheck{HourRefusal::SameDay, {r.day, TotalFor(counter, r.day, r.meter)}};
+    return CheckBetween(Timeline(counter), {day, TotalFor(counter, day, meter)});
+}
+
+std::optional<HourCheck> CheckReplacement(const HourCounter &counter, const MeterReplacement &replacement, Date today)
+{
+    const Date day = WholeDay(replacement.day);
+    if (!(replacement.oldLast >= 0.0) || !(replacement.newFirst >= 0.0))
+        return HourCheck{HourRefusal::Negative, {day, 0.0}};
+    if (day > WholeDay(today))
+        return HourCheck{HourRefusal::InFuture, {WholeDay(today), 0.0}};
+    if (day < WholeDay(counter.start))
+        return HourCheck{HourRefusal::BeforeStart, {counter.start, counter.startValue}};
+    // Readings after the day would change meters under it.
+    const auto points = Timeline(counter);
+    const HourPoint latest = points.back();
+    for (const auto &r : counter.readings) {
+        if (WholeDay(r.day) == day)
+            return HourCheck{HourRefusal::SameDay, {r.day, TotalFor(counter, r.day, r.meter)}};
+    }
+    if (day < WholeDay(latest.day))
+        return HourCheck{HourRefusal::BeforeLatest, latest};
+    return CheckBetween(points, {day, replacement.oldLast + OffsetOn(counter, day)});
+}
+
+std::string HourRefusalText(const HourCounter &counter, const HourCheck &check)
+{
+    const std::string &name = counter.name;
+    const std::string on = Hours(check.limit.total) + " on " + FormatIsoDate(check.limit.day);
+    switch (check.refusal) {
+    case HourRefusal::InFuture:
+        return name + ": the date is after today (" + FormatIsoDate(check.limit.day) + ").";
+    case HourRefusal::BeforeStart:
+        return name + ": the date is before the counter's start (" + on + ").";
+    case HourRefusal::SameDay:
+        return name + " already has a reading on " + FormatIsoDate(check.limit.day) + " (" + Hours(check.limit.total) +
+               ").";
+    case HourRefusal::BelowPrevious:
+        return name + ": the hours are below the previous reading (" + on + ").";
+    case HourRefusal::TooFast:
+        return name + ": more than 24 h a day since the previous reading (" + on + ").";
+    case HourRefusal::DoesNotFit:
+        return name + ": the hours do not fit before the next reading (" + on + ").";
+    case HourRefusal::BeforeLatest:
+        return name + ": a meter can be replaced only after the latest reading (" + on + ").";
+    case HourRefusal::Negative:
+        return name + ": a meter value cannot be below 0 h.";
+    }
+    return name;
+}
+
+HourPoint LatestPoint(const HourCounter &counter)
+{
+    return Timeline(counter).back();
+}
+
+std::optional<double> AverageRate(const HourCounter &counter)
+{
+    const auto points = Timeline(counter);
+    if (points.size() < 2)
+        return std::nullopt;
+    const HourPoint &last = points.back();
+    // The earliest point within the window, or else the latest one before
+    // the last day, so that an irregular log still gives a rate.
+    const HourPoint *from = nullptr;
+    for (const auto &p : points) {
+        if (p.day < last.day && last.day - p.day <= kRateWindowDays) {
+            from = &p;
+            break;
+        }
+    }
+    if (!from) {
+        for (auto it = points.rbegin(); it != points.rend(); ++it)
+            if (it->day < last.day) {
+                from = &*it;
+                break;
+            }
+    }
+    if (!from)
+        return std::nullopt;
+    return (last.total - from->total) / (last.day - from->day);
+}
+
+std::optional<double> TotalOn(const HourCounter &counter, Date day)
+{
+    const auto points = Timeline(counter);
+    const auto at = LastOnOrBefore(points, day);
+    if (at == points.end())
+        return std::nullopt;
+    const auto next = at + 1;
+    if (next != points.end())
+        return at->total + (next->total - at->total) * (day - at->day) / (next->day - at->day);
+    const auto rate = AverageRate(counter);
+    return at->total + (rate ? *rate * (day - at->day) : 0.0);
+}
+
+bool IsStale(const HourCounter &counter, Date today)
+{
+    return WholeDay(today) - WholeDay(LatestPoint(counter).day) > kStaleAfterDays;
+}
+
+HourDue HourDueOf(const HourCounter &counter, double hoursAtLastJob, int intervalHours, Date today)
+{
+    HourDue due;
+    due.dueHours = hoursAtLastJob + intervalHours;
+    const auto points = Timeline(counter);
+    const HourPoint latest = points.back();
+    due.remaining = due.dueHours - TotalOn(counter, WholeDay(today)).value_or(latest.total);
+    due.reached = latest.total >= due.dueHours;
+    due.estimate = IsStale(counter, today);
+    if (due.reached) {
+        // The day the readings crossed the due hours.
+        for (std::size_t n = 1; n < points.size(); ++n) {
+            if (points[n].total >= due.dueHours) {
+                const HourPoint &a = points[n - 1];
+                const HourPoint &b = points[n];
+                const double part = b.total > a.total ? (due.dueHours - a.total) / (b.total - a.total) : 1.0;
+                due.estimatedDay = WholeDay(a.day + std::clamp(part, 0.0, 1.0) * (b.day - a.day));
+                break;
+            }
+        }
+        if (!due.estimatedDay)
+            due.estimatedDay = WholeDay(points.front().day);
+        due.estimate = false;
+        return due;
+    }
+    if (const auto rate = AverageRate(counter); rate && *rate > 0.0) {
+        const double days = (due.dueHours - latest.total) / *rate;
+        // Beyond the calendar's last day the estimate says nothing.
+        if (latest.day + days < kMaxDate)
+            due.estimatedDay = WholeDay(latest.day + days);
+    }
+    return due;
+}
+
+} // namespace kbz
