@@ -2,6 +2,7 @@
 
 #include "platform/VesselFiles.h"
 #include "store/DatabaseFile.h"
+#include "widgets/Accessible.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QDir>
@@ -11,6 +12,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace kbz::widgets;
 
@@ -31,6 +34,13 @@ frmVss::frmVss(kbz::Session &session, const kbz::platform::Platform &platform, Q
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
     List1->setFixedSize(320, 180);
     Label1->setBuddy(List1);
+    // Under an empty list: where the program looked, and how a vessel comes
+    // to be there.
+    lblHint = MakeLabel(this, QStringLiteral("lblHint"));
+    lblHint->setWordWrap(true);
+    lblHint->setFixedWidth(320);
+    MarkValueLabel(lblHint, QStringLiteral("Where the program looks for vessels"));
+    lblHint->setVisible(false);
 
     Command1 = new QPushButton(QStringLiteral("Load KBZ"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
@@ -55,6 +65,7 @@ frmVss::frmVss(kbz::Session &session, const kbz::platform::Platform &platform, Q
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
     layout->addWidget(List1);
+    layout->addWidget(lblHint);
     layout->addLayout(buttons);
 
     scan();
@@ -64,6 +75,7 @@ frmVss::frmVss(kbz::Session &session, const kbz::platform::Platform &platform, Q
 void frmVss::scan()
 {
     Command1->setEnabled(false);
+    lblHint->setVisible(false);
     List1->clear();
     files_.clear();
     rowFile_.clear();
@@ -94,13 +106,29 @@ void frmVss::scan()
         // be an empty or unreadable row.
         if (trimmed.empty() || static_cast<unsigned char>(trimmed.front()) <= 32)
             continue;
-        List1->addItem(FromFile(trimmed));
         rowFile_.push_back(files_.size() - 1);
+    }
+
+    // Two files may carry the same project name (a copy, an old backup
+    // brought back): such rows also name their file, so that the user can
+    // tell which is which.
+    for (const std::size_t n : rowFile_) {
+        const FileEntry &entry = files_[n];
+        const auto same = std::count_if(rowFile_.begin(), rowFile_.end(),
+                                        [&](std::size_t m) { return files_[m].projectName == entry.projectName; });
+        QString row = FromFile(entry.projectName);
+        if (same > 1)
+            row += QStringLiteral("  (") + entry.fileName + QLatin1Char(')');
+        List1->addItem(row);
     }
 
     if (List1->count() == 0) {
         List1->addItem(QStringLiteral("No vessels found"));
         List1->setEnabled(false);
+        lblHint->setText(QStringLiteral("No .kbz file in %1\n\nTo make a vessel, run \"kbz-cli new\", or copy a .kbz "
+                                        "file into this folder.")
+                             .arg(QDir::toNativeSeparators(dir.absolutePath())));
+        lblHint->setVisible(true);
         return;
     }
     List1->setCurrentRow(0);

@@ -1,6 +1,7 @@
 #pragma once
 // The vessel list: every database file of the program's directory, shown by
-// the project name stored inside it. Choosing a row sets DatabaseFileName.
+// the project name stored inside it (and its file name, when another file
+// carries the same name). Choosing a row sets DatabaseFileName.
 
 #include "platform/Platform.h"
 #include "store/Session.h"
@@ -36,6 +37,7 @@ private:
     std::vector<std::size_t> rowFile_; // the file table entry of each list row
     QLabel *Label1 = nullptr;
     QListWidget *List1 = nullptr;
+    QLabel *lblHint = nullptr;
     QPushButton *Command1 = nullptr;
     QPushButton *Command2 = nullptr;
 };

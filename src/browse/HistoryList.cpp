@@ -32,15 +32,6 @@ std::string MonthsText(const HistoryEntry &e)
     return months > 0 ? std::to_string(months) : std::string();
 }
 
-std::string DoneByText(const HistoryEntry &e)
-{
-    if (e.doneBy.empty())
-        return e.systemUser;
-    if (e.systemUser.empty())
-        return e.doneBy;
-    return e.doneBy + " / " + e.systemUser;
-}
-
 } // namespace
 
 RunHistoryMatch MatchRunHistory(const std::vector<HistoryEntry> &run, const std::vector<std::string> &codes)
@@ -198,10 +189,12 @@ std::string HistoryListText(const HistoryListRow &row, std::size_t column)
     case 7:
         return e.remark;
     case 8:
-        return DoneByText(e);
+        return e.doneBy;
     case 9:
-        return FormatDdMmmYyyy(e.enteredAt) + ' ' + FormatHhMmSs(e.enteredAt).substr(0, 5);
+        return e.systemUser;
     case 10:
+        return FormatDdMmmYyyy(e.enteredAt) + ' ' + FormatHhMmSs(e.enteredAt).substr(0, 5);
+    case 11:
         return row.unsaved ? kNotYetSaved : "";
     default:
         return {};

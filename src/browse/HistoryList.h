@@ -42,10 +42,12 @@ Date HistoryDay(const HistoryEntry &entry);
 // from A01001").
 std::string HistoryActionText(const HistoryEntry &entry);
 
-inline constexpr std::size_t kHistoryListColumnCount = 11;
+// "Done by" is the name the crew typed, "System user" who was signed in to
+// the computer; each has its own column, so either can be read down the list.
+inline constexpr std::size_t kHistoryListColumnCount = 12;
 inline constexpr std::array<const char *, kHistoryListColumnCount> kHistoryListColumns = {
     "Date",   "Action", "M-Code",  "Description", "Previous due", "New due",
-    "Months", "Remark", "Done by", "Entered",     "Note",
+    "Months", "Remark", "Done by", "System user", "Entered",      "Note",
 };
 // The note of an entry that joins the journal with the save at exit.
 inline constexpr const char *kNotYetSaved = "not yet saved";

@@ -17,8 +17,9 @@ constexpr double kRowPoints = 8.0;
 constexpr const char *kStarNote = "* not yet saved: joins the history with the save at exit";
 
 // Where each column starts, as a share of the band from the left margin to
-// the right edge. The first line of an entry holds the short fields, the
-// second the description and the remark, which may be long.
+// the right edge. The first line of an entry holds the short fields, the two
+// names side by side as the screen shows them; the second the description
+// and the remark, which may be long, and the time the entry was made.
 struct Column {
     std::size_t field; // the column of the list (kHistoryListColumns)
     double start;
@@ -32,11 +33,12 @@ constexpr std::array<Column, 8> kFirstLine = {{
     {5, 0.50, 0.61}, // New due
     {6, 0.61, 0.68}, // Months
     {8, 0.68, 0.84}, // Done by
-    {9, 0.84, 1.00}, // Entered
+    {9, 0.84, 1.00}, // System user
 }};
-constexpr std::array<Column, 2> kSecondLine = {{
-    {3, 0.11, 0.50}, // Description
-    {7, 0.50, 1.00}, // Remark
+constexpr std::array<Column, 3> kSecondLine = {{
+    {3, 0.11, 0.45},  // Description
+    {7, 0.45, 0.84},  // Remark
+    {10, 0.84, 1.00}, // Entered
 }};
 
 class Layout : PrintoutLayout {

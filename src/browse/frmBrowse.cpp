@@ -11,6 +11,7 @@
 #include "store/Companions.h"
 #include "widgets/Accessible.h"
 #include "widgets/ScreenHelpers.h"
+#include "widgets/WindowPlace.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -195,13 +196,32 @@ frmBrowse::frmBrowse(kbz::Session &session, const kbz::platform::Platform &platf
     layout->addLayout(middle, 1);
     layout->addLayout(buttons);
 
-    // The buttons start hidden; fix the size as it will be with them shown.
+    // The buttons start hidden; the usual size is the size with them shown.
     for (QPushButton *b : {Command1, Command2, Command3, Command4, Command5, Command6, Command7, cmdHistory})
         b->setVisible(true);
-    setFixedSize(sizeHint().expandedTo(QSize(920, 0)));
+    const QSize usual = sizeHint().expandedTo(QSize(920, 0));
     for (QPushButton *b : {Command1, Command2, Command3, Command4, Command5, Command6, Command7, cmdHistory})
         b->setVisible(false);
-    CentreOnScreen(this);
+    resize(usual);
+    // A larger window gives the tree the room; the details keep theirs.
+    MakeResizable(this, platform_, session_.SystemUser);
+    TreeView1->installEventFilter(this);
+}
+
+bool frmBrowse::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == TreeView1 && event->type() == QEvent::Resize)
+        fitTreeColumn();
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmBrowse::fitTreeColumn()
+{
+    // The column is at least as wide as the view (less a vertical scroll
+    // bar), so a selected node is highlighted across the whole row; a longer
+    // text still widens it and brings the horizontal scroll bar.
+    TreeView1->header()->setMinimumSectionSize(TreeView1->width() - 2 * TreeView1->frameWidth() -
+                                               TreeView1->verticalScrollBar()->sizeHint().width());
 }
 
 QTreeWidgetItem *frmBrowse::node(int index) const
@@ -214,11 +234,7 @@ QTreeWidgetItem *frmBrowse::node(int index) const
 void frmBrowse::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    // The column is at least as wide as the view (less a vertical scroll
-    // bar), so a selected node is highlighted across the whole row; a longer
-    // text still widens it and brings the horizontal scroll bar.
-    TreeView1->header()->setMinimumSectionSize(TreeView1->width() - 2 * TreeView1->frameWidth() -
-                                               TreeView1->verticalScrollBar()->sizeHint().width());
+    fitTreeColumn();
     if (buildPending_) {
         // Build once the screen has painted, so the user sees it while waiting.
         QTimer::singleShot(0, this, [this] {

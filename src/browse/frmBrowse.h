@@ -44,8 +44,10 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void fitTreeColumn();
     void ShowSelectedNode();
     void ShowItemDetails();
     void ClearDetails();

@@ -3,6 +3,7 @@
 #include "browse/HistoryPrintout.h"
 #include "widgets/Accessible.h"
 #include "widgets/ScreenHelpers.h"
+#include "widgets/WindowPlace.h"
 
 #include <QAbstractTableModel>
 #include <QFont>
@@ -73,9 +74,10 @@ private:
     const std::vector<kbz::HistoryListRow> &rows_;
 };
 
-// What each column must show whole: a date, an action, an M-Code, a date and
-// time, the note; the description, the remark and the names get a share of
-// characters and show the rest as a tooltip.
+// The width each column has at the usual size of the screen: a date, an
+// action, an M-Code, a date and time and the note whole, the description,
+// the remark and the names a share of characters. The window opens with room
+// for all of them; each column is then as wide as its texts.
 struct ColumnWidth {
     const char *sample; // measured, when set
     int characters;     // average characters, otherwise
@@ -89,7 +91,8 @@ constexpr std::array<ColumnWidth, kbz::kHistoryListColumnCount> kColumnWidths = 
     {"28 Sep 2026", 0},
     {"Months", 0},
     {nullptr, 26},
-    {nullptr, 18},
+    {nullptr, 14},
+    {nullptr, 10},
     {"28 Sep 2026 14:32", 0},
     {"not yet saved", 0},
 }};
@@ -139,7 +142,6 @@ frmHistory::frmHistory(kbz::Session &session, const kbz::platform::Platform &pla
         const int text =
             w.sample ? metrics.horizontalAdvance(QLatin1String(w.sample)) : w.characters * metrics.averageCharWidth();
         const int width = std::max(text, header.horizontalAdvance(QLatin1String(kbz::kHistoryListColumns[c]))) + 16;
-        grdHistory->setColumnWidth(static_cast<int>(c), width);
         allColumns += width;
     }
     // Every column in view where the screen allows; a narrow screen scrolls.
@@ -147,6 +149,9 @@ frmHistory::frmHistory(kbz::Session &session, const kbz::platform::Platform &pla
     const int room = screen ? screen->availableGeometry().width() - 40 : allColumns;
     grdHistory->setMinimumSize(std::clamp(allColumns, 640, std::max(room, 640)),
                                grdHistory->fontMetrics().height() * 20);
+    // Every column as wide as its texts and its heading: nothing is cut, and
+    // what the window has no room for scrolls into view.
+    grdHistory->resizeColumnsToContents();
     lblEntries->setBuddy(grdHistory);
     // The first row is current but not highlighted, so the marking of an
     // entry not yet saved stays visible.
@@ -156,6 +161,7 @@ frmHistory::frmHistory(kbz::Session &session, const kbz::platform::Platform &pla
     const auto unsaved = std::count_if(rows_.begin(), rows_.end(), [](const auto &r) { return r.unsaved; });
     lblCount = MakeLabel(this, QStringLiteral("lblCount"),
                          QStringLiteral("Number of entries : %1").arg(static_cast<qsizetype>(rows_.size())));
+    lblPrintedTo = MakePrintedToLabel(this);
     lblNote = MakeLabel(this, QStringLiteral("lblNote"),
                         unsaved ? QStringLiteral("Entries marked \"not yet saved\" join the history with the save "
                                                  "at exit.")
@@ -175,6 +181,7 @@ frmHistory::frmHistory(kbz::Session &session, const kbz::platform::Platform &pla
     auto *status = new QVBoxLayout;
     status->addWidget(lblCount);
     status->addWidget(lblNote);
+    status->addWidget(lblPrintedTo);
     auto *bottom = new QHBoxLayout;
     bottom->addLayout(status, 1);
     bottom->addWidget(cmdPrint, 0, Qt::AlignBottom);
@@ -188,7 +195,11 @@ frmHistory::frmHistory(kbz::Session &session, const kbz::platform::Platform &pla
     layout->addWidget(grdHistory, 1);
     layout->addLayout(bottom);
 
-    CentreOnScreen(this);
+    adjustSize();
+    // The list takes what the window grows by; the usual size stays the
+    // smallest.
+    grdHistory->setMinimumSize(0, grdHistory->fontMetrics().height() * 20);
+    MakeResizable(this, platform_, session_.SystemUser);
     grdHistory->setFocus();
 }
 
@@ -197,12 +208,15 @@ void frmHistory::cmdPrintClick()
     WaitCursor hourglass;
     cmdPrint->setEnabled(false);
     std::unique_ptr<kbz::Printer> printer = platform_.printers->open(QStringLiteral("History"));
+    ShowPrintedTo(lblPrintedTo, nullptr);
     std::optional<std::string> error;
     if (!printer) {
         error = "No printer is available.";
     } else {
         error = kbz::PrintHistory(*printer, rows_, session_.db.ProjectName.raw(), subject_, platform_.clock->now(),
                                   [this](int, int) { platform_.events->pumpIfDue(); });
+        if (!error)
+            ShowPrintedTo(lblPrintedTo, printer.get());
         printer.reset();
     }
     hourglass.restore();

@@ -43,6 +43,7 @@ private:
     QTableView *grdHistory = nullptr;
     QLabel *lblCount = nullptr;
     QLabel *lblNote = nullptr;
+    QLabel *lblPrintedTo = nullptr;
     QPushButton *cmdPrint = nullptr;
     QPushButton *cmdClose = nullptr;
 };

@@ -34,6 +34,9 @@ public:
 
     // The printer's name, as a progress caption shows it ("Printing on ...").
     virtual std::string deviceName() const = 0;
+    // Where the document goes, as the user would look for it afterwards: the
+    // printer's queue, or the full path of the file written.
+    virtual std::string destination() const { return deviceName(); }
 
     // Starts a document on the first page, at (0, 0), 10 pt regular, line
     // width 1. False when no document can be started (no printer, no file);

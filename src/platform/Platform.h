@@ -7,6 +7,7 @@
 #include "model/Dates.h"
 #include "model/Message.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -112,6 +113,16 @@ public:
     virtual QString userName() const = 0;
 };
 
+// What the program keeps for the user from one run to the next: where the
+// windows that can grow were left and how large. A value is bytes under a
+// key of slash-separated parts; a key never written reads as empty.
+class Settings {
+public:
+    virtual ~Settings() = default;
+    virtual QByteArray value(const QString &key) const = 0;
+    virtual void setValue(const QString &key, const QByteArray &value) = 0;
+};
+
 // The set a screen receives. Every pointer is set.
 struct Platform {
     MessageBoxes *messages = nullptr;
@@ -123,6 +134,7 @@ struct Platform {
     Printers *printers = nullptr;
     FileChooser *files = nullptr;
     Account *account = nullptr;
+    Settings *settings = nullptr;
 };
 
 } // namespace kbz::platform

@@ -89,6 +89,26 @@ QString QtAccount::userName() const
     return qEnvironmentVariable("USER");
 }
 
+// --- settings ----------------------------------------------------------------
+
+QtSettings::QtSettings(QString path)
+    : settings_(path.isEmpty() ? std::make_unique<QSettings>(QStringLiteral("kbz"), QStringLiteral("kbz"))
+                               : std::make_unique<QSettings>(path, QSettings::IniFormat))
+{
+}
+
+QtSettings::~QtSettings() = default;
+
+QByteArray QtSettings::value(const QString &key) const
+{
+    return settings_->value(key).toByteArray();
+}
+
+void QtSettings::setValue(const QString &key, const QByteArray &value)
+{
+    settings_->setValue(key, value);
+}
+
 // --- file chooser ------------------------------------------------------------
 
 QString QtFileChooser::saveFileName(QWidget *parent, const QString &title, const QString &startPath,
@@ -206,6 +226,7 @@ Platform QtPlatform::platform()
     p.printers = &printers;
     p.files = &files;
     p.account = &account;
+    p.settings = &settings;
     return p;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/VesselFiles.h"
 
 #include <QLockFile>
+#include <QSettings>
 #include <QString>
 
 #include <chrono>
@@ -33,6 +34,19 @@ public:
 class QtAccount final : public Account {
 public:
     QString userName() const override;
+};
+
+// The user's own settings file (QSettings in the native format, under the
+// program's name), or the file at path.
+class QtSettings final : public Settings {
+public:
+    explicit QtSettings(QString path = {});
+    ~QtSettings() override;
+    QByteArray value(const QString &key) const override;
+    void setValue(const QString &key, const QByteArray &value) override;
+
+private:
+    std::unique_ptr<QSettings> settings_;
 };
 
 class QtClock final : public Clock {
@@ -110,6 +124,7 @@ public:
     QtPrinters printers{&clock};
     QtFileChooser files;
     QtAccount account;
+    QtSettings settings;
 };
 
 } // namespace kbz::platform

@@ -191,6 +191,7 @@ public:
     }
 
     std::string deviceName() const override { return QFileInfo(path_).fileName().toStdString(); }
+    std::string destination() const override { return QDir::toNativeSeparators(path_).toStdString(); }
 
 protected:
     QPagedPaintDevice *openDevice(std::string &error) override

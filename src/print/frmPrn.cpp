@@ -33,6 +33,7 @@ frmPrn::frmPrn(kbz::Session &session, const kbz::platform::Platform &platform, Q
     Label1 = MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("Printing list on"));
     Label3 = MakeLabel(this, QStringLiteral("Label3"), QStringLiteral("Please wait . . ."));
     Label2 = MakeLabel(this, QStringLiteral("Label2"), QStringLiteral("Progress"));
+    lblPrintedTo = MakePrintedToLabel(this);
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setAccessibleName(QStringLiteral("Progress"));
@@ -60,6 +61,7 @@ frmPrn::frmPrn(kbz::Session &session, const kbz::platform::Platform &platform, Q
     layout->setContentsMargins(16, 12, 16, 12);
     layout->addWidget(Label1);
     layout->addWidget(Label3);
+    layout->addWidget(lblPrintedTo);
     layout->addSpacing(6);
     layout->addWidget(Label2);
     layout->addWidget(ProgressBar1);
@@ -116,6 +118,8 @@ void frmPrn::PrintListing()
         platform_.events->pumpIfDue();
     };
     const auto error = kbz::PrintListing(*printer, session_.db, choice, platform_.clock->now(), screenWidth, progress);
+    if (!error)
+        ShowPrintedTo(lblPrintedTo, printer.get());
     printer.reset();
     hourglass.restore();
     printing_ = false;
@@ -131,6 +135,8 @@ void frmPrn::PrintListing()
     Label2->hide();
     Label1->hide();
     Label3->setText(QStringLiteral("Finished printing"));
+    // Wide enough for the whole of where it went, a long file path included.
+    setFixedSize(size().expandedTo(QSize(layout()->sizeHint().width(), 0)));
     Command1->show();
     Command1->setFocus();
 }

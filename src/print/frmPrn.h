@@ -1,7 +1,8 @@
 #pragma once
 // The progress window of a listing: waits 500 ms so that it is painted, then
 // prints the listing on the printer, moving its progress bar, and reports
-// when it has finished. A printer failure is reported and closes it.
+// when it has finished and where the listing went. A printer failure is
+// reported and closes it.
 
 #include "platform/Platform.h"
 #include "print/Listing.h"
@@ -45,6 +46,7 @@ private:
     QLabel *Label1 = nullptr;
     QLabel *Label3 = nullptr;
     QLabel *Label2 = nullptr;
+    QLabel *lblPrintedTo = nullptr;
     QProgressBar *ProgressBar1 = nullptr;
     QPushButton *Command1 = nullptr;
     QTimer *Timer1 = nullptr;

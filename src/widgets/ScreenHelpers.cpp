@@ -1,9 +1,12 @@
 #include "widgets/ScreenHelpers.h"
 
 #include "model/Cp1252.h"
+#include "model/Printer.h"
 #include "platform/Platform.h"
 #include "store/DatabaseFile.h"
+#include "widgets/Accessible.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
@@ -62,6 +65,25 @@ platform::MsgAnswer ShowMessage(const platform::Platform &platform, QWidget *par
 {
     const auto buttons = message.icon == MessageIcon::Question ? platform::MsgButtons::YesNo : platform::MsgButtons::Ok;
     return platform.messages->show(parent, message.icon, FromFile(message.title), FromFile(message.text), buttons);
+}
+
+QString PrintedToText(const kbz::Printer &printer)
+{
+    return QStringLiteral("Printed to ") + QString::fromStdString(printer.destination());
+}
+
+QLabel *MakePrintedToLabel(QWidget *parent)
+{
+    QLabel *label = MakeLabel(parent, QStringLiteral("lblPrintedTo"));
+    MarkValueLabel(label, QStringLiteral("Where the last printout went"));
+    return label;
+}
+
+void ShowPrintedTo(QLabel *label, const kbz::Printer *printer)
+{
+    label->setText(printer ? PrintedToText(*printer) : QString());
+    QAccessibleEvent changed(label, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 void ShowAccessDenied(const platform::Platform &platform, QWidget *parent)

@@ -19,7 +19,8 @@ class QWidget;
 
 namespace kbz {
 struct FileError;
-}
+class Printer;
+} // namespace kbz
 
 namespace kbz::widgets {
 
@@ -73,6 +74,15 @@ void ShowAccessDenied(const kbz::platform::Platform &platform, QWidget *parent);
 // The system's description of a file failure, for the message boxes that put
 // it after the program's own text.
 QString FileErrorText(const kbz::FileError &error);
+
+// Where a printout went, for the line a screen shows once it has printed:
+// "Printed to " and the printer's queue, or the PDF file's path.
+QString PrintedToText(const kbz::Printer &printer);
+// The label of that line: empty until a printout has gone. Its text is its
+// accessible name, so a screen reader hears the line as it changes.
+QLabel *MakePrintedToLabel(QWidget *parent);
+// Shows where the printout went (printer set) or clears the line (nullptr).
+void ShowPrintedTo(QLabel *label, const kbz::Printer *printer);
 
 // The hourglass for as long as the object lives, or until restore(). Message
 // boxes shown meanwhile get the normal pointer (the Qt message boxes step in

@@ -76,12 +76,14 @@ protected:
         change.newDue.reset();
         change.oldCode = "A0101001";
         change.regeneration = 1;
+        HistoryEntry named = Entry("A0101002", HistoryAction::MaintenanceDone, "Fuel pump", DateSerial(2024, 6, 10));
+        named.doneBy = "J. Smith";
         std::vector<HistoryEntry> entries{
             Entry("A0101001", HistoryAction::MaintenanceDone, "Fuel pump caf\xC3\xA9 \xE2\x82\xAC",
                   DateSerial(2024, 1, 10)),
             Entry("A0102001", HistoryAction::SurveyDone, "Bilge pump, \"aft\"", DateSerial(2024, 2, 10)),
             change,
-            Entry("A0101002", HistoryAction::MaintenanceDone, "Fuel pump", DateSerial(2024, 6, 10)),
+            named,
         };
         ASSERT_FALSE(j->Append(entries));
     }
@@ -112,6 +114,44 @@ TEST_F(CliHistory, CsvHasTheNamedColumnsAndTheLettersOfTheFile)
     EXPECT_EQ((*csv)[1][10], "2024-05-02T09:30:15");
     EXPECT_EQ((*csv)[2][2], "Bilge pump, \"aft\"");
     EXPECT_EQ((*csv)[3][13], "A0101001");
+}
+
+// The name the crew typed and the computer's user are two fields in every
+// format, as the history screen shows them in two columns.
+TEST_F(CliHistory, KeepsTheNameTypedAndTheSystemUserApart)
+{
+    Journal("MV Cl\xC3\xA9mence");
+    const std::size_t user = 11;
+    const std::size_t doneBy = 12;
+    ASSERT_EQ(std::string(kHistoryColumns[user]), "System user");
+    ASSERT_EQ(std::string(kHistoryColumns[doneBy]), "Done by");
+
+    const auto csv = test::ParseCsv(history({QStringLiteral("--csv")}).out);
+    ASSERT_TRUE(csv);
+    ASSERT_EQ(csv->size(), 5u);
+    EXPECT_EQ((*csv)[4][user], "chief");
+    EXPECT_EQ((*csv)[4][doneBy], "J. Smith");
+    EXPECT_EQ((*csv)[1][user], "chief");
+    EXPECT_EQ((*csv)[1][doneBy], "");
+
+    const Outcome text = history();
+    ASSERT_EQ(text.exit, 0) << text.err;
+    const QStringList lines = QString::fromStdString(text.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 5);
+    const QStringList header = lines[0].split(QLatin1Char('\t'));
+    const QStringList last = lines[4].split(QLatin1Char('\t'));
+    ASSERT_EQ(last.size(), static_cast<int>(kHistoryColumnCount));
+    EXPECT_EQ(header[user], QStringLiteral("System user"));
+    EXPECT_EQ(header[doneBy], QStringLiteral("Done by"));
+    EXPECT_EQ(last[user], QStringLiteral("chief"));
+    EXPECT_EQ(last[doneBy], QStringLiteral("J. Smith"));
+
+    const auto entries = QJsonDocument::fromJson(QByteArray::fromStdString(
+        history({QStringLiteral("--json")}).out))[QStringLiteral("entries")]
+                             .toArray();
+    ASSERT_EQ(entries.size(), 4);
+    EXPECT_EQ(entries[3].toObject()[QStringLiteral("system_user")].toString(), QStringLiteral("chief"));
+    EXPECT_EQ(entries[3].toObject()[QStringLiteral("done_by")].toString(), QStringLiteral("J. Smith"));
 }
 
 TEST_F(CliHistory, SelectsByItemFollowingItsCodeChangeAndByDays)

@@ -119,18 +119,29 @@ TEST(HistoryList, RowsAreNewestFirstWithTheRunsEntriesMarked)
     EXPECT_EQ(actions, (std::vector<std::string>{"Survey done", "Renamed", "Postponed", "Maintenance done",
                                                  "Code changed from A0"}));
     EXPECT_TRUE(rows[0].unsaved);
-    EXPECT_EQ(HistoryListText(rows[0], 10), kNotYetSaved);
+    EXPECT_EQ(HistoryListText(rows[0], 11), kNotYetSaved);
     EXPECT_TRUE(std::none_of(rows.begin() + 1, rows.end(), [](const auto &r) { return r.unsaved; }));
     EXPECT_EQ(HistoryListText(rows[1], 0), "02 Apr 2024");
     EXPECT_EQ(HistoryListText(rows[2], 6), "3"); // a postponement shows its months, not the interval
+    // No name typed: the computer's user stands alone in its own column.
+    EXPECT_EQ(HistoryListText(rows[2], 8), "");
+    EXPECT_EQ(HistoryListText(rows[2], 9), "chief");
 
     std::vector<std::string> d;
     for (std::size_t c = 0; c < kHistoryListColumnCount; ++c)
         d.push_back(HistoryListText(rows[3], c));
-    const std::vector<std::string> expected = {
-        "10 Mar 2024",      "Maintenance done",  "A1", "Item A1",
-        "01 Mar 2024",      "01 Sep 2024",       "6",  "Joint caf\xC3\xA9, 12 \xE2\x82\xAC",
-        "J. Smith / chief", "11 Mar 2024 08:05", ""};
+    const std::vector<std::string> expected = {"10 Mar 2024",
+                                               "Maintenance done",
+                                               "A1",
+                                               "Item A1",
+                                               "01 Mar 2024",
+                                               "01 Sep 2024",
+                                               "6",
+                                               "Joint caf\xC3\xA9, 12 \xE2\x82\xAC",
+                                               "J. Smith",
+                                               "chief",
+                                               "11 Mar 2024 08:05",
+                                               ""};
     EXPECT_EQ(d, expected);
 }
 
@@ -221,6 +232,34 @@ TEST(HistoryPrintout, HeadingAndTextsInTheFilesLetters)
                              "Filtre chang\xE9, 40 \x80", "30 Apr 2024*", "Maintenance done", "Page 1"})
         EXPECT_TRUE(Printed(printer, text)) << text;
     EXPECT_EQ(printer.pageCount(), 1);
+}
+
+// The name typed and the computer's user stand side by side, each under its
+// own heading, as the screen lists them.
+TEST(HistoryPrintout, DoneByAndSystemUserInTheirOwnColumns)
+{
+    RecordingPrinter printer;
+    HistoryEntry e = Entry("A01001", HistoryAction::MaintenanceDone, "", DateSerial(2024, 4, 30));
+    e.doneBy = "J. Smith";
+    e.systemUser = "chief";
+    ASSERT_FALSE(PrintHistory(printer, HistoryListRows({e}, {}), "MV HISTORY", "Whole vessel", kNow));
+    auto find = [&](const std::string &text) {
+        for (const auto &t : printer.texts())
+            if (t.text == text)
+                return t;
+        ADD_FAILURE() << "not printed: " << text;
+        return PrintEvent{};
+    };
+    const PrintEvent doneBy = find("Done by");
+    const PrintEvent user = find("System user");
+    const PrintEvent name = find("J. Smith");
+    const PrintEvent account = find("chief");
+    EXPECT_EQ(doneBy.y, user.y);
+    EXPECT_LT(doneBy.x, user.x);
+    EXPECT_EQ(name.x, doneBy.x);
+    EXPECT_EQ(account.x, user.x);
+    EXPECT_EQ(name.y, account.y);
+    EXPECT_FALSE(test::Printed(printer, "J. Smith / chief"));
 }
 
 TEST(HistoryPrintout, APrinterFailureStopsThePrintout)

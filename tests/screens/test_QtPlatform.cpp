@@ -1,6 +1,6 @@
 // The Qt side of the platform that the tests' doubles stand in for: which
-// files count as databases, the single-copy lock, the file chooser and the
-// question whose default answer is No.
+// files count as databases, the settings file, the single-copy lock, the
+// file chooser and the question whose default answer is No.
 
 #include "StartUpSupport.h"
 #include "platform/QtPlatform.h"
@@ -45,6 +45,24 @@ TEST(KbzListing, OnlyDatabaseFilesInNameOrder)
     for (const char *name : {"b.kbz", "A.KBZ", "c.kbz.bak"})
         WriteBytes(tp.dirPath(), QString::fromLatin1(name), "x");
     EXPECT_EQ(tp.platform().directory->kbzFiles(), (QStringList{QStringLiteral("A.KBZ"), QStringLiteral("b.kbz")}));
+}
+
+// The settings outlive the object that wrote them: the next run reads them
+// back from the file. A key never written reads as empty.
+TEST(QtSettingsTest, AValueWrittenIsReadByTheNextRun)
+{
+    QtScratchDir dir;
+    const QString file = dir.filePath(QStringLiteral("kbz.conf"));
+    const QByteArray place("40 60 1100 700");
+    {
+        platform::QtSettings settings(file);
+        EXPECT_TRUE(settings.value(QStringLiteral("windows/chief/frmBrowse")).isEmpty());
+        settings.setValue(QStringLiteral("windows/chief/frmBrowse"), place);
+    }
+    EXPECT_TRUE(QFileInfo::exists(file));
+    platform::QtSettings nextRun(file);
+    EXPECT_EQ(nextRun.value(QStringLiteral("windows/chief/frmBrowse")), place);
+    EXPECT_TRUE(nextRun.value(QStringLiteral("windows/second/frmBrowse")).isEmpty());
 }
 
 TEST(SingleInstanceLock, SecondCopyIsRefusedUntilTheFirstEnds)

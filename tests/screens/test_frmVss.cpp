@@ -5,6 +5,8 @@
 #include "app/frmVss.h"
 #include "support/TestPlatform.h"
 
+#include <QDir>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -14,6 +16,11 @@ using namespace kbz::test;
 using kbz::platform::MsgIcon;
 
 namespace {
+
+std::string Str(const QString &s)
+{
+    return s.toStdString();
+}
 
 class VesselList : public ::testing::Test {
 protected:
@@ -46,6 +53,49 @@ TEST_F(VesselList, NoDatabaseFileShowsNoVesselsFound)
     // Enter on the default button does nothing while it is disabled.
     QTest::mouseClick(load, Qt::LeftButton);
     EXPECT_TRUE(session.DatabaseFileName.empty());
+}
+
+// An empty folder: besides "No vessels found", the screen names the folder
+// it looked in and the two ways a vessel gets there.
+TEST_F(VesselList, AnEmptyFolderIsNamedWithTheWaysToMakeAVessel)
+{
+    frmVss vss(session, p);
+    vss.show();
+    EXPECT_EQ(rows(vss), QStringList{QStringLiteral("No vessels found")});
+    auto *hint = vss.findChild<QLabel *>(QStringLiteral("lblHint"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_TRUE(hint->text().contains(QDir::toNativeSeparators(QDir(tp.dirPath()).absolutePath())))
+        << Str(hint->text());
+    EXPECT_TRUE(hint->text().contains(QStringLiteral("kbz-cli new"))) << Str(hint->text());
+    EXPECT_TRUE(hint->text().contains(QStringLiteral("copy a .kbz file"))) << Str(hint->text());
+    EXPECT_EQ(hint->textFormat(), Qt::PlainText);
+
+    // With a vessel there the line is not shown.
+    WriteKbz(tp.dirPath(), QStringLiteral("a.kbz"), SmallDb("ALPHA"));
+    frmVss found(session, p);
+    found.show();
+    EXPECT_FALSE(found.findChild<QLabel *>(QStringLiteral("lblHint"))->isVisible());
+}
+
+// Two files of one project name: each of their rows names its file, and
+// each row loads its own file; a name of its own stays as it is.
+TEST_F(VesselList, FilesOfOneProjectNameAreToldApartByTheirFileNames)
+{
+    WriteKbz(tp.dirPath(), QStringLiteral("a.kbz"), SmallDb("MV ALPHA"));
+    WriteKbz(tp.dirPath(), QStringLiteral("b.kbz"), SmallDb("BRAVO"));
+    WriteKbz(tp.dirPath(), QStringLiteral("c copy.kbz"), SmallDb("MV ALPHA  "));
+    frmVss vss(session, p);
+    const QStringList listed = rows(vss);
+    ASSERT_EQ(listed.size(), 3);
+    EXPECT_EQ(listed[0], QStringLiteral("MV ALPHA  (a.kbz)"));
+    EXPECT_EQ(listed[1], QStringLiteral("BRAVO"));
+    EXPECT_EQ(listed[2], QStringLiteral("MV ALPHA  (c copy.kbz)"));
+
+    auto *list = vss.findChild<QListWidget *>(QStringLiteral("List1"));
+    list->setCurrentRow(2);
+    QTest::mouseClick(vss.findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
+    EXPECT_EQ(session.DatabaseFileName, "c copy.kbz");
 }
 
 TEST_F(VesselList, UnusableNamesGetNoRowAndRowsKeepTheirFiles)

@@ -173,6 +173,12 @@ protected:
         return out;
     }
 
+    static QString Heading(const QDialog &screen, int column)
+    {
+        auto *grid = screen.findChild<QTableView *>(QStringLiteral("grdHistory"));
+        return grid ? grid->model()->headerData(column, Qt::Horizontal).toString() : QString();
+    }
+
     kbz::platform::TestPlatform tp;
     kbz::platform::Platform p = tp.platform();
     kbz::Session session;
@@ -268,9 +274,13 @@ TEST_F(HistoryScreen, ListsAnItemAGroupAndTheVesselNewestFirst)
     withHistory(browse, [&](QDialog &screen) {
         EXPECT_EQ(Column(screen, 3), QStringList(2, QString::fromUtf8("Pompe \xC3\xA9 eau \xE2\x82\xAC")));
         EXPECT_EQ(Column(screen, 7), QStringList(2, QString::fromUtf8("Joint chang\xC3\xA9, 12 \xE2\x82\xAC")));
-        EXPECT_EQ(Column(screen, 10), (QStringList{QStringLiteral("not yet saved"), QString()}));
+        EXPECT_EQ(Column(screen, 11), (QStringList{QStringLiteral("not yet saved"), QString()}));
         EXPECT_EQ(Column(screen, 0), (QStringList{QStringLiteral("02 May 2024"), QStringLiteral("10 Mar 2024")}));
-        EXPECT_EQ(Column(screen, 8), QStringList(2, QStringLiteral("J. Smith / chief")));
+        // The name typed and the computer's user, each in its own column.
+        EXPECT_EQ(Heading(screen, 8), QStringLiteral("Done by"));
+        EXPECT_EQ(Column(screen, 8), QStringList(2, QStringLiteral("J. Smith")));
+        EXPECT_EQ(Heading(screen, 9), QStringLiteral("System user"));
+        EXPECT_EQ(Column(screen, 9), QStringList(2, QStringLiteral("chief")));
         EXPECT_TRUE(Label(screen, "lblNote").contains(QStringLiteral("not yet saved")));
         screen.findChild<QPushButton *>(QStringLiteral("cmdClose"))->click();
     });
@@ -331,11 +341,17 @@ TEST_F(HistoryScreen, PrintsTheList)
     frmBrowse browse(session, p);
     open(browse);
     select(QStringLiteral("A01001"));
+    QString printedTo, afterFailure;
     withHistory(browse, [&](QDialog &screen) {
         screen.findChild<QPushButton *>(QStringLiteral("cmdPrint"))->click();
+        printedTo = Label(screen, "lblPrintedTo");
         tp.setNoPrinter("No printer is installed.");
         screen.findChild<QPushButton *>(QStringLiteral("cmdPrint"))->click();
+        afterFailure = Label(screen, "lblPrintedTo");
     });
+    // The list says where it went, and says nothing of a printout that failed.
+    EXPECT_EQ(printedTo, QStringLiteral("Printed to Recording printer"));
+    EXPECT_EQ(afterFailure, QString());
     ASSERT_EQ(tp.printersOpened().size(), 2u);
     EXPECT_EQ(tp.printedDocuments()[0], QStringLiteral("History"));
     const kbz::RecordingPrinter &printer = *tp.printersOpened()[0];

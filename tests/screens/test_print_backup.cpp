@@ -197,6 +197,7 @@ TEST_F(PrintScreen, NothingToPrintInDarkRed)
 
 TEST_F(PrintScreen, PrintsTheChosenMainGroupAndFinishes)
 {
+    tp.setPrinterDestination("Office printer on deck-2");
     frmPrint screen(session, p);
     screen.show();
     Click(&screen, "Option2");
@@ -204,8 +205,8 @@ TEST_F(PrintScreen, PrintsTheChosenMainGroupAndFinishes)
     Child<QCheckBox>(&screen, "Check2")->setChecked(false);
 
     Watchdog dog;
-    QString printingOn, state;
-    bool barHidden = false;
+    QString printingOn, state, printedTo;
+    bool barHidden = false, printedToShown = false;
     int barValue = -1, barMaximum = -1;
     WhenReady(
         QStringLiteral("frmPrn"), [](QWidget *w) { return Child<QPushButton>(w, "Command1")->isVisible(); },
@@ -213,6 +214,8 @@ TEST_F(PrintScreen, PrintsTheChosenMainGroupAndFinishes)
             EXPECT_EQ(w->windowTitle(), QStringLiteral("Print Progress"));
             printingOn = Child<QLabel>(w, "Label1")->text();
             state = Child<QLabel>(w, "Label3")->text();
+            printedTo = Child<QLabel>(w, "lblPrintedTo")->text();
+            printedToShown = Child<QLabel>(w, "lblPrintedTo")->isVisible();
             auto *bar = Child<QProgressBar>(w, "ProgressBar1");
             barHidden =
                 bar->isHidden() && Child<QLabel>(w, "Label1")->isHidden() && Child<QLabel>(w, "Label2")->isHidden();
@@ -224,6 +227,8 @@ TEST_F(PrintScreen, PrintsTheChosenMainGroupAndFinishes)
 
     EXPECT_EQ(printingOn, QStringLiteral("Printing on Recording printer"));
     EXPECT_EQ(state, QStringLiteral("Finished printing"));
+    EXPECT_EQ(printedTo, QStringLiteral("Printed to Office printer on deck-2"));
+    EXPECT_TRUE(printedToShown);
     EXPECT_TRUE(barHidden);
     EXPECT_EQ(barMaximum, 2);
     EXPECT_EQ(barValue, 2);

@@ -46,6 +46,9 @@ public:
     void failNewPage(int nth, std::string error);
 
     std::string deviceName() const override { return name_; }
+    // The queue it stands for, as the screens report it; by default its name.
+    std::string destination() const override { return destination_.empty() ? name_ : destination_; }
+    void setDestination(std::string destination) { destination_ = std::move(destination); }
     double pageWidth() const override { return width_; }
     double pageHeight() const override { return height_; }
 
@@ -73,6 +76,7 @@ private:
     double width_;
     double height_;
     std::string name_;
+    std::string destination_;
     double points_ = 10.0;
     bool bold_ = false;
     std::vector<PrintEvent> events_;

@@ -54,6 +54,7 @@ class SharedRecording final : public kbz::Printer {
 public:
     explicit SharedRecording(std::shared_ptr<kbz::RecordingPrinter> p) : p_(std::move(p)) {}
     std::string deviceName() const override { return p_->deviceName(); }
+    std::string destination() const override { return p_->destination(); }
     bool begin() override { return p_->begin(); }
     void endDoc() override { p_->endDoc(); }
     void newPage() override { p_->newPage(); }
@@ -86,6 +87,8 @@ std::unique_ptr<kbz::Printer> TestPrinters::open(const QString &documentName)
     auto printer = std::make_shared<kbz::RecordingPrinter>();
     if (beginError)
         printer->failBegin(*beginError);
+    if (!destination.empty())
+        printer->setDestination(destination);
     made.push_back(printer);
     documentNames.push_back(documentName);
     return std::make_unique<SharedRecording>(std::move(printer));
@@ -110,6 +113,7 @@ Platform TestPlatform::platform()
     p.printers = &printers_;
     p.files = &files_;
     p.account = &account_;
+    p.settings = &settings_;
     return p;
 }
 

@@ -9,6 +9,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -84,6 +85,8 @@ public:
     std::vector<QString> documentNames;
     // When set, every printer's begin() fails with it, as with no printer.
     std::optional<std::string> beginError;
+    // Where every printer says its documents go; by default its name.
+    std::string destination;
 };
 
 // Answers from a queue of paths; with none queued the user cancels. Every
@@ -105,6 +108,19 @@ class TestAccount final : public Account {
 public:
     QString userName() const override { return name_; }
     QString name_ = QStringLiteral("crew");
+};
+
+// Settings kept in memory for the double's life, so that a test never
+// touches the settings of the user who runs it.
+class TestSettings final : public Settings {
+public:
+    QByteArray value(const QString &key) const override
+    {
+        const auto found = values.find(key);
+        return found == values.end() ? QByteArray() : found->second;
+    }
+    void setValue(const QString &key, const QByteArray &value) override { values[key] = value; }
+    std::map<QString, QByteArray> values;
 };
 
 class TestPlatform {
@@ -133,10 +149,12 @@ public:
     const std::vector<std::shared_ptr<kbz::RecordingPrinter>> &printersOpened() const { return printers_.made; }
     const std::vector<QString> &printedDocuments() const { return printers_.documentNames; }
     void setNoPrinter(std::string reason = "No printer is installed.") { printers_.beginError = std::move(reason); }
+    void setPrinterDestination(std::string destination) { printers_.destination = std::move(destination); }
     // The next file chooser picks path (an empty one cancels).
     void queueFileChoice(QString path) { files_.answers.push_back(std::move(path)); }
     const std::vector<TestFileChooser::Asked> &fileChoicesAsked() const { return files_.asked; }
     void setUserName(QString name) { account_.name_ = std::move(name); }
+    const std::map<QString, QByteArray> &settings() const { return settings_.values; }
 
 private:
     test::QtScratchDir dir_;
@@ -151,6 +169,7 @@ private:
     TestPrinters printers_;
     TestFileChooser files_;
     TestAccount account_;
+    TestSettings settings_;
 };
 
 } // namespace kbz::platform

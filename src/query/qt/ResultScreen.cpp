@@ -4,6 +4,7 @@
 #include "query/qt/QuerySupport.h"
 #include "widgets/Accessible.h"
 #include "widgets/ScreenHelpers.h"
+#include "widgets/WindowPlace.h"
 
 #include <QAbstractListModel>
 #include <QApplication>
@@ -94,8 +95,10 @@ QTableView *MakeList(QWidget *parent, const char *name, const QString &accessibl
     // same height, so their scroll bars always have the same range; a
     // horizontal bar under only one of them would break that.
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->setFixedWidth(list->fontMetrics().averageCharWidth() * characters + 2 * list->frameWidth() +
-                        list->verticalScrollBar()->sizeHint().width() + 8);
+    // At least as wide as its longest text; a wider window widens it.
+    list->setMinimumWidth(list->fontMetrics().averageCharWidth() * characters + 2 * list->frameWidth() +
+                          list->verticalScrollBar()->sizeHint().width() + 8);
+    list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     list->setMinimumHeight(list->fontMetrics().height() * 18);
     return list;
 }
@@ -134,6 +137,12 @@ ResultScreen::ResultScreen(kbz::Session &session, const kbz::platform::Platform 
     Label3->setBuddy(List2);
     keepInStep(List1, List2);
     keepInStep(List2, List1);
+    // One scroll position for both: a scroll of either, for whatever reason
+    // (the scroll bar, the wheel, the keys, a row made current, a resize),
+    // moves the other to the same first row. Setting a scroll bar to the
+    // value it has does nothing, which ends the exchange.
+    connect(List1->verticalScrollBar(), &QScrollBar::valueChanged, List2->verticalScrollBar(), &QScrollBar::setValue);
+    connect(List2->verticalScrollBar(), &QScrollBar::valueChanged, List1->verticalScrollBar(), &QScrollBar::setValue);
 
     auto *legend = new QGridLayout;
     legend->setHorizontalSpacing(24);
@@ -150,6 +159,7 @@ ResultScreen::ResultScreen(kbz::Session &session, const kbz::platform::Platform 
     bold.setBold(true);
     Label4->setFont(bold);
     Label5 = MakeLabel(this, QStringLiteral("Label5"), QStringLiteral("Printing list on . . ."));
+    lblPrintedTo = MakePrintedToLabel(this);
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setTextVisible(false);
@@ -173,10 +183,14 @@ ResultScreen::ResultScreen(kbz::Session &session, const kbz::platform::Platform 
     lists->addWidget(Label3, 0, 1);
     lists->addWidget(List1, 1, 0);
     lists->addWidget(List2, 1, 1);
+    // Extra width goes to the lists in proportion to their texts.
+    lists->setColumnStretch(0, 66);
+    lists->setColumnStretch(1, 36);
     auto *status = new QVBoxLayout;
     status->addWidget(Label4);
     status->addWidget(Label5);
     status->addWidget(ProgressBar1);
+    status->addWidget(lblPrintedTo);
     auto *bottom = new QHBoxLayout;
     bottom->addLayout(status, 1);
     bottom->addSpacing(24);
@@ -186,14 +200,15 @@ ResultScreen::ResultScreen(kbz::Session &session, const kbz::platform::Platform 
     layout->setContentsMargins(16, 12, 16, 12);
     layout->addWidget(Label1);
     layout->addSpacing(6);
-    layout->addLayout(lists);
+    layout->addLayout(lists, 1);
     layout->addLayout(legend);
     layout->addSpacing(4);
     layout->addLayout(bottom);
 
     Label5->setVisible(false);
     ProgressBar1->setVisible(false);
-    CentreOnScreen(this);
+    adjustSize();
+    MakeResizable(this, platform_, session_.SystemUser);
     Command1->setFocus();
 }
 
@@ -210,8 +225,12 @@ void ResultScreen::setCountCaption(const QString &text)
 
 // The user always sees a description and its status on one line: the row
 // chosen in one list (by click, by a press or a drag of the mouse, or by the
-// keys) is chosen in the other, and a scroll of one scrolls the other to the
-// same first row.
+// keys) is chosen in the other. Only the list the user works in scrolls to
+// show its current row; the other follows through the shared scroll
+// position. A list that scrolled on its own to a row made current for it
+// would leave the first, which did not scroll, behind: a row made current
+// when the focus enters a list without one (as it does when the buttons hide
+// for a printout) is the first row, wherever the lists stand.
 void ResultScreen::keepInStep(QTableView *from, QTableView *to)
 {
     connect(from->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -219,16 +238,12 @@ void ResultScreen::keepInStep(QTableView *from, QTableView *to)
                 if (syncing_ || !current.isValid())
                     return;
                 syncing_ = true;
+                const bool autoScroll = to->hasAutoScroll();
+                to->setAutoScroll(false);
                 to->setCurrentIndex(to->model()->index(current.row(), 0));
+                to->setAutoScroll(autoScroll);
                 syncing_ = false;
             });
-    connect(from->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, to](int value) {
-        if (syncing_)
-            return;
-        syncing_ = true;
-        to->verticalScrollBar()->setValue(value);
-        syncing_ = false;
-    });
 }
 
 void ResultScreen::reject()
@@ -262,6 +277,7 @@ void ResultScreen::Command2Click()
     Command1->setVisible(false);
 
     std::unique_ptr<kbz::Printer> printer = platform_.printers->open(captions_.documentName);
+    ShowPrintedTo(lblPrintedTo, nullptr);
     std::optional<std::string> error;
     if (!printer) {
         error = "No printer is available.";
@@ -275,6 +291,8 @@ void ResultScreen::Command2Click()
                                        ProgressBar1->setValue(printed);
                                        platform_.events->pumpIfDue();
                                    });
+        if (!error)
+            ShowPrintedTo(lblPrintedTo, printer.get());
         printer.reset();
     }
     if (error)

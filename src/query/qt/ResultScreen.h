@@ -76,6 +76,7 @@ private:
     std::vector<QLabel *> Label6;
     QLabel *Label4 = nullptr;
     QLabel *Label5 = nullptr;
+    QLabel *lblPrintedTo = nullptr;
     QProgressBar *ProgressBar1 = nullptr;
     QPushButton *Command1 = nullptr;
     QPushButton *Command2 = nullptr;
