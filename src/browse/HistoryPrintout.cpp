@@ -34,9 +34,12 @@ constexpr std::array<Column, 8> kFirstLine = {{
     {8, 0.68, 0.84}, // Done by
     {9, 0.84, 1.00}, // Entered
 }};
-constexpr std::array<Column, 2> kSecondLine = {{
-    {3, 0.11, 0.50}, // Description
-    {7, 0.50, 1.00}, // Remark
+// Under the date, what became of the entry: withdrawn or corrected.
+constexpr std::size_t kMarkField = kHistoryListColumnCount;
+constexpr std::array<Column, 3> kSecondLine = {{
+    {kMarkField, 0.00, 0.11}, // HistoryMark
+    {3, 0.11, 0.50},          // Description
+    {7, 0.50, 1.00},          // Remark
 }};
 
 class Layout : PrintoutLayout {
@@ -123,7 +126,8 @@ private:
             printAt(x(c.start) + 40, kHistoryListColumns[c.field], false);
         p_.setCurrentY(y1 + p_.textHeight());
         for (const Column &c : kSecondLine)
-            printAt(x(c.start) + 40, kHistoryListColumns[c.field], false);
+            if (c.field != kMarkField)
+                printAt(x(c.start) + 40, kHistoryListColumns[c.field], false);
         p_.setCurrentY(y1 + 2 * p_.textHeight());
         p_.setBold(false);
         const double bottom = p_.currentY() + 30;
@@ -147,7 +151,7 @@ private:
     {
         const double y = p_.currentY();
         for (const Column *c = begin; c != end; ++c) {
-            std::string text = Utf8ToCp1252(HistoryListText(row, c->field));
+            std::string text = Utf8ToCp1252(c->field == kMarkField ? HistoryMark(row) : HistoryListText(row, c->field));
             if (star && c == begin)
                 text += '*';
             printAt(x(c->start) + 40, fit(std::move(text), x(c->end) - x(c->start)), false);
