@@ -732,10 +732,10 @@ TEST_F(HistoryTest, AJournalOfTheFirstVersionIsReadAsItIsAndTakesItsItemsWhenWri
         ASSERT_FALSE(j.Append(run));
         ASSERT_FALSE(j.Flush());
     }
-    RawSql(journal, (std::string(kDropVersion3) +
-                     "DROP INDEX entry_item; DROP TABLE item; ALTER TABLE entry DROP COLUMN item; "
-                     "PRAGMA user_version = 1; PRAGMA journal_mode = DELETE;")
-                        .c_str());
+    RawSql(journal,
+           (std::string(kDropVersion3) + "DROP INDEX entry_item; DROP TABLE item; ALTER TABLE entry DROP COLUMN item; "
+                                         "PRAGMA user_version = 1; PRAGMA journal_mode = DELETE;")
+               .c_str());
     const std::string before = ReadFile(journal);
 
     // A reader follows the items in a copy of its own and leaves the file.
