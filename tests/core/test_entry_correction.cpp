@@ -9,6 +9,7 @@
 #include "store/Companions.h"
 #include "store/HistoryJournal.h"
 #include "store/JournalFiles.h"
+#include "store/PendingHistory.h"
 #include "store/RunFile.h"
 #include "support/Builders.h"
 #include "support/Files.h"
@@ -187,6 +188,15 @@ TEST(Withdraw, IsKeptInTheRunFileAndSavedMarked)
     EXPECT_TRUE((*kept)->history[0].withdrawn);
     EXPECT_EQ((*kept)->history[0].before, ItemBeforeOf(original));
     EXPECT_EQ((*kept)->db.MainGroups[0].SubGroups[0].item(1), original);
+    // The next log-in takes the run back as it stood.
+    v.session.file.close();
+    v.open();
+    auto found = FindRun(v.session);
+    ASSERT_EQ(found.kind, FoundRun::Kind::Recoverable) << found.reason;
+    RecoverRun(v.session, std::move(*found.run));
+    EXPECT_EQ(v.item(1), original);
+    ASSERT_EQ(v.session.RunHistory.size(), 1u);
+    EXPECT_TRUE(v.session.RunHistory[0].withdrawn);
 
     v.saveAndReopen();
     EXPECT_EQ(v.item(1), original);
@@ -368,4 +378,29 @@ TEST(Correct, AWithdrawnCorrectionLeavesTheOriginalStanding)
     EXPECT_EQ(back[0].correctedBy, 0);
     EXPECT_TRUE(back[1].withdrawn);
     EXPECT_EQ(back[1].corrects, back[0].id);
+}
+
+TEST(Correct, WhatAnEntryFoundCrossesThePendingAndRunFilesExactly)
+{
+    HistoryEntry e = Entry("E-A01-001", HistoryAction::Correction, "Wrong\titem");
+    e.before = ItemBefore{DateSerial(2026, 3, 4) + 0.37123456789, DateSerial(2025, 1, 2) + 1.0 / 3, 7, 4,
+                          "  Na\xC3\xAFve\\seal\nworn"};
+    e.corrects = 41;
+    e.withdrawn = true;
+    std::string line;
+    WriteEntry(line, PendingEntry{e, "run-1"});
+    const auto back = ReadEntry(std::string_view(line).substr(0, line.size() - 1));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->entry, e);
+    EXPECT_EQ(back->run, "run-1");
+
+    // A line of an earlier version ends with the run: read, with nothing to
+    // take the entry back by.
+    const std::string older = line.substr(0, line.find("\trun-1\t")) + "\trun-1";
+    const auto old = ReadEntry(older);
+    ASSERT_TRUE(old);
+    EXPECT_FALSE(old->entry.before);
+    EXPECT_FALSE(old->entry.withdrawn);
+    EXPECT_EQ(old->entry.corrects, 0);
+    EXPECT_EQ(old->entry.remark, "Wrong\titem");
 }
