@@ -3,6 +3,8 @@
 #include "model/Cp1252.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 namespace kbz {
 
@@ -69,8 +71,10 @@ RunHistoryMatch MatchRunHistory(const std::vector<HistoryEntry> &run, const std:
             match.journalCodes.push_back(current);
     }
     for (std::size_t n = 0; n < run.size(); ++n)
-        if (taken[n])
+        if (taken[n]) {
             match.entries.push_back(run[n]);
+            match.indices.push_back(n);
+        }
     return match;
 }
 
@@ -149,24 +153,77 @@ std::string HistoryActionText(const HistoryEntry &entry)
         return "Survey code changed";
     case HistoryAction::CodeChanged:
         return entry.oldCode ? "Code changed from " + *entry.oldCode : std::string("Code changed");
+    case HistoryAction::Correction:
+        return "Correction";
     }
     return HistoryActionName(entry.action);
 }
 
-std::vector<HistoryListRow> HistoryListRows(std::vector<HistoryEntry> saved, std::vector<HistoryEntry> unsaved)
+std::vector<HistoryListRow> HistoryListRows(std::vector<HistoryEntry> saved, std::vector<HistoryEntry> unsaved,
+                                            const std::vector<std::size_t> &unsavedIndices)
 {
+    // What the corrections take back: the journal's own are read with the
+    // entries (correctedBy); the run's are marked here.
+    std::map<std::int64_t, Date> savedDays;
+    for (const HistoryEntry &e : saved)
+        savedDays.emplace(e.id, HistoryDay(e));
+    std::set<std::int64_t> correctedInRun;
+    for (const HistoryEntry &e : unsaved)
+        if (e.action == HistoryAction::Correction && !e.withdrawn)
+            correctedInRun.insert(e.corrects);
+    auto correctsDay = [&](const HistoryEntry &e) -> std::optional<Date> {
+        const auto found = e.action == HistoryAction::Correction ? savedDays.find(e.corrects) : savedDays.end();
+        return found == savedDays.end() ? std::nullopt : std::optional<Date>(found->second);
+    };
+
     std::vector<HistoryListRow> rows;
     rows.reserve(saved.size() + unsaved.size());
     // Newest first: the rows stand in the order they were entered, the run's
     // last; reversed and then sorted stably by day, the later entry of a day
     // comes first.
-    for (auto e = unsaved.rbegin(); e != unsaved.rend(); ++e)
-        rows.push_back({std::move(*e), HistoryDay(*e), true});
-    for (auto e = saved.rbegin(); e != saved.rend(); ++e)
-        rows.push_back({std::move(*e), HistoryDay(*e), false});
+    for (std::size_t n = unsaved.size(); n-- > 0;) {
+        HistoryListRow row;
+        row.entry = std::move(unsaved[n]);
+        row.unsaved = true;
+        row.day = HistoryDay(row.entry);
+        row.runIndex = n < unsavedIndices.size() ? unsavedIndices[n] : n;
+        row.correctsDay = correctsDay(row.entry);
+        rows.push_back(std::move(row));
+    }
+    for (auto e = saved.rbegin(); e != saved.rend(); ++e) {
+        HistoryListRow row;
+        row.entry = std::move(*e);
+        row.day = HistoryDay(row.entry);
+        row.correctionUnsaved = row.entry.correctedBy == 0 && correctedInRun.count(row.entry.id) > 0;
+        row.correctsDay = correctsDay(row.entry);
+        rows.push_back(std::move(row));
+    }
     std::stable_sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.day > b.day; });
     return rows;
 }
+
+std::string HistoryMark(const HistoryListRow &row)
+{
+    if (row.entry.withdrawn)
+        return kWithdrawnNote;
+    if (row.takenBack())
+        return kCorrectedNote;
+    return {};
+}
+
+namespace {
+
+std::string NoteText(const HistoryListRow &row)
+{
+    std::string note = HistoryMark(row);
+    // A saved entry whose correction is not yet saved is itself saved: the
+    // correction's own row says when it joins the history.
+    if (row.unsaved || row.correctionUnsaved)
+        note += note.empty() ? kNotYetSaved : std::string(", ") + kNotYetSaved;
+    return note;
+}
+
+} // namespace
 
 std::string HistoryListText(const HistoryListRow &row, std::size_t column)
 {
@@ -175,6 +232,8 @@ std::string HistoryListText(const HistoryListRow &row, std::size_t column)
     case 0:
         return FormatDdMmmYyyy(row.day);
     case 1:
+        if (e.action == HistoryAction::Correction && row.correctsDay)
+            return "Correction of " + FormatDdMmmYyyy(*row.correctsDay);
         return HistoryActionText(e);
     case 2:
         return e.code;
@@ -195,7 +254,7 @@ std::string HistoryListText(const HistoryListRow &row, std::size_t column)
     case 10:
         return FormatDdMmmYyyy(e.enteredAt) + ' ' + FormatHhMmSs(e.enteredAt).substr(0, 5);
     case 11:
-        return row.unsaved ? kNotYetSaved : "";
+        return NoteText(row);
     default:
         return {};
     }
@@ -205,6 +264,8 @@ HistorySummary WithRunEntries(HistorySummary summary, const std::vector<HistoryE
 {
     for (const HistoryEntry &e : unsaved) {
         ++summary.count;
+        if (e.withdrawn)
+            continue;
         const Date day = HistoryDay(e);
         if (!summary.lastDate || day > *summary.lastDate)
             summary.lastDate = day;
@@ -242,7 +303,7 @@ HistoryReader::Listing HistoryReader::rowsFor(const std::vector<std::string> &co
             return {{}, found.error()};
         saved = std::move(*found);
     }
-    return {HistoryListRows(std::move(saved), match.entries), std::nullopt};
+    return {HistoryListRows(std::move(saved), match.entries, match.indices), std::nullopt};
 }
 
 Result<HistorySummary, HistoryError> HistoryReader::summaryFor(const std::string &code,
@@ -259,6 +320,15 @@ Result<HistorySummary, HistoryError> HistoryReader::summaryFor(const std::string
         summary = *found;
     }
     return WithRunEntries(summary, match.entries);
+}
+
+Result<std::vector<HistoryEntry>, HistoryError> HistoryReader::itemHistoryOf(std::int64_t id)
+{
+    if (error_)
+        return *error_;
+    if (!opened_ || none_)
+        return std::vector<HistoryEntry>();
+    return journal_.ItemHistoryOf(id);
 }
 
 } // namespace kbz

@@ -13,6 +13,8 @@
 #include "store/JournalFiles.h"
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@ namespace kbz {
 struct RunHistoryMatch {
     std::vector<std::string> journalCodes;
     std::vector<HistoryEntry> entries;
+    std::vector<std::size_t> indices; // of entries, in the run
 };
 RunHistoryMatch MatchRunHistory(const std::vector<HistoryEntry> &run, const std::vector<std::string> &codes);
 
@@ -51,16 +54,29 @@ inline constexpr std::array<const char *, kHistoryListColumnCount> kHistoryListC
 };
 // The note of an entry that joins the journal with the save at exit.
 inline constexpr const char *kNotYetSaved = "not yet saved";
+// The notes of an entry taken back, and of one taken back by a correction
+// that is not yet saved.
+inline constexpr const char *kWithdrawnNote = "withdrawn";
+inline constexpr const char *kCorrectedNote = "corrected";
 
 struct HistoryListRow {
     HistoryEntry entry;
     Date day = 0.0; // HistoryDay(entry)
     bool unsaved = false;
+    std::size_t runIndex = 0;        // an entry not yet saved: where it stands in the run
+    bool correctionUnsaved = false;  // a saved entry that a correction of the run takes back
+    std::optional<Date> correctsDay; // a correction: the day of the entry it takes back
+    bool takenBack() const { return entry.withdrawn || entry.correctedBy != 0 || correctionUnsaved; }
 };
 
 // Newest day first; on the same day the later entry first, the run's after
-// the journal's.
-std::vector<HistoryListRow> HistoryListRows(std::vector<HistoryEntry> saved, std::vector<HistoryEntry> unsaved);
+// the journal's. unsavedIndices: where each unsaved entry stands in the run
+// (none: in order from 0).
+std::vector<HistoryListRow> HistoryListRows(std::vector<HistoryEntry> saved, std::vector<HistoryEntry> unsaved,
+                                            const std::vector<std::size_t> &unsavedIndices = {});
+
+// "withdrawn", "corrected" or nothing: what the printout marks an entry with.
+std::string HistoryMark(const HistoryListRow &row);
 
 // The text of one column of a row (kHistoryListColumns), UTF-8, dates as the
 // details panel shows them ("17 Jul 1998"). Made when asked, so that a list
@@ -86,6 +102,9 @@ public:
     };
     Listing rowsFor(const std::vector<std::string> &codes, const std::vector<HistoryEntry> &run);
     Result<HistorySummary, HistoryError> summaryFor(const std::string &code, const std::vector<HistoryEntry> &run);
+    // The journal's entries of the item that the journal's entry `id` is of,
+    // oldest first.
+    Result<std::vector<HistoryEntry>, HistoryError> itemHistoryOf(std::int64_t id);
 
 private:
     HistoryJournal journal_;

@@ -27,18 +27,21 @@ struct Column {
 };
 constexpr std::array<Column, 8> kFirstLine = {{
     {0, 0.00, 0.11}, // Date
-    {1, 0.11, 0.30}, // Action
-    {2, 0.30, 0.39}, // M-Code
-    {4, 0.39, 0.50}, // Previous due
-    {5, 0.50, 0.61}, // New due
-    {6, 0.61, 0.68}, // Months
-    {8, 0.68, 0.84}, // Done by
-    {9, 0.84, 1.00}, // System user
+    {1, 0.11, 0.32}, // Action, whole for "Correction of 28 Sep 2026"
+    {2, 0.32, 0.41}, // M-Code
+    {4, 0.41, 0.51}, // Previous due
+    {5, 0.51, 0.61}, // New due
+    {6, 0.61, 0.67}, // Months
+    {8, 0.67, 0.83}, // Done by
+    {9, 0.83, 1.00}, // System user
 }};
-constexpr std::array<Column, 3> kSecondLine = {{
-    {3, 0.11, 0.45},  // Description
-    {7, 0.45, 0.84},  // Remark
-    {10, 0.84, 1.00}, // Entered
+// Under the date, what became of the entry: withdrawn or corrected.
+constexpr std::size_t kMarkField = kHistoryListColumnCount;
+constexpr std::array<Column, 4> kSecondLine = {{
+    {kMarkField, 0.00, 0.11}, // HistoryMark
+    {3, 0.11, 0.45},          // Description
+    {7, 0.45, 0.84},          // Remark
+    {10, 0.84, 1.00},         // Entered
 }};
 
 class Layout : PrintoutLayout {
@@ -125,7 +128,8 @@ private:
             printAt(x(c.start) + 40, kHistoryListColumns[c.field], false);
         p_.setCurrentY(y1 + p_.textHeight());
         for (const Column &c : kSecondLine)
-            printAt(x(c.start) + 40, kHistoryListColumns[c.field], false);
+            if (c.field != kMarkField)
+                printAt(x(c.start) + 40, kHistoryListColumns[c.field], false);
         p_.setCurrentY(y1 + 2 * p_.textHeight());
         p_.setBold(false);
         const double bottom = p_.currentY() + 30;
@@ -149,7 +153,7 @@ private:
     {
         const double y = p_.currentY();
         for (const Column *c = begin; c != end; ++c) {
-            std::string text = Utf8ToCp1252(HistoryListText(row, c->field));
+            std::string text = Utf8ToCp1252(c->field == kMarkField ? HistoryMark(row) : HistoryListText(row, c->field));
             if (star && c == begin)
                 text += '*';
             printAt(x(c->start) + 40, fit(std::move(text), x(c->end) - x(c->start)), false);

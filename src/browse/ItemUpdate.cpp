@@ -172,6 +172,7 @@ std::optional<HistoryEntry> UpdateHistoryEntry(const MaintenanceItem &before, co
     e.systemUser = signer.systemUser;
     e.doneBy = signer.doneBy;
     e.postponeMonths = IsPostponed(after) ? after.PostponeMonths : 0;
+    e.before = ItemBeforeOf(before);
     switch (type) {
     case UpdateType::MaintenanceOnly:
     case UpdateType::SurveyAndMaintenance:

@@ -451,6 +451,9 @@ void frmBrowse::cmdHistoryClick()
                       kbz::HistorySubject(session_.db, nodes_, index), this);
     hourglass.restore();
     screen.exec();
+    // A withdrawal or a correction gave items back their earlier dates.
+    if (screen.changedItems())
+        ShowSelectedNode();
 }
 
 void frmBrowse::selectFoundNode(int index)

@@ -1,7 +1,10 @@
 #include "browse/frmHistory.h"
 
 #include "browse/HistoryPrintout.h"
+#include "browse/frmCorrect.h"
+#include "model/EntryCorrection.h"
 #include "widgets/Accessible.h"
+#include "widgets/KeepChange.h"
 #include "widgets/ScreenHelpers.h"
 #include "widgets/WindowPlace.h"
 
@@ -24,6 +27,8 @@
 
 using namespace kbz::widgets;
 
+using kbz::platform::MsgAnswer;
+using kbz::platform::MsgButtons;
 using kbz::platform::MsgIcon;
 
 namespace {
@@ -36,6 +41,10 @@ public:
         : QAbstractTableModel(parent), rows_(rows)
     {
     }
+
+    // The rows are about to be read again, and have been.
+    void beginReload() { beginResetModel(); }
+    void endReload() { endResetModel(); }
 
     int rowCount(const QModelIndex &parent) const override
     {
@@ -54,9 +63,11 @@ public:
         const kbz::HistoryListRow &row = rows_[static_cast<std::size_t>(index.row())];
         if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole || role == Qt::ToolTipRole)
             return QString::fromUtf8(kbz::HistoryListText(row, static_cast<std::size_t>(index.column())));
-        if (role == Qt::FontRole && row.unsaved) {
+        // Not yet saved in italics; taken back struck through, still legible.
+        if (role == Qt::FontRole && (row.unsaved || row.takenBack())) {
             QFont font;
-            font.setItalic(true);
+            font.setItalic(row.unsaved);
+            font.setStrikeOut(row.takenBack());
             return font;
         }
         return {};
@@ -84,7 +95,7 @@ struct ColumnWidth {
 };
 constexpr std::array<ColumnWidth, kbz::kHistoryListColumnCount> kColumnWidths = {{
     {"28 Sep 2026", 0},
-    {"Maintenance done", 0},
+    {"Correction of 28 Sep 2026", 0},
     {"E-A01-001", 0},
     {nullptr, 20},
     {"28 Sep 2026", 0},
@@ -94,7 +105,7 @@ constexpr std::array<ColumnWidth, kbz::kHistoryListColumnCount> kColumnWidths = 
     {nullptr, 14},
     {nullptr, 10},
     {"28 Sep 2026 14:32", 0},
-    {"not yet saved", 0},
+    {"corrected, not yet saved", 0},
 }};
 
 } // namespace
@@ -102,7 +113,7 @@ constexpr std::array<ColumnWidth, kbz::kHistoryListColumnCount> kColumnWidths = 
 frmHistory::frmHistory(kbz::Session &session, const kbz::platform::Platform &platform, kbz::HistoryReader &history,
                        const std::vector<std::string> &codes, std::string subject, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      session_(session), platform_(platform), subject_(std::move(subject))
+      session_(session), platform_(platform), history_(history), codes_(codes), subject_(std::move(subject))
 {
     setObjectName(QStringLiteral("frmHistory"));
     setWindowTitle(QStringLiteral("KBZ - Maintenance History"));
@@ -158,16 +169,29 @@ frmHistory::frmHistory(kbz::Session &session, const kbz::platform::Platform &pla
     if (!rows_.empty())
         grdHistory->selectionModel()->setCurrentIndex(grdHistory->model()->index(0, 0), QItemSelectionModel::NoUpdate);
 
-    const auto unsaved = std::count_if(rows_.begin(), rows_.end(), [](const auto &r) { return r.unsaved; });
-    lblCount = MakeLabel(this, QStringLiteral("lblCount"),
-                         QStringLiteral("Number of entries : %1").arg(static_cast<qsizetype>(rows_.size())));
+    lblCount = MakeLabel(this, QStringLiteral("lblCount"));
+    lblNote = MakeLabel(this, QStringLiteral("lblNote"));
     lblPrintedTo = MakePrintedToLabel(this);
-    lblNote = MakeLabel(this, QStringLiteral("lblNote"),
-                        unsaved ? QStringLiteral("Entries marked \"not yet saved\" join the history with the save "
-                                                 "at exit.")
-                                : QString());
+    showCounts();
     if (listing.error)
         lblNote->setText(QStringLiteral("The history could not be read."));
+
+    // Only with full access; the read-only log-in does not see them.
+    cmdWithdraw = new QPushButton(QStringLiteral("&Withdraw..."), this);
+    cmdWithdraw->setObjectName(QStringLiteral("cmdWithdraw"));
+    cmdWithdraw->setAccessibleName(QStringLiteral("Withdraw entry not yet saved"));
+    cmdWithdraw->setAutoDefault(false);
+    cmdWithdraw->setVisible(session_.FullAccess);
+    cmdCorrect = new QPushButton(QStringLiteral("Co&rrect..."), this);
+    cmdCorrect->setObjectName(QStringLiteral("cmdCorrect"));
+    cmdCorrect->setAccessibleName(QStringLiteral("Correct saved entry"));
+    cmdCorrect->setAutoDefault(false);
+    cmdCorrect->setVisible(session_.FullAccess);
+    connect(cmdWithdraw, &QPushButton::clicked, this, &frmHistory::cmdWithdrawClick);
+    connect(cmdCorrect, &QPushButton::clicked, this, &frmHistory::cmdCorrectClick);
+    connect(grdHistory->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &frmHistory::currentRowChanged);
+    currentRowChanged();
 
     cmdPrint = new QPushButton(QStringLiteral("&Print"), this);
     cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
@@ -184,6 +208,8 @@ frmHistory::frmHistory(kbz::Session &session, const kbz::platform::Platform &pla
     status->addWidget(lblPrintedTo);
     auto *bottom = new QHBoxLayout;
     bottom->addLayout(status, 1);
+    bottom->addWidget(cmdWithdraw, 0, Qt::AlignBottom);
+    bottom->addWidget(cmdCorrect, 0, Qt::AlignBottom);
     bottom->addWidget(cmdPrint, 0, Qt::AlignBottom);
     bottom->addWidget(cmdClose, 0, Qt::AlignBottom);
     auto *layout = new QVBoxLayout(this);
@@ -223,4 +249,114 @@ void frmHistory::cmdPrintClick()
     cmdPrint->setEnabled(true);
     if (error)
         ShowMessage(platform_, this, kbz::PrintErrorMessage(*error));
+}
+
+void frmHistory::showCounts()
+{
+    const auto unsaved =
+        std::count_if(rows_.begin(), rows_.end(), [](const auto &r) { return r.unsaved || r.correctionUnsaved; });
+    lblCount->setText(QStringLiteral("Number of entries : %1").arg(static_cast<qsizetype>(rows_.size())));
+    lblNote->setText(unsaved ? QStringLiteral("Entries marked \"not yet saved\" join the history with the save "
+                                              "at exit.")
+                             : QString());
+}
+
+const kbz::HistoryListRow *frmHistory::currentRow() const
+{
+    const int row = grdHistory->selectionModel()->currentIndex().row();
+    if (row < 0 || row >= static_cast<int>(rows_.size()))
+        return nullptr;
+    return &rows_[static_cast<std::size_t>(row)];
+}
+
+void frmHistory::currentRowChanged()
+{
+    // Each button for the entries it is for; whether this one can be taken
+    // back is told, with the reason, when it is asked.
+    const kbz::HistoryListRow *row = currentRow();
+    cmdWithdraw->setEnabled(session_.FullAccess && row && row->unsaved);
+    cmdCorrect->setEnabled(session_.FullAccess && row && !row->unsaved);
+}
+
+void frmHistory::reload()
+{
+    const int current = grdHistory->selectionModel()->currentIndex().row();
+    auto *model = static_cast<HistoryModel *>(grdHistory->model());
+    model->beginReload();
+    kbz::HistoryReader::Listing listing = history_.rowsFor(codes_, session_.RunHistory);
+    rows_ = std::move(listing.rows);
+    model->endReload();
+    if (!rows_.empty())
+        grdHistory->selectionModel()->setCurrentIndex(
+            model->index(std::clamp(current, 0, static_cast<int>(rows_.size()) - 1), 0),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    showCounts();
+    currentRowChanged();
+}
+
+void frmHistory::tookBack()
+{
+    changed_ = true;
+    session_.DatabaseClean = false;
+    KeepConfirmedChange(session_, platform_, this);
+    reload();
+    grdHistory->setFocus();
+}
+
+void frmHistory::cmdWithdrawClick()
+{
+    if (!session_.FullAccess) {
+        ShowAccessDenied(platform_, this);
+        return;
+    }
+    const kbz::HistoryListRow *row = currentRow();
+    if (!row || !row->unsaved)
+        return;
+    const std::size_t index = row->runIndex;
+    if (const auto refused = kbz::WithdrawRefusal(session_.db, session_.RunHistory, index)) {
+        platform_.messages->show(this, MsgIcon::Warning, QStringLiteral("Withdraw Entry"),
+                                 QString::fromStdString(*refused));
+        return;
+    }
+    if (platform_.messages->show(this, MsgIcon::Question, QStringLiteral("Confirm"),
+                                 QString::fromStdString(kbz::WithdrawQuestion(row->entry)),
+                                 MsgButtons::YesNo) != MsgAnswer::Yes)
+        return;
+    if (!kbz::WithdrawRunEntry(session_.db, session_.RunHistory, index))
+        return;
+    tookBack();
+}
+
+void frmHistory::cmdCorrectClick()
+{
+    if (!session_.FullAccess) {
+        ShowAccessDenied(platform_, this);
+        return;
+    }
+    const kbz::HistoryListRow *row = currentRow();
+    if (!row || row->unsaved)
+        return;
+    const kbz::HistoryEntry saved = row->entry;
+    auto itemJournal = history_.itemHistoryOf(saved.id);
+    if (!itemJournal) {
+        platform_.messages->show(this, MsgIcon::Warning, QStringLiteral("Correct Entry"),
+                                 QString::fromStdString(kbz::HistoryErrorText(itemJournal.error())));
+        return;
+    }
+    if (const auto refused = kbz::CorrectionRefusal(session_.db, saved, *itemJournal, session_.RunHistory)) {
+        platform_.messages->show(this, MsgIcon::Warning, QStringLiteral("Correct Entry"),
+                                 QString::fromStdString(*refused));
+        return;
+    }
+    const std::string what = kbz::HistoryActionText(saved) + " of " + kbz::FormatDdMmmYyyy(row->day) + ", item " +
+                             saved.code + " " + saved.description;
+    frmCorrect reason(platform_, what, this);
+    if (reason.exec() != QDialog::Accepted)
+        return;
+    auto correction = kbz::CorrectSavedEntry(session_.db, saved, *itemJournal, session_.RunHistory, reason.reason(),
+                                             platform_.clock->now(), {session_.SystemUser, session_.DoneBy});
+    if (!correction)
+        return;
+    session_.RunHistory.push_back(std::move(*correction));
+    tookBack();
 }

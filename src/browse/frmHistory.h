@@ -2,8 +2,10 @@
 // The maintenance history of the item or group chosen in the browse screen:
 // every entry, newest first, with the run's entries that join the journal
 // with the save at exit marked as not yet saved. The list can be printed.
-// The screen only reads: the journal is the browse screen's, opened
-// read-only.
+// The journal is the browse screen's, opened read-only: with full access an
+// update entered by mistake is taken back here (model/EntryCorrection.h), an
+// entry of the run withdrawn, a saved one corrected by a new entry of the
+// run, both of which join the journal with the save at exit.
 
 #include "browse/HistoryList.h"
 #include "platform/Platform.h"
@@ -28,14 +30,26 @@ public:
                const std::vector<std::string> &codes, std::string subject, QWidget *parent = nullptr);
 
     const std::vector<kbz::HistoryListRow> &rows() const { return rows_; }
+    // Whether an entry was withdrawn or corrected here: the item's dates changed.
+    bool changedItems() const { return changed_; }
 
 private:
     void cmdPrintClick();
+    void cmdWithdrawClick();
+    void cmdCorrectClick();
+    void reload();
+    void showCounts();
+    void currentRowChanged();
+    const kbz::HistoryListRow *currentRow() const;
+    void tookBack();
 
     kbz::Session &session_;
     kbz::platform::Platform platform_;
+    kbz::HistoryReader &history_;
+    std::vector<std::string> codes_;
     std::string subject_;
     std::vector<kbz::HistoryListRow> rows_;
+    bool changed_ = false;
 
     QLabel *lblHeading = nullptr;
     QLabel *lblSubject = nullptr;
@@ -44,6 +58,8 @@ private:
     QLabel *lblCount = nullptr;
     QLabel *lblNote = nullptr;
     QLabel *lblPrintedTo = nullptr;
+    QPushButton *cmdWithdraw = nullptr;
+    QPushButton *cmdCorrect = nullptr;
     QPushButton *cmdPrint = nullptr;
     QPushButton *cmdClose = nullptr;
 };

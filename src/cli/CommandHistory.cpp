@@ -32,12 +32,13 @@ std::optional<Date> ReadDay(const char *option, const std::optional<QString> &te
 // or null when the CSV leaves it empty (a date, the old M-Code).
 bool IsNumberColumn(std::size_t n)
 {
-    return n == 0 || n == 7 || n == 8;
+    return n == 0 || n == 7 || n == 8 || n == 15 || n == 16;
 }
 bool IsNullableColumn(std::size_t n)
 {
-    return (n >= 4 && n <= 6) || n == 13;
+    return (n >= 4 && n <= 6) || n == 13 || n == 15 || n == 16;
 }
+constexpr std::size_t kWithdrawnColumn = 14;
 
 std::string Json(const std::vector<HistoryEntry> &entries)
 {
@@ -50,10 +51,12 @@ std::string Json(const std::vector<HistoryEntry> &entries)
         json.beginObject();
         for (std::size_t n = 0; n < kHistoryColumnCount; ++n) {
             json.key(kHistoryJsonKeys[n]);
-            if (IsNumberColumn(n))
-                json.number(std::stoll(row[n]));
+            if (n == kWithdrawnColumn)
+                json.boolean(!row[n].empty());
             else if (IsNullableColumn(n) && row[n].empty())
                 json.null();
+            else if (IsNumberColumn(n))
+                json.number(std::stoll(row[n]));
             else
                 json.string(row[n]);
         }

@@ -2,15 +2,17 @@
 
 #include "model/Cp1252.h"
 
+#include <algorithm>
 #include <array>
 
 namespace kbz {
 
 namespace {
 
-constexpr std::array<const char *, 12> kActionNames = {
+constexpr std::array<const char *, 13> kActionNames = {
     "maintenance",  "survey",  "maintenance and survey", "postponed",          "remark changed",      "item added",
     "item removed", "renamed", "intervals changed",      "department changed", "survey code changed", "code changed",
+    "correction",
 };
 
 } // namespace
@@ -26,6 +28,29 @@ std::optional<HistoryAction> HistoryActionFromName(std::string_view name)
         if (name == kActionNames[n])
             return static_cast<HistoryAction>(n);
     return std::nullopt;
+}
+
+ItemBefore ItemBeforeOf(const MaintenanceItem &item)
+{
+    ItemBefore b;
+    b.lastMaintenance = item.LastMaintenance;
+    b.lastSurvey = item.LastSurvey;
+    b.postponeMonths = item.PostponeMonths;
+    b.statusFlag = item.StatusFlag;
+    std::string_view remarks = item.Remarks.raw();
+    while (!remarks.empty() && remarks.back() == ' ')
+        remarks.remove_suffix(1);
+    b.remarks = Cp1252ToUtf8(remarks);
+    return b;
+}
+
+void RestoreItem(MaintenanceItem &item, const ItemBefore &before)
+{
+    item.LastMaintenance = before.lastMaintenance;
+    item.LastSurvey = before.lastSurvey;
+    item.PostponeMonths = static_cast<std::uint8_t>(std::clamp(before.postponeMonths, 0, 255));
+    item.StatusFlag = static_cast<std::uint8_t>(std::clamp(before.statusFlag, 0, 255));
+    item.Remarks = Utf8ToCp1252(before.remarks);
 }
 
 HistoryEntry HistoryEntryFor(const MaintenanceItem &item, HistoryAction action, Date enteredAt)

@@ -28,11 +28,29 @@ enum class HistoryAction {
     DepartmentChanged,
     SurveyCodeChanged,
     CodeChanged,
+    // Takes back an update already in the journal: the item gets the dates
+    // it had before that entry again (see model/EntryCorrection.h).
+    Correction,
 };
 
 // The word stored in the journal and shown by kbz-cli ("maintenance", ...).
 const char *HistoryActionName(HistoryAction action);
 std::optional<HistoryAction> HistoryActionFromName(std::string_view name);
+
+// What an update found in the item: all that it may change, so that the
+// update can be taken back exactly. Dates are kept whole, time of day and all.
+struct ItemBefore {
+    Date lastMaintenance = 0.0;
+    Date lastSurvey = 0.0;
+    int postponeMonths = 0;
+    int statusFlag = 0;
+    std::string remarks; // UTF-8 of the field's bytes, trailing spaces dropped
+
+    friend bool operator==(const ItemBefore &, const ItemBefore &) = default;
+};
+
+ItemBefore ItemBeforeOf(const MaintenanceItem &item);
+void RestoreItem(MaintenanceItem &item, const ItemBefore &before);
 
 struct HistoryEntry {
     std::int64_t id = 0; // given by the journal; 0 before it is stored
@@ -52,6 +70,18 @@ struct HistoryEntry {
     // A code change: the number of the regeneration within the run (from 1);
     // the changes of one Append with the same number are one regeneration.
     int regeneration = 0;
+    // An update or a correction: the item as it was before it. Entries
+    // written before the journal kept this have none, and cannot be taken back.
+    std::optional<ItemBefore> before;
+    // Taken back before it was saved: it stays in the history, marked, and
+    // counts for nothing.
+    bool withdrawn = false;
+    // A correction: the journal's id of the entry it takes back. The reason
+    // the user gave is its remark.
+    std::int64_t corrects = 0;
+    // As the journal is read: the id of the correction that took this entry
+    // back (0 when none). Never written; the correction alone records it.
+    std::int64_t correctedBy = 0;
 
     friend bool operator==(const HistoryEntry &, const HistoryEntry &) = default;
 };

@@ -30,6 +30,9 @@ HistoryRow HistoryRowOf(const HistoryEntry &e)
         e.systemUser,
         e.doneBy,
         e.oldCode.value_or(std::string()),
+        e.withdrawn ? "yes" : "",
+        e.corrects ? std::to_string(e.corrects) : std::string(),
+        e.correctedBy ? std::to_string(e.correctedBy) : std::string(),
     };
 }
 

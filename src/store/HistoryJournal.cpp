@@ -25,8 +25,15 @@ namespace kbz {
 
 namespace {
 
-constexpr const char *kColumns = "id, code, description, action, date_done, previous_due, new_due, interval_months, "
-                                 "postpone_months, remark, entered_at, system_user, done_by, old_code";
+// The last column is the correction that took the entry back, if any: the
+// journal never changes an entry once written, so that is asked of the
+// corrections.
+constexpr const char *kColumns =
+    "id, code, description, action, date_done, previous_due, new_due, interval_months, postpone_months, remark, "
+    "entered_at, system_user, done_by, old_code, before_maintenance, before_survey, before_postpone, before_status, "
+    "before_remarks, withdrawn, corrects, (SELECT min(c.id) FROM entry AS c WHERE c.corrects = entry.id AND "
+    "c.withdrawn = 0)";
+constexpr int kItemColumn = 22; // after kColumns
 
 std::optional<std::string> IsoOrNull(const std::optional<Date> &d)
 {
@@ -80,6 +87,20 @@ constexpr const char *kSchemaV2 = R"(
 ALTER TABLE entry ADD COLUMN item INTEGER;
 CREATE TABLE item(code TEXT PRIMARY KEY, id INTEGER NOT NULL) WITHOUT ROWID;
 CREATE INDEX entry_item ON entry(item, id);
+)";
+
+// Version 3: what an update found in the item (all of it null for entries
+// without), whether the entry was withdrawn before its save, and the entry a
+// correction takes back.
+constexpr const char *kSchemaV3 = R"(
+ALTER TABLE entry ADD COLUMN before_maintenance REAL;
+ALTER TABLE entry ADD COLUMN before_survey REAL;
+ALTER TABLE entry ADD COLUMN before_postpone INTEGER;
+ALTER TABLE entry ADD COLUMN before_status INTEGER;
+ALTER TABLE entry ADD COLUMN before_remarks TEXT;
+ALTER TABLE entry ADD COLUMN withdrawn INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE entry ADD COLUMN corrects INTEGER;
+CREATE INDEX entry_corrects ON entry(corrects) WHERE corrects IS NOT NULL;
 )";
 
 // Writes what the rule changed in the map of codes to items.
@@ -141,7 +162,9 @@ bool OnlyOwnSchema(sql::Database &db, int version)
     static const std::set<std::string> v1 = {"table meta", "table entry", "index entry_code", "index entry_day"};
     static const std::set<std::string> v2 = {"table meta",      "table entry", "index entry_code",
                                              "index entry_day", "table item",  "index entry_item"};
-    const auto &own = version >= 2 ? v2 : v1;
+    static const std::set<std::string> v3 = {"table meta", "table entry",      "index entry_code",    "index entry_day",
+                                             "table item", "index entry_item", "index entry_corrects"};
+    const auto &own = version >= 3 ? v3 : version >= 2 ? v2 : v1;
     sql::Statement st(db, "SELECT type || ' ' || name FROM sqlite_schema");
     while (st.step())
         if (!own.count(st.text(0)))
@@ -170,6 +193,8 @@ void Migrate(sql::Database &db, int from, const std::string &identity)
         db.exec(kSchemaV2);
         IdentifyItems(db);
     }
+    if (from < 3)
+        db.exec(kSchemaV3);
     db.exec("PRAGMA user_version = " + std::to_string(kHistorySchemaVersion));
     tx.commit();
 }
@@ -471,8 +496,10 @@ std::optional<HistoryError> HistoryJournal::write(std::vector<HistoryEntry> &ent
         }
         sql::Statement ins(db_, "INSERT INTO entry(id, code, description, action, date_done, previous_due, new_due, "
                                 "interval_months, postpone_months, remark, entered_at, system_user, done_by, "
-                                "old_code, chain_before, day, item) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, "
-                                "?11, ?12, ?13, ?14, ?15, ?16, ?17)");
+                                "old_code, chain_before, day, item, before_maintenance, before_survey, "
+                                "before_postpone, before_status, before_remarks, withdrawn, corrects) VALUES (?1, ?2, "
+                                "?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, "
+                                "?21, ?22, ?23, ?24)");
         for (std::size_t n = 0; n < entries.size(); ++n) {
             HistoryEntry &e = entries[n];
             const std::int64_t id = next++;
@@ -498,6 +525,21 @@ std::optional<HistoryError> HistoryJournal::write(std::vector<HistoryEntry> &ent
                 ins.bindNull(15);
             ins.bind(16, e.dateDone ? FormatIsoDate(*e.dateDone) : enteredAt.substr(0, 10));
             ins.bind(17, items[n]);
+            if (e.before) {
+                ins.bindReal(18, e.before->lastMaintenance);
+                ins.bindReal(19, e.before->lastSurvey);
+                ins.bind(20, static_cast<std::int64_t>(e.before->postponeMonths));
+                ins.bind(21, static_cast<std::int64_t>(e.before->statusFlag));
+                ins.bind(22, std::string_view(e.before->remarks));
+            } else {
+                for (int column = 18; column <= 22; ++column)
+                    ins.bindNull(column);
+            }
+            ins.bind(23, static_cast<std::int64_t>(e.withdrawn ? 1 : 0));
+            if (e.corrects)
+                ins.bind(24, e.corrects);
+            else
+                ins.bindNull(24);
             ins.step();
             e.id = id;
         }
@@ -611,6 +653,12 @@ HistoryEntry ReadEntry(const sql::Statement &st)
     e.doneBy = TextOf(st, 12);
     if (auto old = st.optionalText(13))
         e.oldCode = ValidUtf8(*old);
+    if (!st.isNull(14) && !st.isNull(15))
+        e.before = ItemBefore{st.real(14), st.real(15), static_cast<int>(st.int64(16)), static_cast<int>(st.int64(17)),
+                              TextOf(st, 18)};
+    e.withdrawn = st.int64(19) != 0;
+    e.corrects = st.isNull(20) ? 0 : st.int64(20);
+    e.correctedBy = st.isNull(21) ? 0 : st.int64(21);
     return e;
 }
 
@@ -667,7 +715,7 @@ Result<std::vector<HistoryEntry>, HistoryError> HistoryJournal::ForItems(const s
         if (items.size() >= 64 && static_cast<std::int64_t>(items.size()) * 20 >= rows) {
             sql::Statement st(db_, std::string("SELECT ") + kColumns + ", item FROM entry ORDER BY id");
             while (st.step())
-                if (!st.isNull(14) && std::binary_search(items.begin(), items.end(), st.int64(14)))
+                if (!st.isNull(kItemColumn) && std::binary_search(items.begin(), items.end(), st.int64(kItemColumn)))
                     out.push_back(ReadEntry(st));
             return out;
         }
@@ -720,7 +768,9 @@ Result<HistorySummary, HistoryError> HistoryJournal::Summary(const std::string &
         return summary;
     try {
         sql::Statement st(db_,
-                          "SELECT count(*), max(day) FROM entry WHERE item = (SELECT id FROM item WHERE code = ?1)");
+                          "SELECT count(*), max(CASE WHEN withdrawn = 0 AND NOT EXISTS (SELECT 1 FROM entry AS c WHERE "
+                          "c.corrects = entry.id AND c.withdrawn = 0) THEN day END) FROM entry WHERE item = "
+                          "(SELECT id FROM item WHERE code = ?1)");
         st.bind(1, std::string_view(code));
         if (st.step()) {
             summary.count = static_cast<int>(st.int64(0));
@@ -730,6 +780,23 @@ Result<HistorySummary, HistoryError> HistoryJournal::Summary(const std::string &
         return HistoryErrorFromSql(e);
     }
     return summary;
+}
+
+Result<std::vector<HistoryEntry>, HistoryError> HistoryJournal::ItemHistoryOf(std::int64_t id)
+{
+    std::vector<HistoryEntry> out;
+    if (empty_)
+        return out;
+    try {
+        sql::Statement st(db_, std::string("SELECT ") + kColumns +
+                                   " FROM entry WHERE item = (SELECT item FROM entry WHERE id = ?1) ORDER BY id");
+        st.bind(1, id);
+        while (st.step())
+            out.push_back(ReadEntry(st));
+    } catch (const sql::SqlException &e) {
+        return HistoryErrorFromSql(e);
+    }
+    return out;
 }
 
 } // namespace kbz

@@ -11,6 +11,11 @@
 // identities when a writer first opens it; a reader brings a copy in memory
 // up to date and leaves the file as it was.
 //
+// From version 3 an update's entry keeps what it found in the item, so that
+// it can be corrected; an entry withdrawn before its save is kept, marked;
+// a correction names the entry it takes back. Entries of older journals
+// have none of that: they stay readable and cannot be corrected.
+//
 // Text in the journal is UTF-8; the entries are built from the file's
 // Windows-1252 bytes by HistoryEntryFor.
 
@@ -28,7 +33,7 @@
 
 namespace kbz {
 
-inline constexpr int kHistorySchemaVersion = 2;
+inline constexpr int kHistorySchemaVersion = 3;
 
 struct HistoryOptions {
     int busyTimeoutMs = 3000;
@@ -42,7 +47,9 @@ struct HistoryOptions {
 
 struct HistorySummary {
     int count = 0;
-    std::optional<Date> lastDate; // the date of the newest entry
+    // The date of the newest entry that stands: one withdrawn or corrected
+    // changed nothing.
+    std::optional<Date> lastDate;
 };
 
 // Whether a log (NAME.kbz-history-wal) lies beside the journal that is not
@@ -94,6 +101,9 @@ public:
     // is within [from, to]; a missing bound is open.
     Result<std::vector<HistoryEntry>, HistoryError> ForDates(std::optional<Date> from, std::optional<Date> to);
     Result<HistorySummary, HistoryError> Summary(const std::string &code);
+    // Oldest first: every entry of the item that entry `id` is of (none when
+    // there is no such entry).
+    Result<std::vector<HistoryEntry>, HistoryError> ItemHistoryOf(std::int64_t id);
 
     bool isOpen() const { return db_.isOpen(); }
 

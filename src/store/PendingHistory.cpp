@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -71,6 +72,27 @@ std::string DateField(const std::optional<Date> &d)
 {
     return d ? FormatIsoDate(*d) : kNull;
 }
+// A date to the last bit, time of day and all: what an update found in the
+// item goes back into it exactly.
+std::string ExactDate(Date d)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", d);
+    return text;
+}
+std::optional<Date> ReadExactDate(const std::string &text)
+{
+    char *end = nullptr;
+    const double d = std::strtod(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(d))
+        return std::nullopt;
+    return d;
+}
+
+// The fields an entry has had since it learnt what the item was before it;
+// an entry of an earlier version ends before them.
+constexpr std::size_t kFieldsBefore = 15;
+constexpr std::size_t kFields = 22;
 
 } // namespace
 
@@ -93,6 +115,13 @@ void WriteEntry(std::string &out, const PendingEntry &pending)
         OptionalField(e.oldCode),
         std::to_string(e.regeneration),
         Escape(pending.run),
+        e.before ? ExactDate(e.before->lastMaintenance) : kNull,
+        e.before ? ExactDate(e.before->lastSurvey) : kNull,
+        e.before ? std::to_string(e.before->postponeMonths) : kNull,
+        e.before ? std::to_string(e.before->statusFlag) : kNull,
+        e.before ? Escape(e.before->remarks) : kNull,
+        e.withdrawn ? "1" : "0",
+        std::to_string(e.corrects),
     };
     for (std::size_t n = 0; n < std::size(fields); ++n) {
         if (n)
@@ -113,7 +142,7 @@ std::optional<PendingEntry> ReadEntry(std::string_view line)
             break;
         start = tab + 1;
     }
-    if (f.size() != 14 && f.size() != 15)
+    if (f.size() != 14 && f.size() != kFieldsBefore && f.size() != kFields)
         return std::nullopt;
     auto date = [](const std::string &s) { return s == kNull ? std::nullopt : ParseIsoDate(s); };
     HistoryEntry e;
@@ -136,6 +165,18 @@ std::optional<PendingEntry> ReadEntry(std::string_view line)
     if (f[12] != kNull)
         e.oldCode = Unescape(f[12]);
     e.regeneration = std::atoi(f[13].c_str());
+    if (f.size() == kFields) {
+        if (f[15] != kNull) {
+            const auto maintenance = ReadExactDate(f[15]);
+            const auto survey = ReadExactDate(f[16]);
+            if (!maintenance || !survey)
+                return std::nullopt;
+            e.before =
+                ItemBefore{*maintenance, *survey, std::atoi(f[17].c_str()), std::atoi(f[18].c_str()), Unescape(f[19])};
+        }
+        e.withdrawn = f[20] == "1";
+        e.corrects = std::atoll(f[21].c_str());
+    }
     return PendingEntry{std::move(e), f.size() > 14 ? Unescape(f[14]) : std::string()};
 }
 

@@ -177,6 +177,13 @@ void Statement::bind(int index, std::int64_t value)
         db_.fail(rc);
 }
 
+void Statement::bindReal(int index, double value)
+{
+    const int rc = sqlite3_bind_double(stmt_, index, value);
+    if (rc != SQLITE_OK)
+        db_.fail(rc);
+}
+
 void Statement::bind(int index, std::string_view utf8)
 {
     const int rc = sqlite3_bind_text64(stmt_, index, utf8.data(), utf8.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
@@ -227,6 +234,11 @@ bool Statement::isNull(int column) const
 std::int64_t Statement::int64(int column) const
 {
     return sqlite3_column_int64(stmt_, column);
+}
+
+double Statement::real(int column) const
+{
+    return sqlite3_column_double(stmt_, column);
 }
 
 std::string Statement::text(int column) const

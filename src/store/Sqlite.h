@@ -96,6 +96,7 @@ public:
     // Parameters count from 1, as in SQLite.
     void bind(int index, std::int64_t value);
     void bind(int index, std::string_view utf8);
+    void bindReal(int index, double value);
     void bindNull(int index);
     void bindOptional(int index, const std::optional<std::string> &utf8);
     // A row is ready: true; done: false. Throws SqlException.
@@ -105,6 +106,7 @@ public:
     // Columns count from 0.
     bool isNull(int column) const;
     std::int64_t int64(int column) const;
+    double real(int column) const;
     std::string text(int column) const;
     std::optional<std::string> optionalText(int column) const;
 

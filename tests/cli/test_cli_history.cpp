@@ -395,3 +395,56 @@ TEST_F(CliHistory, ReadsTheTwoFilesOfASavedRunAloneAndChangesNoFile)
         EXPECT_TRUE(files() == before) << "kbz-cli history changed the folder";
     }
 }
+
+TEST_F(CliHistory, ShowsWhatWasTakenBackInEveryFormat)
+{
+    Journal("MV Cl\xC3\xA9mence");
+    {
+        auto j = HistoryJournal::Open(HistoryPath(file_), VesselIdentity("MV Cl\xC3\xA9mence", file_));
+        ASSERT_TRUE(j.ok());
+        HistoryEntry correction = Entry("A0101002", HistoryAction::Correction, "Fuel pump", DateSerial(2024, 6, 11));
+        correction.dateDone.reset();
+        correction.corrects = 4;
+        correction.remark = "Wrong pump";
+        HistoryEntry withdrawn = Entry("A0101002", HistoryAction::SurveyDone, "Fuel pump", DateSerial(2024, 6, 12));
+        withdrawn.withdrawn = true;
+        std::vector<HistoryEntry> entries{correction, withdrawn};
+        ASSERT_FALSE(j->Append(entries));
+    }
+
+    const Outcome csvRun = history({QStringLiteral("--csv")});
+    ASSERT_EQ(csvRun.exit, 0) << csvRun.err;
+    const auto csv = test::ParseCsv(csvRun.out);
+    ASSERT_TRUE(csv && csv->size() == 7u) << csvRun.out;
+    // Withdrawn, Corrects entry, Corrected by entry.
+    EXPECT_EQ((*csv)[4][0], "4");
+    EXPECT_EQ(std::vector<std::string>((*csv)[4].begin() + 14, (*csv)[4].end()),
+              (std::vector<std::string>{"", "", "5"}));
+    EXPECT_EQ((*csv)[5][3], "correction");
+    EXPECT_EQ((*csv)[5][9], "Wrong pump");
+    EXPECT_EQ(std::vector<std::string>((*csv)[5].begin() + 14, (*csv)[5].end()),
+              (std::vector<std::string>{"", "4", ""}));
+    EXPECT_EQ(std::vector<std::string>((*csv)[6].begin() + 14, (*csv)[6].end()),
+              (std::vector<std::string>{"yes", "", ""}));
+
+    const Outcome jsonRun = history({QStringLiteral("--json")});
+    ASSERT_EQ(jsonRun.exit, 0) << jsonRun.err;
+    const auto entries =
+        QJsonDocument::fromJson(QByteArray::fromStdString(jsonRun.out))[QStringLiteral("entries")].toArray();
+    ASSERT_EQ(entries.size(), 6);
+    const QJsonObject original = entries[3].toObject();
+    EXPECT_EQ(original[QStringLiteral("corrected_by")].toInt(-1), 5);
+    EXPECT_TRUE(original[QStringLiteral("corrects")].isNull());
+    EXPECT_EQ(original[QStringLiteral("withdrawn")], QJsonValue(false));
+    const QJsonObject fix = entries[4].toObject();
+    EXPECT_EQ(fix[QStringLiteral("action")].toString(), QStringLiteral("correction"));
+    EXPECT_EQ(fix[QStringLiteral("corrects")].toInt(-1), 4);
+    EXPECT_TRUE(fix[QStringLiteral("corrected_by")].isNull());
+    EXPECT_EQ(entries[5].toObject()[QStringLiteral("withdrawn")], QJsonValue(true));
+
+    const Outcome text = history();
+    ASSERT_EQ(text.exit, 0) << text.err;
+    EXPECT_NE(text.out.find("\tWithdrawn\tCorrects entry\tCorrected by entry\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("\tcorrection\t"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("\tyes\t\t\n"), std::string::npos) << text.out;
+}

@@ -261,7 +261,7 @@ TEST_F(HistoryTest, WindowsLettersArriveUnchangedInTheJournalAndTheCsv)
     EXPECT_NE(csv.find(",\"Na\xC3\xAFve \"\"seal\"\", \xE2\x82\xAC 20\","), std::string::npos) << csv;
     EXPECT_EQ(csv.substr(0, csv.find("\r\n")),
               "Entry,M-Code,Description,Action,Date done,Previous due,New due,Interval (months),Postponed "
-              "(months),Remark,Entered at,System user,Done by,Old M-Code");
+              "(months),Remark,Entered at,System user,Done by,Old M-Code,Withdrawn,Corrects entry,Corrected by entry");
 }
 
 // --- whose journal it is ----------------------------------------------------
@@ -672,6 +672,14 @@ void MakeJournal(const std::string &path, const std::string &identity, int entri
     ASSERT_FALSE(j->Append(many));
 }
 
+// Takes a journal back to the shape of version 2, which kept nothing to
+// take an entry back by.
+constexpr const char *kDropVersion3 =
+    "DROP INDEX entry_corrects; ALTER TABLE entry DROP COLUMN before_maintenance; "
+    "ALTER TABLE entry DROP COLUMN before_survey; ALTER TABLE entry DROP COLUMN before_postpone; "
+    "ALTER TABLE entry DROP COLUMN before_status; ALTER TABLE entry DROP COLUMN before_remarks; "
+    "ALTER TABLE entry DROP COLUMN withdrawn; ALTER TABLE entry DROP COLUMN corrects; ";
+
 void RawSql(const std::string &path, const char *sqlText)
 {
     sqlite3 *raw = nullptr;
@@ -724,8 +732,10 @@ TEST_F(HistoryTest, AJournalOfTheFirstVersionIsReadAsItIsAndTakesItsItemsWhenWri
         ASSERT_FALSE(j.Append(run));
         ASSERT_FALSE(j.Flush());
     }
-    RawSql(journal, "DROP INDEX entry_item; DROP TABLE item; ALTER TABLE entry DROP COLUMN item; "
-                    "PRAGMA user_version = 1; PRAGMA journal_mode = DELETE;");
+    RawSql(journal,
+           (std::string(kDropVersion3) + "DROP INDEX entry_item; DROP TABLE item; ALTER TABLE entry DROP COLUMN item; "
+                                         "PRAGMA user_version = 1; PRAGMA journal_mode = DELETE;")
+               .c_str());
     const std::string before = ReadFile(journal);
 
     // A reader follows the items in a copy of its own and leaves the file.

@@ -274,3 +274,47 @@ TEST(HistoryPrintout, APrinterFailureStopsThePrintout)
 }
 
 } // namespace
+
+// What was taken back: the correction names the day of what it corrects, the
+// corrected and the withdrawn entries say so on the screen and on paper.
+TEST(HistoryList, EntriesTakenBackAreMarkedOnTheScreenAndInThePrintout)
+{
+    HistoryEntry original = Entry("A01001", HistoryAction::MaintenanceDone, "done", DateSerial(2024, 3, 10));
+    original.id = 7;
+    HistoryEntry savedFix = Entry("A01001", HistoryAction::SurveyDone, "survey", DateSerial(2024, 3, 12));
+    savedFix.id = 8;
+    savedFix.correctedBy = 9; // as the journal reads it
+    HistoryEntry fixOfFix = Entry("A01001", HistoryAction::Correction, "wrong survey");
+    fixOfFix.id = 9;
+    fixOfFix.corrects = 8;
+    HistoryEntry pending = Entry("A01001", HistoryAction::Correction, "wrong pump");
+    pending.corrects = 7;
+    HistoryEntry withdrawn = Entry("A01001", HistoryAction::Postponed, "later", DateSerial(2024, 5, 1));
+    withdrawn.withdrawn = true;
+    const auto rows = HistoryListRows({original, savedFix, fixOfFix}, {pending, withdrawn}, {4, 6});
+
+    std::map<std::string, std::pair<std::string, std::string>> shown; // remark: action, note
+    for (const auto &row : rows)
+        shown[row.entry.remark] = {HistoryListText(row, 1), HistoryListText(row, 11)};
+    const std::map<std::string, std::pair<std::string, std::string>> expected = {
+        {"done", {"Maintenance done", "corrected, not yet saved"}},
+        {"survey", {"Survey done", "corrected"}},
+        {"wrong survey", {"Correction of 12 Mar 2024", ""}},
+        {"wrong pump", {"Correction of 10 Mar 2024", "not yet saved"}},
+        {"later", {"Postponed", "withdrawn, not yet saved"}},
+    };
+    EXPECT_EQ(shown, expected);
+    const auto later = std::find_if(rows.begin(), rows.end(), [](const auto &r) { return r.entry.withdrawn; });
+    ASSERT_NE(later, rows.end());
+    EXPECT_EQ(later->runIndex, 6u);
+
+    RecordingPrinter printer;
+    ASSERT_FALSE(PrintHistory(printer, rows, "MV HISTORY", "Sub-group PUMPS", kNow));
+    const auto texts = printer.texts();
+    const auto count = [&](const std::string &text) {
+        return std::count_if(texts.begin(), texts.end(), [&](const auto &t) { return t.text == text; });
+    };
+    EXPECT_EQ(count("withdrawn"), 1);
+    EXPECT_EQ(count("corrected"), 2);
+    EXPECT_EQ(count("Correction of 10 Mar 2024"), 1);
+}

@@ -21,6 +21,7 @@
 #include "app/frmVss.h"
 #include "backup/frmFloppy.h"
 #include "browse/frmBrowse.h"
+#include "browse/frmCorrect.h"
 #include "browse/frmFind.h"
 #include "browse/frmHistory.h"
 #include "browse/frmLegend.h"
@@ -509,6 +510,13 @@ TEST_F(A11y, HistoryScreen)
     frmHistory screen(session, p, history, {session.RunHistory[0].code}, "Fuel Pump", nullptr);
     expectValues(screen, {QStringLiteral("lblSubject"), QStringLiteral("lblCount"), QStringLiteral("lblNote")});
     walk(screen, "frmHistory");
+}
+
+// Asked for the reason of a correction from the history list.
+TEST_F(A11y, CorrectionReason)
+{
+    frmCorrect screen(p, "Maintenance done of 10 Mar 2024, item E-A01-001 Fuel Pump");
+    walk(screen, "frmCorrect");
 }
 
 TEST_F(A11y, EditScreens)

@@ -2,17 +2,22 @@
 // and last date, the History button's list for an item, a group and the
 // vessel (with the run's entries not yet saved, an item whose code was
 // regenerated, the file's own letters), a journal that cannot be read, and
-// the list printed.
+// the list printed; an update taken back from the list, withdrawn or
+// corrected, and never with read-only access.
 
 #include "ScreenTestSupport.h"
 #include "StartUpSupport.h"
 
+#include "browse/ItemUpdate.h"
 #include "browse/frmBrowse.h"
 #include "browse/frmHistory.h"
 #include "model/Cp1252.h"
+#include "model/EntryCorrection.h"
+#include "store/Companions.h"
 #include "store/DatabaseFile.h"
 #include "store/HistoryJournal.h"
 #include "store/JournalFiles.h"
+#include "store/RunFile.h"
 #include "support/Builders.h"
 #include "support/PrintoutTestSupport.h"
 #include "support/TestPlatform.h"
@@ -22,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -369,3 +375,202 @@ TEST_F(HistoryScreen, PrintsTheList)
 }
 
 } // namespace
+
+// --- taking back an update ---------------------------------------------------
+
+namespace {
+
+kbz::MaintenanceItem &ItemOf(kbz::Session &session, int i, int j, int k)
+{
+    return session.db.mainGroup(i).subGroup(j).item(k);
+}
+
+// The item but for its status code, which the browse screen writes into it
+// whenever it shows it.
+kbz::MaintenanceItem Dates(kbz::MaintenanceItem item)
+{
+    item.StatusFlag = 0;
+    return item;
+}
+
+// An update as the update screen makes it, in the run.
+void Update(kbz::Session &session, int i, int j, int k, kbz::UpdateType type, kbz::Date date, kbz::Date now)
+{
+    kbz::MaintenanceItem &item = ItemOf(session, i, j, k);
+    const kbz::MaintenanceItem before = item;
+    kbz::ApplyUpdate(item, type, date, type == kbz::UpdateType::Postpone ? 3 : 0, "Done");
+    session.RunHistory.push_back(*kbz::UpdateHistoryEntry(before, item, type, date, now, {"chief", "J. Smith"}));
+}
+
+void SelectRow(QDialog &screen, int row)
+{
+    auto *grid = screen.findChild<QTableView *>(QStringLiteral("grdHistory"));
+    grid->setCurrentIndex(grid->model()->index(row, 0));
+}
+
+// A button's key, pressed where the focus is, as the user presses it.
+void PressAlt(QDialog &screen, Qt::Key key)
+{
+    QApplication::setActiveWindow(&screen);
+    QWidget *focus = screen.focusWidget() ? screen.focusWidget() : &screen;
+    QTest::keyClick(focus, key, Qt::AltModifier);
+    QTest::qWait(50); // a mnemonic presses its button after a short delay
+}
+
+QPushButton *Button(QDialog &screen, const char *name)
+{
+    return screen.findChild<QPushButton *>(QLatin1String(name));
+}
+
+} // namespace
+
+TEST_F(HistoryScreen, WithdrawsAnEntryOfTheRunAndCorrectsASavedOne)
+{
+    // Saved: the pump done on 10 Mar 2024, with what it found in the item;
+    // the burner once by an earlier version, which kept nothing of that.
+    const kbz::MaintenanceItem pumpBefore = ItemOf(session, 1, 1, 1);
+    {
+        HistoryEntry pump = done(1, 1, 1, HistoryAction::MaintenanceDone, DateSerial(2024, 3, 10));
+        pump.before = kbz::ItemBeforeOf(pumpBefore);
+        std::vector<HistoryEntry> entries{pump, done(1, 2, 1, HistoryAction::MaintenanceDone, DateSerial(2023, 11, 5))};
+        auto journal = kbz::HistoryJournal::Open(
+            kbz::HistoryPath(session.file.path()),
+            kbz::VesselIdentity(kbz::Cp1252ToUtf8(session.db.ProjectName.trimmed()), session.file.path()));
+        ASSERT_TRUE(journal.ok());
+        ASSERT_FALSE(journal->Append(entries));
+        ItemOf(session, 1, 1, 1).LastMaintenance = DateSerial(2024, 3, 10);
+        ItemOf(session, 1, 1, 1).StatusFlag = 0;
+        ItemOf(session, 1, 2, 1).LastMaintenance = DateSerial(2023, 11, 5);
+    }
+    const kbz::MaintenanceItem pumpUpdated = ItemOf(session, 1, 1, 1);
+    // In the run: the cooler done, and the winch done and then postponed.
+    const kbz::MaintenanceItem coolerBefore = ItemOf(session, 1, 1, 2);
+    Update(session, 1, 1, 2, kbz::UpdateType::MaintenanceOnly, DateSerial(2024, 5, 1), kNow);
+    Update(session, 2, 1, 1, kbz::UpdateType::MaintenanceOnly, DateSerial(2024, 4, 20), kNow);
+    Update(session, 2, 1, 1, kbz::UpdateType::Postpone, DateSerial(2024, 5, 2), kNow);
+    kbz::StartRun(session, kNow);
+    frmBrowse browse(session, p);
+    open(browse);
+
+    // The cooler's entry withdrawn by its key, after the question.
+    select(QStringLiteral("A01002"));
+    withHistory(browse, [&](QDialog &screen) {
+        SelectRow(screen, 0);
+        EXPECT_TRUE(Button(screen, "cmdWithdraw")->isEnabled());
+        EXPECT_FALSE(Button(screen, "cmdCorrect")->isEnabled()) << "an entry not yet saved is withdrawn";
+        EXPECT_EQ(Button(screen, "cmdWithdraw")->accessibleName(), QStringLiteral("Withdraw entry not yet saved"));
+        tp.queueAnswer(kbz::platform::MsgAnswer::Yes);
+        PressAlt(screen, Qt::Key_W);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !tp.messages().empty(); }, 3000)) << "Alt+W withdraws nothing";
+        EXPECT_EQ(tp.messages().back().icon, kbz::platform::MsgIcon::Question);
+        EXPECT_TRUE(tp.messages().back().text.startsWith(QStringLiteral("Withdraw the maintenance of 01 May 2024")))
+            << tp.messages().back().text.toStdString();
+        EXPECT_EQ(Column(screen, 11), QStringList{QStringLiteral("withdrawn, not yet saved")});
+        tp.clearMessages();
+        // Once is all.
+        Button(screen, "cmdWithdraw")->click();
+        ASSERT_EQ(tp.messages().size(), 1u);
+        EXPECT_EQ(tp.messages().back().text, QString::fromLatin1(kbz::kAlreadyWithdrawn));
+        screen.reject();
+    });
+    EXPECT_EQ(Dates(ItemOf(session, 1, 1, 2)), Dates(coolerBefore));
+    EXPECT_TRUE(session.RunHistory[0].withdrawn);
+    // Kept against a crash at once.
+    auto kept = kbz::ReadRun(session.file.path());
+    ASSERT_TRUE(kept.ok() && kept->has_value());
+    EXPECT_TRUE((*kept)->history[0].withdrawn);
+    EXPECT_EQ(Dates((*kept)->db.mainGroup(1).subGroup(1).item(2)), Dates(coolerBefore));
+
+    // The winch's first entry has a later one: refused, saying why.
+    tp.clearMessages();
+    const kbz::MaintenanceItem winch = ItemOf(session, 2, 1, 1);
+    select(QStringLiteral("B01001"));
+    withHistory(browse, [&](QDialog &screen) {
+        SelectRow(screen, 1);
+        Button(screen, "cmdWithdraw")->click();
+        ASSERT_EQ(tp.messages().size(), 1u);
+        EXPECT_EQ(tp.messages().back().icon, kbz::platform::MsgIcon::Warning);
+        EXPECT_TRUE(tp.messages().back().text.contains(QStringLiteral("has a later entry (postponed")))
+            << tp.messages().back().text.toStdString();
+        screen.reject();
+    });
+    EXPECT_EQ(Dates(ItemOf(session, 2, 1, 1)), Dates(winch));
+
+    // The pump's saved entry corrected, with a reason, which must be given.
+    tp.clearMessages();
+    select(QStringLiteral("A01001"));
+    withHistory(browse, [&](QDialog &screen) {
+        SelectRow(screen, 0);
+        EXPECT_FALSE(Button(screen, "cmdWithdraw")->isEnabled());
+        ASSERT_TRUE(Button(screen, "cmdCorrect")->isEnabled());
+        bool asked = false;
+        kbz::test::whenModal(
+            [&](QWidget *w) {
+                asked = true;
+                EXPECT_EQ(w->objectName(), QStringLiteral("frmCorrect"));
+                EXPECT_EQ(w->accessibleName(), QStringLiteral("Correct Entry"));
+                auto *reason = w->findChild<QLineEdit *>(QStringLiteral("txtReason"));
+                auto *correct = w->findChild<QPushButton *>(QStringLiteral("cmdCorrect"));
+                ASSERT_TRUE(reason && correct);
+                correct->click();
+                EXPECT_EQ(tp.messages().back().text, QString::fromLatin1(kbz::kCorrectionNeedsReason));
+                EXPECT_TRUE(w->isVisible());
+                QTest::keyClicks(reason, QStringLiteral("Entered for the wrong pump"));
+                correct->click();
+            },
+            &screen);
+        Button(screen, "cmdCorrect")->click();
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(Column(screen, 1),
+                  (QStringList{QStringLiteral("Correction of 10 Mar 2024"), QStringLiteral("Maintenance done")}));
+        EXPECT_EQ(Column(screen, 11),
+                  (QStringList{QStringLiteral("not yet saved"), QStringLiteral("corrected, not yet saved")}));
+        EXPECT_EQ(Column(screen, 7).first(), QStringLiteral("Entered for the wrong pump"));
+        screen.reject();
+    });
+    EXPECT_EQ(Dates(ItemOf(session, 1, 1, 1)), Dates(pumpBefore));
+    EXPECT_NE(Dates(pumpBefore), Dates(pumpUpdated));
+    ASSERT_EQ(session.RunHistory.back().action, HistoryAction::Correction);
+    EXPECT_TRUE((*kbz::ReadRun(session.file.path()))->history.back().corrects != 0);
+
+    // The burner's entry of an earlier version cannot be corrected.
+    tp.clearMessages();
+    const kbz::MaintenanceItem burner = ItemOf(session, 1, 2, 1);
+    select(QStringLiteral("A02001"));
+    withHistory(browse, [&](QDialog &screen) {
+        SelectRow(screen, 0);
+        Button(screen, "cmdCorrect")->click();
+        ASSERT_EQ(tp.messages().size(), 1u);
+        EXPECT_EQ(tp.messages().back().text, QString::fromLatin1(kbz::kCorrectNoDates));
+        screen.reject();
+    });
+    EXPECT_EQ(Dates(ItemOf(session, 1, 2, 1)), Dates(burner));
+}
+
+TEST_F(HistoryScreen, ReadOnlyAccessCannotTakeAnythingBack)
+{
+    session.FullAccess = false;
+    Update(session, 1, 1, 2, kbz::UpdateType::MaintenanceOnly, DateSerial(2024, 5, 1), kNow);
+    const kbz::VesselDatabase db = session.db;
+    frmBrowse browse(session, p);
+    open(browse);
+    select(QStringLiteral("A01002"));
+    withHistory(browse, [&](QDialog &screen) {
+        SelectRow(screen, 0);
+        for (const char *name : {"cmdWithdraw", "cmdCorrect"}) {
+            EXPECT_FALSE(Button(screen, name)->isVisibleTo(&screen)) << name;
+            EXPECT_FALSE(Button(screen, name)->isEnabled()) << name;
+        }
+        // Their keys do nothing either; Alt+P, which is there, shows the keys reach the screen.
+        PressAlt(screen, Qt::Key_W);
+        PressAlt(screen, Qt::Key_R);
+        tp.setNoPrinter();
+        PressAlt(screen, Qt::Key_P);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !tp.messages().empty(); }, 3000)) << "Alt+P reaches no button";
+        screen.reject();
+    });
+    EXPECT_EQ(session.db, db);
+    EXPECT_FALSE(session.RunHistory[0].withdrawn);
+    ASSERT_EQ(tp.messages().size(), 1u);
+    EXPECT_EQ(tp.messages()[0].title, QStringLiteral("Print error"));
+}

@@ -1,0 +1,82 @@
+#pragma once
+// Taking back an update entered by mistake, from the history screen.
+//
+// An entry of this run, not yet saved, is withdrawn: the item gets back
+// exactly what the entry found in it (its last dates, postponement and
+// remark), and the entry stays in the run marked withdrawn, so that the
+// journal shows after the save that it was entered and taken back.
+//
+// An entry already in the journal cannot change any more; it is corrected
+// instead by a new entry of the run, a correction with the user's reason,
+// that gives the item back what the original found in it. The journal then
+// shows the original as corrected by it.
+//
+// Either is refused while a later change of the same item depends on the
+// entry: anything that came after it would otherwise be undone with it, or
+// left standing on dates that are gone.
+
+#include "model/Dates.h"
+#include "model/HistoryEntry.h"
+#include "model/VesselDatabase.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kbz {
+
+// The kinds of entry that can be taken back: the update screen's and
+// corrections.
+bool CanBeTakenBack(HistoryAction action);
+
+// The item now at code (UTF-8, trimmed), or nothing.
+const MaintenanceItem *ItemWithCode(const VesselDatabase &db, std::string_view code);
+MaintenanceItem *ItemWithCode(VesselDatabase &db, std::string_view code);
+
+// Why run[n] cannot be withdrawn, or nothing when it can.
+std::optional<std::string> WithdrawRefusal(const VesselDatabase &db, const std::vector<HistoryEntry> &run,
+                                           std::size_t n);
+// The question asked before withdrawing run[n].
+std::string WithdrawQuestion(const HistoryEntry &entry);
+// Withdraws run[n]: the item as the entry found it, the entry marked. False
+// (and nothing changed) when it is refused.
+bool WithdrawRunEntry(VesselDatabase &db, std::vector<HistoryEntry> &run, std::size_t n);
+
+// Why the journal's entry `saved` cannot be corrected, or nothing when it can.
+// itemJournal: the journal's entries of the same item, oldest first; run:
+// the entries of this run.
+std::optional<std::string> CorrectionRefusal(const VesselDatabase &db, const HistoryEntry &saved,
+                                             const std::vector<HistoryEntry> &itemJournal,
+                                             const std::vector<HistoryEntry> &run);
+// Why the reason typed cannot be taken, or nothing.
+std::optional<std::string> CorrectionReasonRefusal(std::string_view reason);
+
+struct Signer {
+    std::string systemUser;
+    std::string doneBy;
+};
+// Gives the item of `saved` back what that entry found in it, and returns
+// the correction entry that records it, or nothing when it is refused (and
+// nothing changed). reason: UTF-8.
+std::optional<HistoryEntry> CorrectSavedEntry(VesselDatabase &db, const HistoryEntry &saved,
+                                              const std::vector<HistoryEntry> &itemJournal,
+                                              const std::vector<HistoryEntry> &run, std::string_view reason, Date now,
+                                              const Signer &signer);
+
+// The longest reason a correction keeps, in characters.
+inline constexpr std::size_t kCorrectionReasonLength = 120;
+
+inline constexpr const char *kAlreadyWithdrawn = "This entry has already been withdrawn";
+inline constexpr const char *kAlreadyCorrected = "This entry has already been corrected";
+inline constexpr const char *kCannotTakeBack =
+    "Only a maintenance, survey, postponement, remark or correction entry can be taken back";
+inline constexpr const char *kWithdrawNoDates =
+    "This entry does not hold the item's dates from before it, so it cannot be withdrawn";
+inline constexpr const char *kCorrectNoDates =
+    "This entry was recorded by an earlier version of the program, without the item's dates from before it, so it "
+    "cannot be corrected";
+inline constexpr const char *kCorrectionNeedsReason = "Please enter the reason for the correction";
+
+} // namespace kbz
