@@ -110,6 +110,7 @@ Platform TestPlatform::platform()
     p.printers = &printers_;
     p.files = &files_;
     p.account = &account_;
+    p.help = &help_;
     return p;
 }
 

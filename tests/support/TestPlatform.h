@@ -107,6 +107,13 @@ public:
     QString name_ = QStringLiteral("crew");
 };
 
+// Records each section the manual was asked to open at, oldest first.
+class TestHelp final : public Help {
+public:
+    void open(const QString &section) override { sections.push_back(section); }
+    std::vector<QString> sections;
+};
+
 class TestPlatform {
 public:
     TestPlatform();
@@ -137,6 +144,8 @@ public:
     void queueFileChoice(QString path) { files_.answers.push_back(std::move(path)); }
     const std::vector<TestFileChooser::Asked> &fileChoicesAsked() const { return files_.asked; }
     void setUserName(QString name) { account_.name_ = std::move(name); }
+    // The sections the manual was opened at, oldest first.
+    const std::vector<QString> &helpSections() const { return help_.sections; }
 
 private:
     test::QtScratchDir dir_;
@@ -151,6 +160,7 @@ private:
     TestPrinters printers_;
     TestFileChooser files_;
     TestAccount account_;
+    TestHelp help_;
 };
 
 } // namespace kbz::platform
