@@ -53,7 +53,10 @@ static int Main(int argc, char **argv)
         std::fprintf(stderr, "kbz: %s\n(kbz --help lists the options)\n", qPrintable(parser.errorText()));
         return 2;
     }
-    if (parser.isSet(helpOption)) {
+    // --help-all, which Qt adds beside --help for its own options, gets the
+    // same text: those options are read by the application object, made
+    // only for a run.
+    if (parser.isSet(helpOption) || parser.isSet(QStringLiteral("help-all"))) {
         // The usage line names the program by its bare name, not the path it
         // was started with.
         QString help = parser.helpText();

@@ -54,6 +54,14 @@ TEST(KbzOptions, HelpIsPrintedWithoutADisplay)
     EXPECT_TRUE(r.err.empty()) << r.err;
 }
 
+TEST(KbzOptions, HelpAllIsTheSameHelp)
+{
+    const Outcome help = RunWithoutDisplay({QStringLiteral("--help")});
+    const Outcome all = RunWithoutDisplay({QStringLiteral("--help-all")});
+    ASSERT_EQ(all.exit, 0) << all.err;
+    EXPECT_EQ(all.out, help.out);
+}
+
 TEST(KbzOptions, VersionIsPrintedWithoutADisplay)
 {
     const Outcome r = RunWithoutDisplay({QStringLiteral("--version")});
