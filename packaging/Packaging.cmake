@@ -6,6 +6,9 @@ include(GNUInstallDirs)
 install(TARGETS kbz kbz-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/kbz.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/kbz.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# The user manual that F1 opens, at PREFIX/share/kbz beside PREFIX/bin/kbz,
+# where the program looks for it (QtHelp in src/platform/QtPlatform.h).
+install(FILES ${PROJECT_SOURCE_DIR}/docs/manual.html DESTINATION ${CMAKE_INSTALL_DATADIR}/kbz)
 
 # Manual pages, compressed the way Debian ships them (-n: no name or time
 # stamp inside, so a rebuild gives the same bytes). Their version comes from

@@ -18,13 +18,10 @@
 
 static int Main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("kbz"));
-    QApplication::setApplicationVersion(QStringLiteral(KBZ_VERSION_SHORT));
-
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Planned maintenance and survey schedule of a ship's equipment."));
-    parser.addHelpOption();
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption dirOption(
         QStringLiteral("dir"),
         QStringLiteral("the program directory, where the .kbz database files are (default: the current directory)"),
@@ -45,11 +42,40 @@ static int Main(int argc, char **argv)
         QStringLiteral("documents"),
         QStringLiteral("use the user's documents folder as the program directory (created if missing)"));
     parser.addOptions({dirOption, documentsOption, driveAOption, driveBOption, pdfOption});
-    parser.process(app);
+
+    // The options are read before any application object exists: a window
+    // system is needed for the screens, not for --help, --version or a
+    // mistyped option, which must answer on a console with no display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (!parser.parse(arguments)) {
+        std::fprintf(stderr, "kbz: %s\n(kbz --help lists the options)\n", qPrintable(parser.errorText()));
+        return 2;
+    }
+    // --help-all, which Qt adds beside --help for its own options, gets the
+    // same text: those options are read by the application object, made
+    // only for a run.
+    if (parser.isSet(helpOption) || parser.isSet(QStringLiteral("help-all"))) {
+        // The usage line names the program by its bare name, not the path it
+        // was started with.
+        QString help = parser.helpText();
+        help = QStringLiteral("Usage: kbz [options]") + help.mid(help.indexOf(QLatin1Char('\n')));
+        std::fputs(help.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (parser.isSet(versionOption)) {
+        std::fputs("kbz " KBZ_VERSION_SHORT "\n", stdout);
+        return 0;
+    }
     if (!parser.positionalArguments().isEmpty()) {
         std::fprintf(stderr, "kbz: unexpected argument: %s\n", qPrintable(parser.positionalArguments().first()));
         return 2;
     }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("kbz"));
+    QApplication::setApplicationVersion(QStringLiteral(KBZ_VERSION_SHORT));
 
     if (parser.isSet(dirOption) && parser.isSet(documentsOption)) {
         std::fprintf(stderr, "kbz: --dir and --documents exclude each other\n");

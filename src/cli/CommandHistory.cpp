@@ -3,6 +3,7 @@
 
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
+#include "cli/DateOption.h"
 #include "cli/JsonWriter.h"
 #include "cli/QueryOutput.h"
 #include "store/Companions.h"
@@ -20,12 +21,13 @@ std::optional<Date> ReadDay(const char *option, const std::optional<QString> &te
 {
     if (!text)
         return std::nullopt;
-    const auto day = ParseIsoDate(text->trimmed().toStdString());
-    if (!day) {
-        Complain(QStringLiteral("--%1 takes a date YYYY-MM-DD, not \"%2\"").arg(QLatin1String(option), *text));
+    const auto day = ReadDateOption(option, *text, DateForm::Day);
+    if (const auto *message = std::get_if<QString>(&day)) {
+        Complain(*message);
         bad = true;
+        return std::nullopt;
     }
-    return day;
+    return std::get<Date>(day);
 }
 
 // The columns whose values are numbers in JSON; every other one is text,

@@ -3,28 +3,24 @@
 
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
+#include "cli/DateOption.h"
 #include "cli/QueryOutput.h"
 
 #include "query/QueryB.h"
-
-#include <QRegularExpression>
 
 namespace kbz::cli {
 
 namespace {
 
-// YYYY-MM-DD read into the screen's day box, month list and year box, so
-// that the screen's checks judge it: a year before 1900, the 31st of April
-// and the like get the screen's messages.
+// A real day read into the screen's day box, month list and year box, so
+// that the screen's own checks judge it: a year before 1900 and a period
+// that ends before it starts get the screen's messages.
 std::optional<UsageError> ReadDate(const char *option, const QString &text, DateFields &fields)
 {
-    static const QRegularExpression form(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
-    const auto match = form.match(text.trimmed());
-    if (!match.hasMatch())
-        return UsageError{QStringLiteral("--%1 takes a date YYYY-MM-DD, not \"%2\"").arg(QLatin1String(option), text)};
-    fields.Year = match.captured(1).toStdString();
-    fields.Month = match.captured(2).toInt();
-    fields.Day = match.captured(3).toStdString();
+    const auto day = ReadDateOption(option, text, DateForm::Day);
+    if (const auto *message = std::get_if<QString>(&day))
+        return UsageError{*message};
+    fields = DateFieldsOf(std::get<Date>(day));
     return std::nullopt;
 }
 

@@ -62,6 +62,7 @@ struct Command {
     unsigned accepts; // Option bits
     unsigned needs;   // Option bits that must be given
     int (*run)(const Invocation &);
+    const char *details; // what the command does, for its own help
 };
 
 std::span<const Command> Commands();

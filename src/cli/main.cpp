@@ -3,6 +3,7 @@
 
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
+#include "cli/DateOption.h"
 #include "model/GuardedMain.h"
 
 #include "model/Dates.h"
@@ -47,6 +48,7 @@ QString Description()
         const QString usage = QString::fromLatin1(c.name) + QLatin1Char(' ') + QString::fromLatin1(c.synopsis);
         text += QStringLiteral("  ") + usage.leftJustified(width + 2) + QString::fromLatin1(c.summary) + '\n';
     }
+    text += QStringLiteral("\nkbz-cli COMMAND --help (or kbz-cli help COMMAND) shows one command's own help.\n");
     text += QStringLiteral(
         "\nfleet DIR lists the files in DIR whose names end in .kbz (any letter case; not .kbz.bak\n"
         "or hidden files), sorted by name like the vessel list: a header line, then one line per\n"
@@ -102,6 +104,60 @@ QString Description()
         "record holds a value the program never writes (fleet: DIR could not be read, or any file\n"
         "in it could not be read or did not load; the others are still listed),\n"
         "2 bad usage or a refused value.");
+    return text;
+}
+
+// Text broken into lines of at most `width` characters at spaces, each line
+// led by `indent`.
+QString Wrapped(const QString &text, int width, const QString &indent)
+{
+    QString out;
+    QString line;
+    for (const QString &word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!line.isEmpty() && indent.size() + line.size() + 1 + word.size() > width) {
+            out += indent + line + QLatin1Char('\n');
+            line.clear();
+        }
+        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+    }
+    if (!line.isEmpty())
+        out += indent + line + QLatin1Char('\n');
+    return out;
+}
+
+// One command's help: its usage line, what it does, and the options it
+// takes with their descriptions from the whole help.
+QString CommandHelp(const Command &command, const QList<QCommandLineOption> &options)
+{
+    QString text = QStringLiteral("Usage: kbz-cli %1 %2\n\n")
+                       .arg(QString::fromLatin1(command.name), QString::fromLatin1(command.synopsis));
+    text += Wrapped(QString::fromLatin1(command.details), 79, QString()) + QLatin1Char('\n');
+    text += QStringLiteral("Options:\n");
+    QList<QPair<QString, QString>> rows;
+    for (const auto &known : kOptions) {
+        if (!(command.accepts & known.bit))
+            continue;
+        const auto option = std::find_if(options.begin(), options.end(), [&](const QCommandLineOption &o) {
+            return o.names().first() == QLatin1String(known.name);
+        });
+        if (option == options.end())
+            continue;
+        QString names = QStringLiteral("--") + option->names().first();
+        if (!option->valueName().isEmpty())
+            names += QLatin1Char(' ') + option->valueName();
+        if (command.needs & known.bit)
+            names += QStringLiteral(" (needed)");
+        rows.append({names, option->description()});
+    }
+    rows.append({QStringLiteral("-h, --help"), QStringLiteral("This help.")});
+    int width = 0;
+    for (const auto &row : rows)
+        width = std::max(width, static_cast<int>(row.first.size()));
+    const QString indent(width + 4, QLatin1Char(' '));
+    for (const auto &row : rows) {
+        const QString described = Wrapped(row.second, 79, indent);
+        text += QStringLiteral("  ") + row.first.leftJustified(width + 2) + described.mid(indent.size());
+    }
     return text;
 }
 
@@ -196,14 +252,10 @@ static int Main(int argc, char *argv[])
         {QStringLiteral("code"), QStringLiteral("history: only the item now at this M-Code."),
          QStringLiteral("M-CODE")},
     };
-    parser.addOption(nameOption);
-    parser.addOption(passwordOption);
-    parser.addOption(nowOption);
-    parser.addOption(jsonOption);
-    parser.addOption(csvOption);
-    parser.addOption(rawOption);
+    QList<QCommandLineOption> commandOptions{nameOption, passwordOption, nowOption, jsonOption, csvOption, rawOption};
     for (const auto &option : valueOptions)
-        parser.addOption(option);
+        commandOptions.append(option);
+    parser.addOptions(commandOptions);
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("One of the commands above."),
                                  QStringLiteral("COMMAND"));
     parser.addPositionalArgument(QStringLiteral("file"),
@@ -212,7 +264,25 @@ static int Main(int argc, char *argv[])
 
     if (!parser.parse(QCoreApplication::arguments()))
         return Usage(parser.errorText());
-    if (parser.isSet(helpOption)) {
+    const auto commands = Commands();
+    const auto commandNamed = [&commands](const QString &name) {
+        return std::find_if(commands.begin(), commands.end(),
+                            [&](const Command &c) { return name == QLatin1String(c.name); });
+    };
+    // "COMMAND --help" and "help COMMAND" give that command's own help;
+    // "--help" alone, or "help", the whole text.
+    QStringList helpFor = parser.positionalArguments();
+    const bool helpWord = !helpFor.isEmpty() && helpFor.first() == QLatin1String("help");
+    if (helpWord)
+        helpFor.removeFirst();
+    if ((parser.isSet(helpOption) || helpWord) && !helpFor.isEmpty()) {
+        const auto command = commandNamed(helpFor.first());
+        if (command == commands.end())
+            return Usage(QStringLiteral("unknown command \"%1\"").arg(helpFor.first()));
+        Print(CommandHelp(*command, commandOptions).toStdString());
+        return ExitOk;
+    }
+    if (parser.isSet(helpOption) || helpWord) {
         // Qt names the program by the path it was started with; the usage
         // line reads better with the bare name.
         QString help = parser.helpText();
@@ -228,9 +298,7 @@ static int Main(int argc, char *argv[])
     const QStringList args = parser.positionalArguments();
     if (args.isEmpty())
         return Usage(QStringLiteral("no command given"));
-    const auto commands = Commands();
-    const auto command = std::find_if(commands.begin(), commands.end(),
-                                      [&](const Command &c) { return args[0] == QLatin1String(c.name); });
+    const auto command = commandNamed(args[0]);
     if (command == commands.end())
         return Usage(QStringLiteral("unknown command \"%1\"").arg(args[0]));
     const QString usageLine = QStringLiteral("usage: kbz-cli %1 %2")
@@ -276,13 +344,10 @@ static int Main(int argc, char *argv[])
     call.pdf = valueOf("pdf");
     call.code = valueOf("code");
     if (parser.isSet(nowOption)) {
-        const QString text = parser.value(nowOption);
-        const auto now = ParseIsoDateTime(text.toStdString());
-        if (!now)
-            return Usage(QStringLiteral("--now takes a real date and time, YYYY-MM-DD or YYYY-MM-DDTHH:MM[:SS] with "
-                                        "the year from 100 to 9999, not \"%1\"")
-                             .arg(text));
-        call.now = *now;
+        const auto now = ReadDateOption("now", parser.value(nowOption), DateForm::DayOrTime);
+        if (const auto *message = std::get_if<QString>(&now))
+            return Usage(*message);
+        call.now = std::get<Date>(now);
     } else {
         call.now = ClockNow();
     }

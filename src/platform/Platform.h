@@ -123,6 +123,15 @@ public:
     virtual void setValue(const QString &key, const QByteArray &value) = 0;
 };
 
+// The user manual, in the desktop's browser: open() shows it at a screen's
+// section, named by the screen's form name ("frmBrowse"); an empty section
+// is the manual's beginning.
+class Help {
+public:
+    virtual ~Help() = default;
+    virtual void open(const QString &section) = 0;
+};
+
 // The set a screen receives. Every pointer is set.
 struct Platform {
     MessageBoxes *messages = nullptr;
@@ -135,6 +144,7 @@ struct Platform {
     FileChooser *files = nullptr;
     Account *account = nullptr;
     Settings *settings = nullptr;
+    Help *help = nullptr;
 };
 
 } // namespace kbz::platform

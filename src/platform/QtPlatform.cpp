@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -205,6 +206,48 @@ bool QtSingleInstance::acquire()
     return lock_->tryLock(0);
 }
 
+// --- help ----------------------------------------------------------------------
+
+QStringList QtHelp::ManualCandidates(const QString &programDirectory)
+{
+    const QDir dir(programDirectory);
+    // Installed: PREFIX/bin/kbz and PREFIX/share/kbz/manual.html. Built in
+    // the source tree: TREE/BUILD/src/kbz and TREE/docs/manual.html.
+    return {QDir::cleanPath(dir.filePath(QStringLiteral("../share/kbz/manual.html"))),
+            QDir::cleanPath(dir.filePath(QStringLiteral("../../docs/manual.html")))};
+}
+
+QString QtHelp::FindManual(const QString &programDirectory)
+{
+    for (const QString &candidate : ManualCandidates(programDirectory))
+        if (QFileInfo(candidate).isFile())
+            return candidate;
+    return {};
+}
+
+QUrl QtHelp::ManualUrl(const QString &path, const QString &section)
+{
+    QUrl url = QUrl::fromLocalFile(path);
+    if (!section.isEmpty())
+        url.setFragment(section);
+    return url;
+}
+
+void QtHelp::open(const QString &section)
+{
+    const QString program = QCoreApplication::applicationDirPath();
+    const QString manual = FindManual(program);
+    if (manual.isEmpty()) {
+        messages_->show(QApplication::activeWindow(), MsgIcon::Warning, QStringLiteral("KBZ Help"),
+                        QStringLiteral("The user manual (manual.html) was not found. It was looked for in:\r\r") +
+                            ManualCandidates(program).join(QLatin1Char('\r')));
+        return;
+    }
+    if (!QDesktopServices::openUrl(ManualUrl(manual, section)))
+        messages_->show(QApplication::activeWindow(), MsgIcon::Warning, QStringLiteral("KBZ Help"),
+                        QStringLiteral("No program to show the user manual was found. The manual is ") + manual);
+}
+
 // --- the set -------------------------------------------------------------------
 
 QtPlatform::QtPlatform(QString programDirectory, QString driveA, QString driveB, QString lockPath)
@@ -227,6 +270,7 @@ Platform QtPlatform::platform()
     p.files = &files;
     p.account = &account;
     p.settings = &settings;
+    p.help = &help;
     return p;
 }
 

@@ -9,6 +9,8 @@
 #include <QLockFile>
 #include <QSettings>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 
 #include <chrono>
 #include <memory>
@@ -107,6 +109,25 @@ private:
 };
 
 // The whole Qt platform for one run.
+// The user manual (manual.html) in the desktop's browser. It is looked for
+// where the package installs it, beside the program's share directory, and
+// then in the source tree's docs/ of a build made inside the tree.
+class QtHelp final : public Help {
+public:
+    explicit QtHelp(MessageBoxes *messages) : messages_(messages) {}
+    void open(const QString &section) override;
+
+    // The places looked in, first first, for a program in programDirectory.
+    static QStringList ManualCandidates(const QString &programDirectory);
+    // The first candidate that exists, or an empty string.
+    static QString FindManual(const QString &programDirectory);
+    // The address of a section of the manual at path.
+    static QUrl ManualUrl(const QString &path, const QString &section);
+
+private:
+    MessageBoxes *messages_;
+};
+
 class QtPlatform {
 public:
     QtPlatform(QString programDirectory, QString driveA, QString driveB, QString lockPath = {});
@@ -125,6 +146,7 @@ public:
     QtFileChooser files;
     QtAccount account;
     QtSettings settings;
+    QtHelp help{&messages};
 };
 
 } // namespace kbz::platform

@@ -223,7 +223,7 @@ TEST_F(CliHistory, RefusesWhatItCannotAnswer)
          nullptr,
          {QStringLiteral("--from"), QStringLiteral("2024-02-30")},
          2,
-         "--from takes a date YYYY-MM-DD"},
+         "--from takes a real date, YYYY-MM-DD"},
         {"a first day after the last",
          nullptr,
          {QStringLiteral("--from"), QStringLiteral("2024-03-02"), QStringLiteral("--to"), QStringLiteral("2024-03-01")},

@@ -237,10 +237,10 @@ TEST_F(CliQueries, RefusedSearchesExitTwoWithTheScreensMessages)
         {"query-b", {"--dept", ""}, "Search error: No Query department selected"},
         {"query-b", {"--from", "1899-12-31"}, "Error: Invalid year entered\nYear must be later than 1900"},
         {"query-b", {"--to", "3000-01-01"}, "Error: Invalid year entered\nYear must be less than 3000"},
-        {"query-b", {"--from", "1998-04-31"}, "Error: 'From' date is invalid"},
-        {"query-b", {"--to", "1998-02-30"}, "Error: 'To' date is invalid"},
+        {"query-b", {"--from", "1998-04-31"}, "--from takes a real date, YYYY-MM-DD"},
+        {"query-b", {"--to", "1998-02-30"}, "--to takes a real date, YYYY-MM-DD"},
         {"query-b", {"--from", "1998-07-18", "--to", "1998-07-17"}, "Error: 'From' date is later than 'To' date"},
-        {"query-b", {"--to", "17/07/1998"}, "--to takes a date YYYY-MM-DD"},
+        {"query-b", {"--to", "17/07/1998"}, "--to takes a real date, YYYY-MM-DD"},
         {"query-b", {"--period", "3m"}, "--period does not apply to query-b"},
     };
     for (const Case &c : cases) {

@@ -27,7 +27,8 @@ done
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
 for f in usr/bin/kbz usr/bin/kbz-cli usr/share/applications/kbz.desktop \
-         usr/share/icons/hicolor/scalable/apps/kbz.svg usr/share/man/man1/kbz.1.gz usr/share/man/man1/kbz-cli.1.gz; do
+         usr/share/icons/hicolor/scalable/apps/kbz.svg usr/share/man/man1/kbz.1.gz usr/share/man/man1/kbz-cli.1.gz \
+         usr/share/kbz/manual.html; do
     [ -f "$root/$f" ] || fail "$f is not in the package"
 done
 [ -x "$root/usr/bin/kbz" ] && [ -x "$root/usr/bin/kbz-cli" ] || fail "the executables are not executable"
@@ -39,6 +40,7 @@ for png in "$root"/usr/share/icons/hicolor/*x*/apps/kbz.png; do
 done
 
 # The desktop entry: valid, and starting the program in the documents folder.
+grep -q 'id="frmMain"' "$root/usr/share/kbz/manual.html" || fail "the manual has no main menu section"
 desktop="$root/usr/share/applications/kbz.desktop"
 desktop-file-validate "$desktop" || fail "kbz.desktop does not validate"
 for line in "Name=KBZ" "Exec=kbz --documents" "Icon=kbz" "Terminal=false"; do

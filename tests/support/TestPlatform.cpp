@@ -114,6 +114,7 @@ Platform TestPlatform::platform()
     p.files = &files_;
     p.account = &account_;
     p.settings = &settings_;
+    p.help = &help_;
     return p;
 }
 

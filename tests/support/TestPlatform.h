@@ -123,6 +123,13 @@ public:
     std::map<QString, QByteArray> values;
 };
 
+// Records each section the manual was asked to open at, oldest first.
+class TestHelp final : public Help {
+public:
+    void open(const QString &section) override { sections.push_back(section); }
+    std::vector<QString> sections;
+};
+
 class TestPlatform {
 public:
     TestPlatform();
@@ -155,6 +162,8 @@ public:
     const std::vector<TestFileChooser::Asked> &fileChoicesAsked() const { return files_.asked; }
     void setUserName(QString name) { account_.name_ = std::move(name); }
     const std::map<QString, QByteArray> &settings() const { return settings_.values; }
+    // The sections the manual was opened at, oldest first.
+    const std::vector<QString> &helpSections() const { return help_.sections; }
 
 private:
     test::QtScratchDir dir_;
@@ -170,6 +179,7 @@ private:
     TestFileChooser files_;
     TestAccount account_;
     TestSettings settings_;
+    TestHelp help_;
 };
 
 } // namespace kbz::platform

@@ -9,6 +9,7 @@
 #include "model/Dates.h"
 #include "platform/VesselFiles.h"
 #include "store/Companions.h"
+#include "widgets/HelpKey.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QApplication>
@@ -231,6 +232,9 @@ int RunProgram(kbz::Session &session, const kbz::platform::Platform &platform, c
         return kExitFailure;
     }
     session.RestoreDone = false;
+    // F1 opens the manual at the screen it is pressed in, on every screen of
+    // the run.
+    const kbz::widgets::HelpKey helpKey(platform.help);
 
     // The log-in may send the user back to the vessel list, when the chosen
     // vessel's changes could not be saved or its file is damaged; or log in
