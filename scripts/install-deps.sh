@@ -8,7 +8,7 @@ packages=(build-essential cmake ninja-build qt6-base-dev libgl-dev libsqlite3-de
 if [ "${1:-}" != "--run" ]; then
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev
                xvfb xauth poppler-utils imagemagick clang libclang-rt-14-dev
-               dpkg-dev desktop-file-utils groff-base clang-format)
+               dpkg-dev desktop-file-utils groff-base clang-format locales)
 fi
 missing=()
 for p in "${packages[@]}"; do

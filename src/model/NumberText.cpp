@@ -2,9 +2,11 @@
 
 #include "model/Dates.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <system_error>
 
 namespace kbz {
 
@@ -36,7 +38,7 @@ std::size_t ScanNumber(std::string_view text, std::size_t pos, double &value)
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-'))
         negative = text[i++] == '-';
-    // Digits and at most one point, handed to strtod as they stand: the
+    // Digits and at most one point, converted as they stand: the
     // conversion is then exact to the last bit, which matters for halves.
     std::string digits;
     bool point = false;
@@ -54,7 +56,11 @@ std::size_t ScanNumber(std::string_view text, std::size_t pos, double &value)
     }
     if (!anyDigit)
         return 0;
-    const double v = std::strtod(digits.c_str(), nullptr);
+    // from_chars reads a point in every locale, where strtod would want the
+    // user's decimal separator.
+    double v = 0.0;
+    if (std::from_chars(digits.data(), digits.data() + digits.size(), v).ec == std::errc::result_out_of_range)
+        v = digits.find_first_not_of("0.") < digits.find('.') ? HUGE_VAL : 0.0;
     value = negative ? -v : v;
     return i - pos;
 }

@@ -1,8 +1,8 @@
 #include "model/RunningHours.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace kbz {
 
@@ -43,14 +43,13 @@ std::vector<HourPoint>::const_iterator LastOnOrBefore(const std::vector<HourPoin
     return after == points.begin() ? points.end() : after - 1;
 }
 
+// With a point in every locale.
 std::string Hours(double hours)
 {
-    char text[64];
-    if (hours == std::floor(hours) && std::fabs(hours) < 1e15)
-        std::snprintf(text, sizeof text, "%.0f h", hours);
-    else
-        std::snprintf(text, sizeof text, "%.1f h", hours);
-    return text;
+    char text[400];
+    const bool whole = hours == std::floor(hours);
+    const auto written = std::to_chars(text, text + sizeof text, hours, std::chars_format::fixed, whole ? 0 : 1);
+    return std::string(text, written.ptr) + " h";
 }
 
 // Whether a new point fits after the one before it and before the next.

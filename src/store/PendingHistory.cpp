@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -74,17 +75,19 @@ std::string DateField(const std::optional<Date> &d)
 }
 // A date to the last bit, time of day and all: what an update found in the
 // item goes back into it exactly.
+// Written and read the same in every locale (the programs run in the
+// user's, where the decimal point may be a comma).
 std::string ExactDate(Date d)
 {
     char text[40];
-    std::snprintf(text, sizeof text, "%.17g", d);
-    return text;
+    const auto written = std::to_chars(text, text + sizeof text, d);
+    return std::string(text, written.ptr);
 }
 std::optional<Date> ReadExactDate(const std::string &text)
 {
-    char *end = nullptr;
-    const double d = std::strtod(text.c_str(), &end);
-    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(d))
+    double d = 0.0;
+    const auto read = std::from_chars(text.data(), text.data() + text.size(), d);
+    if (text.empty() || read.ec != std::errc() || read.ptr != text.data() + text.size() || !std::isfinite(d))
         return std::nullopt;
     return d;
 }
