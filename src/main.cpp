@@ -42,6 +42,24 @@ static int Main(int argc, char **argv)
         QStringLiteral("documents"),
         QStringLiteral("use the user's documents folder as the program directory (created if missing)"));
     parser.addOptions({dirOption, documentsOption, driveAOption, driveBOption, pdfOption});
+    // Qt's own options (-style fusion, -platform offscreen, -session ID from
+    // a session manager, ...) are read by the application object, which
+    // comes after this parse: they are known here, unlisted, so that they
+    // are not taken for mistakes. They are single-dash words, as Qt writes
+    // them.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    for (const char *name : {"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+                             "qwindowicon", "qwindowtitle", "session", "display", "name", "style", "stylesheet",
+                             "geometry", "title", "visual", "qmljsdebugger", "qwindowscreen"}) {
+        QCommandLineOption qtOption(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+        qtOption.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(qtOption);
+    }
+    for (const char *name : {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"}) {
+        QCommandLineOption qtOption(QString::fromLatin1(name));
+        qtOption.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(qtOption);
+    }
 
     // The options are read before any application object exists: a window
     // system is needed for the screens, not for --help, --version or a

@@ -98,6 +98,21 @@ TEST(KbzOptions, BadUsageEndsWithTheManualsStatusWithoutADisplay)
     }
 }
 
+// Qt's own options are the application object's, not mistakes: with them
+// the program goes on to its own checks (here, a folder that is not there).
+TEST(KbzOptions, QtsOwnOptionsAreNotMistakes)
+{
+    const Outcome version = RunWithoutDisplay(
+        {QStringLiteral("-style"), QStringLiteral("fusion"), QStringLiteral("-reverse"), QStringLiteral("--version")});
+    EXPECT_EQ(version.exit, 0) << version.err;
+    EXPECT_EQ(version.out.rfind("kbz ", 0), 0u) << version.out;
+    const Outcome run =
+        RunWithoutDisplay({QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("-session"),
+                           QStringLiteral("abc123"), QStringLiteral("--dir"), QStringLiteral("/no/such/folder")});
+    EXPECT_EQ(run.exit, 2) << run.err;
+    EXPECT_NE(run.err.find("not a directory: /no/such/folder"), std::string::npos) << run.err;
+}
+
 } // namespace
 
 #endif
