@@ -61,8 +61,16 @@ public:
             index.column() >= static_cast<int>(kbz::kHistoryListColumnCount))
             return {};
         const kbz::HistoryListRow &row = rows_[static_cast<std::size_t>(index.row())];
-        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole || role == Qt::ToolTipRole)
+        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
             return QString::fromUtf8(kbz::HistoryListText(row, static_cast<std::size_t>(index.column())));
+        // A tooltip takes text that looks like markup for markup: the
+        // entry's text is escaped, so that it is shown as typed.
+        if (role == Qt::ToolTipRole) {
+            const QString text = QString::fromUtf8(kbz::HistoryListText(row, static_cast<std::size_t>(index.column())));
+            if (text.isEmpty())
+                return {};
+            return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+        }
         // Not yet saved in italics; taken back struck through, still legible.
         if (role == Qt::FontRole && (row.unsaved || row.takenBack())) {
             QFont font;

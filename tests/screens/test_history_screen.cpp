@@ -291,6 +291,20 @@ TEST_F(HistoryScreen, ListsAnItemAGroupAndTheVesselNewestFirst)
         screen.findChild<QPushButton *>(QStringLiteral("cmdClose"))->click();
     });
     EXPECT_TRUE(tp.messages().empty());
+
+    // A remark that looks like markup is shown as typed, in its tooltip too.
+    HistoryEntry marked = done(1, 1, 1, HistoryAction::RemarkChanged, DateSerial(2024, 5, 3));
+    marked.remark = "<b>NEW</b> & <img src=x>";
+    session.RunHistory.push_back(marked);
+    withHistory(browse, [&](QDialog &screen) {
+        auto *grid = screen.findChild<QTableView *>(QStringLiteral("grdHistory"));
+        ASSERT_NE(grid, nullptr);
+        const QModelIndex remark = grid->model()->index(0, 7);
+        EXPECT_EQ(remark.data().toString(), QStringLiteral("<b>NEW</b> & <img src=x>"));
+        EXPECT_EQ(remark.data(Qt::ToolTipRole).toString(),
+                  QStringLiteral("<p style='white-space:pre'>&lt;b&gt;NEW&lt;/b&gt; &amp; &lt;img src=x&gt;</p>"));
+        screen.findChild<QPushButton *>(QStringLiteral("cmdClose"))->click();
+    });
 }
 
 TEST_F(HistoryScreen, AJournalThatCannotBeReadIsReportedAndLeftAlone)
