@@ -125,9 +125,16 @@ void frmVss::scan()
     if (List1->count() == 0) {
         List1->addItem(QStringLiteral("No vessels found"));
         List1->setEnabled(false);
-        lblHint->setText(QStringLiteral("No .kbz file in %1\n\nTo make a vessel, run \"kbz-cli new\", or copy a .kbz "
-                                        "file into this folder.")
-                             .arg(QDir::toNativeSeparators(dir.absolutePath())));
+        // Files that are there but could not be listed were each reported
+        // already; the hint does not say they are missing.
+        const QString folder = QDir::toNativeSeparators(dir.absolutePath());
+        lblHint->setText(files_.empty()
+                             ? QStringLiteral("No .kbz file in %1\n\nTo make a vessel, run \"kbz-cli new\", or copy a "
+                                              ".kbz file into this folder.")
+                                   .arg(folder)
+                             : QStringLiteral("No .kbz file in %1 could be listed.\n\nTo make a vessel, run \"kbz-cli "
+                                              "new\", or copy a .kbz file into this folder.")
+                                   .arg(folder));
         lblHint->setVisible(true);
         return;
     }

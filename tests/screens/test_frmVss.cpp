@@ -6,6 +6,7 @@
 #include "support/TestPlatform.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -70,6 +71,19 @@ TEST_F(VesselList, AnEmptyFolderIsNamedWithTheWaysToMakeAVessel)
     EXPECT_TRUE(hint->text().contains(QStringLiteral("kbz-cli new"))) << Str(hint->text());
     EXPECT_TRUE(hint->text().contains(QStringLiteral("copy a .kbz file"))) << Str(hint->text());
     EXPECT_EQ(hint->textFormat(), Qt::PlainText);
+
+    // A file that is there but cannot be read is not called missing.
+    WriteBytes(tp.dirPath(), QStringLiteral("broken.kbz"), "SHORT");
+    {
+        frmVss broken(session, p);
+        broken.show();
+        const QString text = broken.findChild<QLabel *>(QStringLiteral("lblHint"))->text();
+        EXPECT_TRUE(text.contains(QStringLiteral("could be listed"))) << Str(text);
+        EXPECT_FALSE(text.startsWith(QStringLiteral("No .kbz file in ") + QDir::toNativeSeparators(tp.dirPath()) +
+                                     QLatin1Char('\n')))
+            << Str(text);
+    }
+    QFile::remove(QDir(tp.dirPath()).filePath(QStringLiteral("broken.kbz")));
 
     // With a vessel there the line is not shown.
     WriteKbz(tp.dirPath(), QStringLiteral("a.kbz"), SmallDb("ALPHA"));
