@@ -12,7 +12,12 @@ options=()
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
 cmake --build build -j"$(nproc)" --target kbz kbz-cli
 mkdir -p demo
-[ -f demo/demo.kbz ] || build/src/kbz-cli demo demo/demo.kbz
+# A demo made again starts with its own history: one left beside a removed
+# demo.kbz is the old demo's.
+if [ ! -f demo/demo.kbz ]; then
+    rm -f demo/demo.kbz-history
+    build/src/kbz-cli demo demo/demo.kbz
+fi
 if [ -x build/src/kbz ]; then
     exec build/src/kbz --dir demo
 fi

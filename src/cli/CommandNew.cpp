@@ -3,11 +3,19 @@
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 
+#include "browse/ItemUpdate.h"
 #include "model/Cp1252.h"
 #include "model/DemoVessel.h"
+#include "model/StatusRules.h"
+#include "store/Companions.h"
+#include "store/HistoryError.h"
+#include "store/HistoryJournal.h"
+#include "store/JournalFiles.h"
 
+#include <QFileInfo>
 #include <QList>
 
+#include <algorithm>
 #include <optional>
 
 namespace kbz::cli {
@@ -100,10 +108,95 @@ int RunNew(const Invocation &call)
     return WriteNewDatabase(call.file, db);
 }
 
+namespace {
+
+// The demo vessel's history: each item's last maintenance and last survey,
+// and a postponement where the item has one, as the update screen records
+// them, replayed through the same update from the item as it was an
+// interval before, so that the history agrees with the tree. An item whose
+// replay does not end where the demo has it gets none.
+std::vector<HistoryEntry> DemoHistory(const VesselDatabase &db, Date now)
+{
+    const Date today = WholeDay(now);
+    static const UpdateSigner kCrew[] = {{"chief", "J. Smith"}, {"second", "A. Petrov"}, {"third", "R. Santos"}};
+    constexpr Date kTenInTheMorning = 10.0 / 24.0;
+    constexpr Date kPostponedDaysBeforeDue = 14;
+    std::vector<HistoryEntry> entries;
+    std::size_t signer = 0;
+    for (const MainGroup &main : db.MainGroups) {
+        for (const SubGroup &sub : main.SubGroups) {
+            for (const MaintenanceItem &item : sub.Items) {
+                MaintenanceItem state = item;
+                state.StatusFlag = 0;
+                state.PostponeMonths = 0;
+                std::vector<std::pair<Date, UpdateType>> jobs;
+                if (item.LastMaintenance > 0 && item.MaintInterval > 0) {
+                    state.LastMaintenance = AddMonths(item.LastMaintenance, -item.MaintInterval);
+                    jobs.emplace_back(item.LastMaintenance, UpdateType::MaintenanceOnly);
+                }
+                if (IsTrue(item.Surveyable) && item.LastSurvey > 0 && item.SurveyInterval > 0) {
+                    state.LastSurvey = AddMonths(item.LastSurvey, -item.SurveyInterval);
+                    jobs.emplace_back(item.LastSurvey, UpdateType::SurveyOnly);
+                }
+                // Postponed a fortnight before the maintenance fell due.
+                if (IsPostponed(item)) {
+                    MaintenanceItem due = item;
+                    due.StatusFlag = 0;
+                    const Date day = std::clamp(MaintenanceDue(due) - kPostponedDaysBeforeDue,
+                                                WholeDay(item.LastMaintenance) + 1, WholeDay(today));
+                    jobs.emplace_back(day, UpdateType::Postpone);
+                }
+                std::sort(jobs.begin(), jobs.end());
+                // The remark the item has now was typed with its last job.
+                state.Remarks = FixedText<60>();
+                std::vector<HistoryEntry> own;
+                for (std::size_t n = 0; n < jobs.size() && jobs[n].first <= today; ++n) {
+                    const auto [day, type] = jobs[n];
+                    const MaintenanceItem before = state;
+                    const int months = type == UpdateType::Postpone ? item.PostponeMonths : 0;
+                    const std::string_view remark = n + 1 == jobs.size() ? item.Remarks.raw() : std::string_view();
+                    ApplyUpdate(state, type, day, months, remark);
+                    if (auto e = UpdateHistoryEntry(before, state, type, day,
+                                                    std::min(WholeDay(day) + kTenInTheMorning, now),
+                                                    kCrew[signer++ % std::size(kCrew)]))
+                        own.push_back(std::move(*e));
+                }
+                if (state.LastMaintenance == item.LastMaintenance && state.LastSurvey == item.LastSurvey &&
+                    state.PostponeMonths == item.PostponeMonths && IsPostponed(state) == IsPostponed(item) &&
+                    state.Remarks == item.Remarks)
+                    entries.insert(entries.end(), own.begin(), own.end());
+            }
+        }
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const HistoryEntry &a, const HistoryEntry &b) { return a.enteredAt < b.enteredAt; });
+    return entries;
+}
+
+} // namespace
+
 int RunDemo(const Invocation &call)
 {
     VesselDatabase db = MakeDemoVessel(WholeDay(call.now));
-    return WriteNewDatabase(call.file, db);
+    // The history goes beside the new file; one there already belongs to
+    // another vessel and is not touched.
+    const std::string path = LocalPath(call.file);
+    const QString history = QString::fromStdString(HistoryPath(path));
+    if (QFileInfo(history).exists() || QFileInfo(history).isSymLink()) {
+        Complain(history + QStringLiteral(" already exists; kbz-cli never replaces a history file."));
+        return ExitUsage;
+    }
+    if (const int written = WriteNewDatabase(call.file, db); written != ExitOk)
+        return written;
+    auto entries = DemoHistory(db, call.now);
+    auto journal = HistoryJournal::Open(HistoryPath(path), VesselIdentity(db, path));
+    const auto error = journal ? journal->Append(entries) : std::optional<HistoryError>(journal.error());
+    if (error) {
+        Complain(QStringLiteral("the demo vessel was made, but not its history: ") +
+                 QString::fromStdString(HistoryErrorText(*error)));
+        return ExitFile;
+    }
+    return ExitOk;
 }
 
 } // namespace kbz::cli

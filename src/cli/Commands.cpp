@@ -11,8 +11,9 @@ std::span<const Command> Commands()
          "password takes 1 to 10 characters without spaces, or is left out for none. Both must be characters that "
          "Windows-1252 holds. An existing file is never replaced."},
         {"demo", "FILE [--now T]", "a demo vessel with dates relative to today (or T)", OptNow, 0, RunDemo,
-         "Makes the demo vessel, with dates relative to today (or T); its password is demo. An existing file is "
-         "never replaced."},
+         "Makes the demo vessel, with dates relative to today (or T); its password is demo. Its history journal "
+         "(FILE-history) is made beside it, with each item's last maintenance and survey. An existing file is "
+         "never replaced, nor an existing history file."},
         {"check", "FILE", "load it; print the project name and counts; check every record", 0, 0, RunCheck,
          "Loads the file as the program does and prints the project name and counts, then checks every record for "
          "values the program never writes; each faulty field goes to stderr and the exit status is 1."},

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -174,6 +177,54 @@ TEST_F(Cli, NewAndDemoNeverReplaceAFile)
 }
 
 // --- demo and tree ------------------------------------------------------------
+
+// The demo vessel comes with a history that agrees with its tree: each
+// item's last maintenance and survey are its latest entries of that kind.
+TEST_F(Cli, DemoHistoryAgreesWithTheTree)
+{
+    ASSERT_EQ(RunCli({"demo", path("demo.kbz"), "--now", "2024-03-15"}).exit, 0);
+    const auto db = ParseDatabase(readBytes("demo.kbz"));
+    ASSERT_TRUE(db.ok());
+    const Outcome o = RunCli({"history", path("demo.kbz"), "--json"});
+    ASSERT_EQ(o.exit, 0) << Text(o.err);
+    const QJsonArray entries = json(o)["entries"].toArray();
+    ASSERT_GT(entries.size(), 100);
+    std::map<std::pair<std::string, std::string>, std::string> latest; // (code, action): date done
+    for (const auto &value : entries) {
+        const QJsonObject e = value.toObject();
+        EXPECT_FALSE(e["done_by"].toString().isEmpty());
+        EXPECT_LE(e["entered_at"].toString(), QStringLiteral("2024-03-15T00:00:00"));
+        auto &day = latest[{e["code"].toString().toStdString(), e["action"].toString().toStdString()}];
+        day = std::max(day, e["date_done"].toString().toStdString());
+    }
+    int checked = 0;
+    for (const auto &main : db->MainGroups)
+        for (const auto &sub : main.SubGroups)
+            for (const auto &item : sub.Items) {
+                const std::string code = item.MCode.trimmed();
+                if (const auto m = latest.find({code, "maintenance"}); m != latest.end()) {
+                    EXPECT_EQ(m->second, FormatIsoDate(item.LastMaintenance)) << code;
+                    ++checked;
+                }
+                if (const auto s = latest.find({code, "survey"}); s != latest.end()) {
+                    EXPECT_EQ(s->second, FormatIsoDate(item.LastSurvey)) << code;
+                    ++checked;
+                }
+                const bool postponed = latest.count({code, "postponed"}) > 0;
+                EXPECT_EQ(postponed, IsPostponed(item)) << code;
+                checked += postponed;
+            }
+    EXPECT_EQ(checked, entries.size());
+
+    // A history file already beside the name belongs to another vessel: it
+    // is left as it is, and no database is made.
+    writeBytes("other.kbz-history", "not ours");
+    const Outcome refused = RunCli({"demo", path("other.kbz")});
+    EXPECT_EQ(refused.exit, 2);
+    EXPECT_TRUE(refused.err.contains("never replaces")) << Text(refused.err);
+    EXPECT_FALSE(QFileInfo::exists(path("other.kbz")));
+    EXPECT_EQ(readBytes("other.kbz-history"), "not ours");
+}
 
 TEST_F(Cli, DemoTreeShowsEveryStatus)
 {
