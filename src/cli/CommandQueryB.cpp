@@ -15,12 +15,14 @@ namespace {
 // A real day read into the screen's day box, month list and year box, so
 // that the screen's own checks judge it: a year before 1900 and a period
 // that ends before it starts get the screen's messages.
-std::optional<UsageError> ReadDate(const char *option, const QString &text, DateFields &fields)
+std::optional<UsageError> ReadDate(const char *option, const QString &text, DateFields &fields, Date *read = nullptr)
 {
     const auto day = ReadDateOption(option, text, DateForm::Day);
     if (const auto *message = std::get_if<QString>(&day))
         return UsageError{*message};
     fields = DateFieldsOf(std::get<Date>(day));
+    if (read)
+        *read = std::get<Date>(day);
     return std::nullopt;
 }
 
@@ -51,9 +53,15 @@ std::optional<UsageError> ReadQueryB(const Invocation &call, QueryBEntry &e)
     if (call.from)
         if (auto error = ReadDate("from", *call.from, e.From))
             return error;
-    if (call.to)
-        if (auto error = ReadDate("to", *call.to, e.To))
+    if (call.to) {
+        Date to = 0.0;
+        if (auto error = ReadDate("to", *call.to, e.To, &to))
             return error;
+        // A period given by its end alone is the month up to that day, as
+        // the one the screen opens on ends today.
+        if (!call.from)
+            e.From = DateFieldsOf(DefaultQueryBPeriod(to).From);
+    }
     return std::nullopt;
 }
 

@@ -204,6 +204,10 @@ TEST_F(CliQueries, QueryBPlainAndJson)
     EXPECT_EQ(Rows(json), expected);
     EXPECT_EQ(json[QStringLiteral("match_count")].toInt(), 2);
     EXPECT_EQ(json[QStringLiteral("scope_item_count")].toInt(), 4);
+    // Its end alone gives the month up to it.
+    const Outcome toAlone = cli(QStringLiteral("query-b"), {"--to", "1998-01-31", "--types", "lm", "--json"});
+    ASSERT_EQ(toAlone.exit, 0) << toAlone.err;
+    EXPECT_EQ(Rows(Json(toAlone)), expected);
 
     const Outcome surveys =
         cli(QStringLiteral("query-b"), {"--from", "1997-09-01", "--to", "1998-02-01", "--dept", "deck", "--json"});
