@@ -123,19 +123,22 @@ std::vector<HistoryEntry> DemoHistory(const VesselDatabase &db, Date now)
     constexpr Date kPostponedDaysBeforeDue = 14;
     std::vector<HistoryEntry> entries;
     std::size_t signer = 0;
+    std::size_t items = 0;
     for (const MainGroup &main : db.MainGroups) {
         for (const SubGroup &sub : main.SubGroups) {
             for (const MaintenanceItem &item : sub.Items) {
+                // Most jobs are done a few days before they fall due.
+                const Date early = static_cast<Date>(items++ % 15);
                 MaintenanceItem state = item;
                 state.StatusFlag = 0;
                 state.PostponeMonths = 0;
                 std::vector<std::pair<Date, UpdateType>> jobs;
                 if (item.LastMaintenance > 0 && item.MaintInterval > 0) {
-                    state.LastMaintenance = AddMonths(item.LastMaintenance, -item.MaintInterval);
+                    state.LastMaintenance = AddMonths(item.LastMaintenance, -item.MaintInterval) + early;
                     jobs.emplace_back(item.LastMaintenance, UpdateType::MaintenanceOnly);
                 }
                 if (IsTrue(item.Surveyable) && item.LastSurvey > 0 && item.SurveyInterval > 0) {
-                    state.LastSurvey = AddMonths(item.LastSurvey, -item.SurveyInterval);
+                    state.LastSurvey = AddMonths(item.LastSurvey, -item.SurveyInterval) + early;
                     jobs.emplace_back(item.LastSurvey, UpdateType::SurveyOnly);
                 }
                 // Postponed a fortnight before the maintenance fell due.
