@@ -1,6 +1,7 @@
 #include "browse/HistoryList.h"
 
 #include "model/Cp1252.h"
+#include "model/EntryCorrection.h"
 
 #include <algorithm>
 #include <map>
@@ -162,15 +163,22 @@ std::string HistoryActionText(const HistoryEntry &entry)
 std::vector<HistoryListRow> HistoryListRows(std::vector<HistoryEntry> saved, std::vector<HistoryEntry> unsaved,
                                             const std::vector<std::size_t> &unsavedIndices)
 {
-    // What the corrections take back: the journal's own are read with the
-    // entries (correctedBy); the run's are marked here.
+    // What the corrections take back, the run's with the journal's: a
+    // correction of the run may take back one of the journal, and so put
+    // back what that one took back.
     std::map<std::int64_t, Date> savedDays;
     for (const HistoryEntry &e : saved)
         savedDays.emplace(e.id, HistoryDay(e));
+    const std::vector<CorrectionLink> links = CorrectionLinks(saved, unsaved);
+    const auto takenBack = StandingCorrections(links).takenBack;
+    for (HistoryEntry &e : saved) {
+        const auto by = takenBack.find(e.id);
+        e.correctedBy = by == takenBack.end() ? 0 : links[by->second].id;
+    }
     std::set<std::int64_t> correctedInRun;
-    for (const HistoryEntry &e : unsaved)
-        if (e.action == HistoryAction::Correction && !e.withdrawn)
-            correctedInRun.insert(e.corrects);
+    for (const auto &[id, n] : takenBack)
+        if (links[n].id == 0)
+            correctedInRun.insert(id);
     auto correctsDay = [&](const HistoryEntry &e) -> std::optional<Date> {
         const auto found = e.action == HistoryAction::Correction ? savedDays.find(e.corrects) : savedDays.end();
         return found == savedDays.end() ? std::nullopt : std::optional<Date>(found->second);
@@ -194,7 +202,7 @@ std::vector<HistoryListRow> HistoryListRows(std::vector<HistoryEntry> saved, std
         HistoryListRow row;
         row.entry = std::move(*e);
         row.day = HistoryDay(row.entry);
-        row.correctionUnsaved = row.entry.correctedBy == 0 && correctedInRun.count(row.entry.id) > 0;
+        row.correctionUnsaved = correctedInRun.count(row.entry.id) > 0;
         row.correctsDay = correctsDay(row.entry);
         rows.push_back(std::move(row));
     }

@@ -4,6 +4,9 @@
 #include "model/FixedText.h"
 #include "model/StatusRules.h"
 
+#include <algorithm>
+#include <set>
+
 namespace kbz {
 
 namespace {
@@ -143,6 +146,47 @@ bool WithdrawRunEntry(VesselDatabase &db, std::vector<HistoryEntry> &run, std::s
     return true;
 }
 
+Corrections StandingCorrections(const std::vector<CorrectionLink> &links)
+{
+    // Whatever could take a correction back came after it: walked from the
+    // newest, each correction's own fate is settled by the time it is
+    // reached, and the last one met for an entry is the first.
+    Corrections out;
+    out.stands.assign(links.size(), false);
+    for (std::size_t n = links.size(); n-- > 0;) {
+        const CorrectionLink &c = links[n];
+        if (c.corrects == 0 || c.withdrawn)
+            continue;
+        if (c.id != 0 && (c.corrects >= c.id || out.takenBack.count(c.id)))
+            continue;
+        out.stands[n] = true;
+        out.takenBack[c.corrects] = n;
+    }
+    return out;
+}
+
+std::vector<CorrectionLink> CorrectionLinks(const std::vector<HistoryEntry> &journal,
+                                            const std::vector<HistoryEntry> &run)
+{
+    std::vector<CorrectionLink> links;
+    std::set<std::int64_t> listed;
+    for (const HistoryEntry &e : journal) {
+        listed.insert(e.id);
+        if (e.action == HistoryAction::Correction && e.corrects != 0)
+            links.push_back({e.id, e.corrects, e.withdrawn});
+    }
+    // A correction that the journal found standing when it was read, but
+    // that is not among these, still stands.
+    for (const HistoryEntry &e : journal)
+        if (e.correctedBy != 0 && !listed.count(e.correctedBy))
+            links.push_back({e.correctedBy, e.id, false});
+    std::sort(links.begin(), links.end(), [](const auto &a, const auto &b) { return a.id < b.id; });
+    for (const HistoryEntry &e : run)
+        if (e.action == HistoryAction::Correction && e.corrects != 0)
+            links.push_back({0, e.corrects, e.withdrawn});
+    return links;
+}
+
 std::optional<std::string> CorrectionRefusal(const VesselDatabase &db, const HistoryEntry &saved,
                                              const std::vector<HistoryEntry> &itemJournal,
                                              const std::vector<HistoryEntry> &run)
@@ -151,19 +195,37 @@ std::optional<std::string> CorrectionRefusal(const VesselDatabase &db, const His
         return std::string(kAlreadyWithdrawn);
     if (!CanBeTakenBack(saved.action))
         return std::string(kCannotTakeBack);
-    if (saved.correctedBy != 0)
+    const std::vector<CorrectionLink> links = CorrectionLinks(itemJournal, run);
+    const Corrections corrections = StandingCorrections(links);
+    // An entry that is not among the item's is taken as the journal read it.
+    const bool listed =
+        std::any_of(itemJournal.begin(), itemJournal.end(), [&](const HistoryEntry &e) { return e.id == saved.id; });
+    if (corrections.takenBack.count(saved.id) || (!listed && saved.correctedBy != 0))
         return std::string(kAlreadyCorrected);
-    for (const HistoryEntry &e : run)
-        if (!e.withdrawn && e.action == HistoryAction::Correction && e.corrects == saved.id)
-            return std::string(kAlreadyCorrected);
     if (!saved.before)
         return std::string(kCorrectNoDates);
+    // A later entry taken back and the correction that stands for it cancel
+    // out: together they leave the item as this entry did.
+    std::set<std::int64_t> cancelled;      // in the journal
+    std::set<std::int64_t> cancelledByRun; // what the run's standing corrections take back
+    for (std::size_t n = 0; n < links.size(); ++n) {
+        if (!corrections.stands[n] || links[n].corrects <= saved.id)
+            continue;
+        cancelled.insert(links[n].corrects);
+        if (links[n].id != 0)
+            cancelled.insert(links[n].id);
+        else
+            cancelledByRun.insert(links[n].corrects);
+    }
     for (const HistoryEntry &e : itemJournal)
-        if (e.id > saved.id && !e.withdrawn)
+        if (e.id > saved.id && !e.withdrawn && !cancelled.count(e.id))
             return LaterChangeRefusal(saved.code, e, "corrected");
-    for (const HistoryEntry &e : run)
-        if (ChangesItem(e, saved.code))
+    for (const HistoryEntry &e : run) {
+        // Nothing takes back an entry of the run but its withdrawal.
+        const bool cancels = e.action == HistoryAction::Correction && cancelledByRun.count(e.corrects);
+        if (ChangesItem(e, saved.code) && !cancels)
             return LaterChangeRefusal(saved.code, e, "corrected");
+    }
     const MaintenanceItem *item = ItemWithCode(db, saved.code);
     if (!item)
         return "Item " + saved.code + " is no longer in the database";

@@ -13,13 +13,17 @@
 //
 // Either is refused while a later change of the same item depends on the
 // entry: anything that came after it would otherwise be undone with it, or
-// left standing on dates that are gone.
+// left standing on dates that are gone. A later entry taken back by a
+// correction that stands depends on nothing any more, and that correction
+// only put back what the entry found: the two leave the item as it was.
 
 #include "model/Dates.h"
 #include "model/HistoryEntry.h"
 #include "model/VesselDatabase.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +47,35 @@ std::string WithdrawQuestion(const HistoryEntry &entry);
 // Withdraws run[n]: the item as the entry found it, the entry marked. False
 // (and nothing changed) when it is refused.
 bool WithdrawRunEntry(VesselDatabase &db, std::vector<HistoryEntry> &run, std::size_t n);
+
+// One entry as far as corrections go: its id in the journal (0 for an entry
+// of the run, which nothing can correct), the entry it takes back (0 when it
+// is no correction) and whether it was withdrawn.
+struct CorrectionLink {
+    std::int64_t id = 0;
+    std::int64_t corrects = 0;
+    bool withdrawn = false;
+};
+
+// Which corrections stand, and what they take back. A correction may itself
+// be corrected, which puts back what it took back; so an entry counts as
+// taken back only while a correction of it stands, that is, one not withdrawn
+// and not taken back in turn. A correction can only name an entry older than
+// itself: a link to a later one (left in a journal put back from a backup)
+// takes nothing back.
+struct Corrections {
+    std::vector<bool> stands; // for each link
+    // For every entry taken back, the correction that takes it back: its
+    // index in the links, the first of those that stand.
+    std::map<std::int64_t, std::size_t> takenBack;
+};
+// links: the journal's corrections oldest first, then the run's.
+Corrections StandingCorrections(const std::vector<CorrectionLink> &links);
+// The corrections among the journal's entries and the run's, as
+// StandingCorrections takes them; journal: as the journal read them, with
+// what it found corrected by a correction not among them.
+std::vector<CorrectionLink> CorrectionLinks(const std::vector<HistoryEntry> &journal,
+                                            const std::vector<HistoryEntry> &run);
 
 // Why the journal's entry `saved` cannot be corrected, or nothing when it can.
 // itemJournal: the journal's entries of the same item, oldest first; run:

@@ -79,8 +79,9 @@ struct HistoryEntry {
     // A correction: the journal's id of the entry it takes back. The reason
     // the user gave is its remark.
     std::int64_t corrects = 0;
-    // As the journal is read: the id of the correction that took this entry
-    // back (0 when none). Never written; the correction alone records it.
+    // As the journal is read: the id of the correction that takes this entry
+    // back while it stands, the first if several do (0 when none). Never
+    // written; the correction alone records it.
     std::int64_t correctedBy = 0;
 
     friend bool operator==(const HistoryEntry &, const HistoryEntry &) = default;

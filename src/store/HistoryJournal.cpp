@@ -2,6 +2,7 @@
 #include "store/SafeOpen.h"
 
 #include "model/Cp1252.h"
+#include "model/EntryCorrection.h"
 #include "store/AtomicFile.h"
 #include "store/ItemIdentity.h"
 
@@ -25,15 +26,15 @@ namespace kbz {
 
 namespace {
 
-// The last column is the correction that took the entry back, if any: the
-// journal never changes an entry once written, so that is asked of the
-// corrections.
+// The last column is the entry's item. Whether an entry was taken back is
+// asked of the corrections after the entries are read (MarkCorrected): the
+// journal never changes an entry once written, and a correction counts only
+// while it stands itself.
 constexpr const char *kColumns =
     "id, code, description, action, date_done, previous_due, new_due, interval_months, postpone_months, remark, "
     "entered_at, system_user, done_by, old_code, before_maintenance, before_survey, before_postpone, before_status, "
-    "before_remarks, withdrawn, corrects, (SELECT min(c.id) FROM entry AS c WHERE c.corrects = entry.id AND "
-    "c.withdrawn = 0)";
-constexpr int kItemColumn = 22; // after kColumns
+    "before_remarks, withdrawn, corrects, item";
+constexpr int kItemColumn = 21;
 
 std::optional<std::string> IsoOrNull(const std::optional<Date> &d)
 {
@@ -500,6 +501,21 @@ std::optional<HistoryError> HistoryJournal::write(std::vector<HistoryEntry> &ent
                                 "before_postpone, before_status, before_remarks, withdrawn, corrects) VALUES (?1, ?2, "
                                 "?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, "
                                 "?21, ?22, ?23, ?24)");
+        // A correction comes from the pending file or the run file, made
+        // against the journal as it was then; a backup put back since may
+        // have brought an older journal, where that id is another item's
+        // entry or none yet (and then the id of one of these). It keeps the
+        // entry it names only where that is still its own item's.
+        sql::Statement corrected(db_, "SELECT item FROM entry WHERE id = ?1 AND id < ?2");
+        const std::int64_t first = next;
+        auto correctsOwn = [&](const HistoryEntry &e, std::int64_t item) {
+            if (e.corrects == 0)
+                return false;
+            corrected.reset();
+            corrected.bind(1, e.corrects);
+            corrected.bind(2, first);
+            return corrected.step() && !corrected.isNull(0) && corrected.int64(0) == item;
+        };
         for (std::size_t n = 0; n < entries.size(); ++n) {
             HistoryEntry &e = entries[n];
             const std::int64_t id = next++;
@@ -536,7 +552,7 @@ std::optional<HistoryError> HistoryJournal::write(std::vector<HistoryEntry> &ent
                     ins.bindNull(column);
             }
             ins.bind(23, static_cast<std::int64_t>(e.withdrawn ? 1 : 0));
-            if (e.corrects)
+            if (correctsOwn(e, items[n]))
                 ins.bind(24, e.corrects);
             else
                 ins.bindNull(24);
@@ -658,8 +674,38 @@ HistoryEntry ReadEntry(const sql::Statement &st)
                               TextOf(st, 18)};
     e.withdrawn = st.int64(19) != 0;
     e.corrects = st.isNull(20) ? 0 : st.int64(20);
-    e.correctedBy = st.isNull(21) ? 0 : st.int64(21);
     return e;
+}
+
+// The journal's corrections that are not withdrawn, oldest first: all of
+// them, or those of one item. A correction names an entry of its own item;
+// one that names another's takes nothing back.
+std::vector<CorrectionLink> CorrectionLinksOf(sql::Database &db, std::optional<std::int64_t> item)
+{
+    std::vector<CorrectionLink> links;
+    sql::Statement st(db, std::string("SELECT c.id, c.corrects FROM entry AS c JOIN entry AS o ON o.id = c.corrects "
+                                      "WHERE c.corrects IS NOT NULL AND c.withdrawn = 0 AND o.item = c.item") +
+                              (item ? " AND c.item = ?1" : "") + " ORDER BY c.id");
+    if (item)
+        st.bind(1, *item);
+    while (st.step())
+        links.push_back({st.int64(0), st.int64(1), false});
+    return links;
+}
+
+// Gives each entry the correction that takes it back, if one stands.
+void MarkCorrected(sql::Database &db, std::vector<HistoryEntry> &entries, std::optional<std::int64_t> item = {})
+{
+    if (entries.empty())
+        return;
+    const std::vector<CorrectionLink> links = CorrectionLinksOf(db, item);
+    const auto takenBack = StandingCorrections(links).takenBack;
+    if (takenBack.empty())
+        return;
+    for (HistoryEntry &e : entries) {
+        const auto by = takenBack.find(e.id);
+        e.correctedBy = by == takenBack.end() ? 0 : links[by->second].id;
+    }
 }
 
 void SortUnique(std::vector<HistoryEntry> &entries)
@@ -717,6 +763,7 @@ Result<std::vector<HistoryEntry>, HistoryError> HistoryJournal::ForItems(const s
             while (st.step())
                 if (!st.isNull(kItemColumn) && std::binary_search(items.begin(), items.end(), st.int64(kItemColumn)))
                     out.push_back(ReadEntry(st));
+            MarkCorrected(db_, out);
             return out;
         }
         sql::Statement st(db_, std::string("SELECT ") + kColumns + " FROM entry WHERE item = ?1 ORDER BY id");
@@ -726,6 +773,7 @@ Result<std::vector<HistoryEntry>, HistoryError> HistoryJournal::ForItems(const s
             while (st.step())
                 out.push_back(ReadEntry(st));
         }
+        MarkCorrected(db_, out, items.size() == 1 ? std::optional<std::int64_t>(items.front()) : std::nullopt);
     } catch (const sql::SqlException &e) {
         return HistoryErrorFromSql(e);
     }
@@ -755,6 +803,7 @@ Result<std::vector<HistoryEntry>, HistoryError> HistoryJournal::ForDates(std::op
         }
         while (st.step())
             out.push_back(ReadEntry(st));
+        MarkCorrected(db_, out);
     } catch (const sql::SqlException &e) {
         return HistoryErrorFromSql(e);
     }
@@ -767,14 +816,22 @@ Result<HistorySummary, HistoryError> HistoryJournal::Summary(const std::string &
     if (empty_)
         return summary;
     try {
-        sql::Statement st(db_,
-                          "SELECT count(*), max(CASE WHEN withdrawn = 0 AND NOT EXISTS (SELECT 1 FROM entry AS c WHERE "
-                          "c.corrects = entry.id AND c.withdrawn = 0) THEN day END) FROM entry WHERE item = "
-                          "(SELECT id FROM item WHERE code = ?1)");
-        st.bind(1, std::string_view(code));
-        if (st.step()) {
-            summary.count = static_cast<int>(st.int64(0));
-            summary.lastDate = DateOrNull(st.optionalText(1));
+        std::optional<std::int64_t> item;
+        {
+            sql::Statement at(db_, "SELECT id FROM item WHERE code = ?1");
+            at.bind(1, std::string_view(code));
+            if (!at.step())
+                return summary;
+            item = at.int64(0);
+        }
+        const auto takenBack = StandingCorrections(CorrectionLinksOf(db_, item)).takenBack;
+        // Newest day first: the first entry that stands is the last date.
+        sql::Statement st(db_, "SELECT id, day, withdrawn FROM entry WHERE item = ?1 ORDER BY day DESC");
+        st.bind(1, *item);
+        while (st.step()) {
+            ++summary.count;
+            if (!summary.lastDate && st.int64(2) == 0 && !takenBack.count(st.int64(0)))
+                summary.lastDate = DateOrNull(st.optionalText(1));
         }
     } catch (const sql::SqlException &e) {
         return HistoryErrorFromSql(e);
@@ -791,8 +848,13 @@ Result<std::vector<HistoryEntry>, HistoryError> HistoryJournal::ItemHistoryOf(st
         sql::Statement st(db_, std::string("SELECT ") + kColumns +
                                    " FROM entry WHERE item = (SELECT item FROM entry WHERE id = ?1) ORDER BY id");
         st.bind(1, id);
-        while (st.step())
+        std::optional<std::int64_t> item;
+        while (st.step()) {
             out.push_back(ReadEntry(st));
+            if (!st.isNull(kItemColumn))
+                item = st.int64(kItemColumn);
+        }
+        MarkCorrected(db_, out, item);
     } catch (const sql::SqlException &e) {
         return HistoryErrorFromSql(e);
     }

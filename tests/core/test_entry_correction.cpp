@@ -2,6 +2,7 @@
 // a saved one corrected, both refused while a later change of the item
 // depends on them, and what the run file and the journal keep of it.
 
+#include "browse/HistoryList.h"
 #include "browse/ItemUpdate.h"
 #include "model/Cp1252.h"
 #include "model/EntryCorrection.h"
@@ -20,7 +21,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -404,3 +408,330 @@ TEST(Correct, WhatAnEntryFoundCrossesThePendingAndRunFilesExactly)
     EXPECT_EQ(old->entry.corrects, 0);
     EXPECT_EQ(old->entry.remark, "Wrong\titem");
 }
+
+namespace {
+
+// One entry of an item's journal, appended on its own (a correction is made
+// against a journal that already holds what it corrects): an update done on
+// 1 June 2024 plus its place, or a correction of the entry at `corrects`
+// (a place in the table), entered on 2 May 2024.
+struct ChainEntry {
+    int corrects = -1;
+    bool withdrawn = false;
+};
+
+struct ChainCase {
+    const char *name;
+    std::vector<ChainEntry> entries;
+    std::vector<int> takenBackBy; // for each entry: the place of the correction that stands for it, or -1
+    std::optional<Date> lastDate;
+};
+
+const Date kCorrectionDay = WholeDay(kEnteredAt);
+
+HistoryEntry ChainEntryFor(const std::vector<ChainEntry> &entries, std::size_t n)
+{
+    const ChainEntry &c = entries[n];
+    HistoryEntry e = Entry("A01001", HistoryAction::MaintenanceDone, "entry " + std::to_string(n),
+                           DateSerial(2024, 6, 1) + static_cast<double>(n));
+    if (c.corrects >= 0) {
+        e.action = HistoryAction::Correction;
+        e.dateDone.reset();
+        e.corrects = c.corrects + 1; // ids are given from 1, one an entry
+    }
+    e.withdrawn = c.withdrawn;
+    return e;
+}
+
+class CorrectionChain : public ::testing::TestWithParam<ChainCase> {};
+
+} // namespace
+
+// Corrections may be corrected: an entry counts as taken back only while its
+// correction stands. The journal's reads, the history list (with the last
+// entry saved or still in the run) and the refusal to correct again all
+// follow that one rule.
+TEST_P(CorrectionChain, AnEntryIsTakenBackOnlyWhileItsCorrectionStands)
+{
+    const ChainCase &c = GetParam();
+    const ScratchDir dir("kbz-chain");
+    const std::string path = (dir.path() / "ship.kbz-history").string();
+    const std::string identity = VesselIdentity("MV CHAIN", "ship.kbz");
+    {
+        auto j = HistoryJournal::Open(path, identity);
+        ASSERT_TRUE(j.ok());
+        for (std::size_t n = 0; n < c.entries.size(); ++n) {
+            std::vector<HistoryEntry> one{ChainEntryFor(c.entries, n)};
+            ASSERT_FALSE(j->Append(one));
+            ASSERT_EQ(one[0].id, static_cast<std::int64_t>(n + 1));
+        }
+    }
+    HistoryOptions reading;
+    reading.readOnly = true;
+    auto j = HistoryJournal::Open(path, identity, reading);
+    ASSERT_TRUE(j.ok());
+    const auto byItem = *j->ForItem("A01001");
+    ASSERT_EQ(byItem.size(), c.entries.size());
+    const auto byDates = *j->ForDates(std::nullopt, std::nullopt);
+    const auto byEntry = *j->ItemHistoryOf(1);
+    const auto rows = HistoryListRows(byItem, {});
+    const VesselDatabase db = MakeItemsDb("MV CHAIN", 1);
+    for (std::size_t n = 0; n < c.entries.size(); ++n) {
+        SCOPED_TRACE("entry " + std::to_string(n));
+        const std::int64_t expected = c.takenBackBy[n] < 0 ? 0 : c.takenBackBy[n] + 1;
+        EXPECT_EQ(byItem[n].correctedBy, expected);
+        EXPECT_EQ(byDates[n].correctedBy, expected);
+        EXPECT_EQ(byEntry[n].correctedBy, expected);
+        EXPECT_EQ(HistoryRowOf(byItem[n])[16], expected ? std::to_string(expected) : std::string());
+        const auto row =
+            std::find_if(rows.begin(), rows.end(), [&](const auto &r) { return r.entry.id == byItem[n].id; });
+        ASSERT_NE(row, rows.end());
+        EXPECT_EQ(row->takenBack(), c.entries[n].withdrawn || expected != 0);
+        EXPECT_EQ(CorrectionRefusal(db, byItem[n], byItem, {}) == std::string(kAlreadyCorrected), expected != 0);
+    }
+    EXPECT_EQ(j->Summary("A01001")->lastDate, c.lastDate);
+
+    // The last entry still in the run, not yet saved: the same, with the
+    // entry it takes back marked so.
+    std::vector<HistoryEntry> journal(byItem.begin(), byItem.end() - 1);
+    for (HistoryEntry &e : journal)
+        e.correctedBy = 0; // as a journal without the last entry reads them
+    HistoryEntry last = ChainEntryFor(c.entries, c.entries.size() - 1);
+    const int lastPlace = static_cast<int>(c.entries.size()) - 1;
+    const auto runRows = HistoryListRows(journal, {last});
+    for (std::size_t n = 0; n + 1 < c.entries.size(); ++n) {
+        SCOPED_TRACE("with the last in the run, entry " + std::to_string(n));
+        const bool takenBack = c.entries[n].withdrawn || c.takenBackBy[n] >= 0;
+        const auto row =
+            std::find_if(runRows.begin(), runRows.end(), [&](const auto &r) { return r.entry.id == journal[n].id; });
+        ASSERT_NE(row, runRows.end());
+        EXPECT_EQ(row->takenBack(), takenBack);
+        EXPECT_EQ(row->correctionUnsaved, c.takenBackBy[n] == lastPlace);
+        EXPECT_EQ(CorrectionRefusal(db, journal[n], journal, {last}) == std::string(kAlreadyCorrected),
+                  c.takenBackBy[n] >= 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chains, CorrectionChain,
+    ::testing::Values(
+        ChainCase{"a_correction_corrected", {{}, {0}, {1}}, {-1, 2, -1}, DateSerial(2024, 6, 1)},
+        ChainCase{"corrected_again_once_its_correction_was", {{}, {0}, {1}, {0}}, {3, 2, -1, -1}, kCorrectionDay},
+        ChainCase{"three_deep", {{}, {0}, {1}, {2}}, {1, -1, 3, -1}, kCorrectionDay},
+        ChainCase{"a_withdrawn_correction_of_a_correction", {{}, {0}, {1, true}}, {1, -1, -1}, kCorrectionDay},
+        ChainCase{"the_first_correction_that_stands", {{}, {0, true}, {0}}, {2, -1, -1}, kCorrectionDay},
+        ChainCase{"a_later_entry_corrected", {{}, {}, {1}}, {-1, 2, -1}, DateSerial(2024, 6, 1)}),
+    [](const ::testing::TestParamInfo<ChainCase> &p) { return std::string(p.param.name); });
+
+namespace {
+
+struct CorrectionOfACorrectionCase {
+    const char *name;
+    bool saveSecond; // the correction of the correction saved, or still in the run
+};
+
+class CorrectionOfACorrection : public ::testing::TestWithParam<CorrectionOfACorrectionCase> {};
+
+} // namespace
+
+// Save A; correct A with C; save; correct C with D, which puts A's dates
+// back: A stands again, on the screen and in the journal, and can be
+// corrected once more.
+TEST_P(CorrectionOfACorrection, PutsTheOriginalBackAndLetsItBeCorrectedAgain)
+{
+    const ScratchDir dir("kbz-undo");
+    OpenedVessel v(dir.path());
+    const MaintenanceItem original = v.item(2);
+    v.update(2, UpdateType::MaintenanceOnly, DateSerial(2026, 12, 1));
+    v.saveAndReopen();
+    const MaintenanceItem updated = v.item(2);
+    auto read = [&] {
+        auto j = v.journal();
+        return *j.ForItem(v.code(2));
+    };
+    auto first = read();
+    auto c = CorrectSavedEntry(v.session.db, first[0], first, v.session.RunHistory, "Wrong item", kLater, {});
+    ASSERT_TRUE(c);
+    v.session.RunHistory.push_back(*c);
+    v.saveAndReopen();
+    ASSERT_EQ(v.item(2), original);
+
+    auto second = read();
+    ASSERT_EQ(second.size(), 2u);
+    ASSERT_EQ(second[0].correctedBy, second[1].id);
+    auto d = CorrectSavedEntry(v.session.db, second[1], second, v.session.RunHistory, "It was this item", kLater, {});
+    ASSERT_TRUE(d);
+    EXPECT_EQ(v.item(2), updated);
+    v.session.RunHistory.push_back(*d);
+    if (GetParam().saveSecond)
+        v.saveAndReopen();
+
+    const auto itemJournal = read();
+    const auto &run = v.session.RunHistory;
+    const auto rows = HistoryListRows(itemJournal, run);
+    for (const auto &row : rows)
+        EXPECT_EQ(row.takenBack(), row.entry.id == second[1].id) << HistoryListText(row, 1);
+    if (GetParam().saveSecond) {
+        ASSERT_EQ(itemJournal.size(), 3u);
+        EXPECT_EQ(itemJournal[0].correctedBy, 0);
+        EXPECT_EQ(itemJournal[1].correctedBy, itemJournal[2].id);
+        auto j = v.journal();
+        EXPECT_EQ(j.Summary(v.code(2))->lastDate, std::optional<Date>(WholeDay(kLater)));
+    }
+
+    // And A can be corrected once more, down to the dates it found.
+    EXPECT_EQ(CorrectionRefusal(v.session.db, itemJournal[0], itemJournal, run), std::nullopt);
+    auto again = CorrectSavedEntry(v.session.db, itemJournal[0], itemJournal, run, "Wrong item after all", kLater, {});
+    ASSERT_TRUE(again);
+    EXPECT_EQ(v.item(2), original);
+    EXPECT_EQ(again->corrects, itemJournal[0].id);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chains, CorrectionOfACorrection,
+                         ::testing::Values(CorrectionOfACorrectionCase{"saved", true},
+                                           CorrectionOfACorrectionCase{"in_the_run", false}),
+                         [](const auto &p) { return std::string(p.param.name); });
+
+namespace {
+
+// What happens after B, the later of two entries of an item, is corrected
+// by C, before A is corrected.
+enum class Then { Nothing, LaterUpdate, CorrectTheCorrection };
+
+struct EarlierEntryCase {
+    const char *name;
+    bool saveCorrection;
+    Then then;
+    const char *refusal; // a part of the refusal, or none when A can be corrected
+};
+
+class EarlierEntry : public ::testing::TestWithParam<EarlierEntryCase> {};
+
+} // namespace
+
+// A later entry taken back by a correction that stands, and that
+// correction, cancel out: they no longer hold an earlier entry fast. Whatever
+// stands after them still does.
+TEST_P(EarlierEntry, CanBeCorrectedOnceTheLaterOnesCancelOut)
+{
+    const EarlierEntryCase &c = GetParam();
+    const ScratchDir dir("kbz-undo");
+    OpenedVessel v(dir.path());
+    const MaintenanceItem original = v.item(1);
+    v.update(1, UpdateType::MaintenanceOnly, DateSerial(2026, 11, 1));
+    v.update(1, UpdateType::SurveyOnly, DateSerial(2026, 11, 2));
+    v.saveAndReopen();
+    auto read = [&] {
+        auto j = v.journal();
+        return *j.ForItem(v.code(1));
+    };
+    auto ab = read();
+    ASSERT_EQ(ab.size(), 2u);
+    auto fix = CorrectSavedEntry(v.session.db, ab[1], ab, v.session.RunHistory, "Not surveyed", kLater, {});
+    ASSERT_TRUE(fix);
+    v.session.RunHistory.push_back(*fix);
+    if (c.saveCorrection)
+        v.saveAndReopen();
+    if (c.then == Then::LaterUpdate)
+        v.update(1, UpdateType::Postpone, DateSerial(2026, 12, 3), 3);
+    if (c.then == Then::CorrectTheCorrection) {
+        auto abc = read();
+        ASSERT_EQ(abc.size(), 3u);
+        auto undo =
+            CorrectSavedEntry(v.session.db, abc[2], abc, v.session.RunHistory, "Surveyed after all", kLater, {});
+        ASSERT_TRUE(undo);
+        v.session.RunHistory.push_back(*undo);
+    }
+
+    const auto itemJournal = read();
+    const auto refused = CorrectionRefusal(v.session.db, itemJournal[0], itemJournal, v.session.RunHistory);
+    if (!c.refusal) {
+        ASSERT_EQ(refused, std::nullopt);
+        ASSERT_TRUE(CorrectSavedEntry(v.session.db, itemJournal[0], itemJournal, v.session.RunHistory, "Wrong item",
+                                      kLater, {}));
+        EXPECT_EQ(v.item(1), original);
+        return;
+    }
+    ASSERT_TRUE(refused);
+    EXPECT_NE(refused->find(c.refusal), std::string::npos) << *refused;
+}
+
+INSTANTIATE_TEST_SUITE_P(Chains, EarlierEntry,
+                         ::testing::Values(EarlierEntryCase{"correction_saved", true, Then::Nothing, nullptr},
+                                           EarlierEntryCase{"correction_in_the_run", false, Then::Nothing, nullptr},
+                                           EarlierEntryCase{"a_later_update_still_stands", true, Then::LaterUpdate,
+                                                            "has a later entry (postponed"},
+                                           EarlierEntryCase{"the_correction_corrected_in_turn", true,
+                                                            Then::CorrectTheCorrection,
+                                                            "has a later entry (survey of 02 Nov 2026)"}),
+                         [](const ::testing::TestParamInfo<EarlierEntryCase> &p) { return std::string(p.param.name); });
+
+namespace {
+
+// Where a correction kept from before a backup was put back points in the
+// journal it is finally written to.
+enum class Names { ItsOwnEarlierEntry, AnotherItemsEntry, NoEntry, AnEntryOfTheSameAppend };
+
+struct DanglingCase {
+    const char *name;
+    Names names;
+    bool kept;
+};
+
+class DanglingCorrection : public ::testing::TestWithParam<DanglingCase> {};
+
+} // namespace
+
+// A correction keeps the entry it names only where that is an entry of its
+// own item already in the journal; otherwise it is a plain correction, and
+// takes nothing of another item's back.
+TEST_P(DanglingCorrection, KeepsTheEntryItNamesOnlyWhereThatIsItsOwnItems)
+{
+    const DanglingCase &c = GetParam();
+    const ScratchDir dir("kbz-dangling");
+    const std::string path = (dir.path() / "ship.kbz-history").string();
+    const std::string identity = VesselIdentity("MV DANGLING", "ship.kbz");
+    {
+        auto j = HistoryJournal::Open(path, identity);
+        ASSERT_TRUE(j.ok());
+        std::vector<HistoryEntry> before{Entry("X01", HistoryAction::MaintenanceDone, "x done", DateSerial(2024, 6, 1)),
+                                         Entry("Y01", HistoryAction::SurveyDone, "y done", DateSerial(2024, 6, 2))};
+        ASSERT_FALSE(j->Append(before)); // ids 1 and 2
+        HistoryEntry fix = Entry("Y01", HistoryAction::Correction, "wrong");
+        const std::map<Names, std::int64_t> target = {{Names::ItsOwnEarlierEntry, 2},
+                                                      {Names::AnotherItemsEntry, 1},
+                                                      {Names::NoEntry, 99},
+                                                      {Names::AnEntryOfTheSameAppend, 3}};
+        fix.corrects = target.at(c.names);
+        std::vector<HistoryEntry> now{Entry("Y01", HistoryAction::Postponed, "y later", DateSerial(2024, 6, 3)), fix};
+        ASSERT_FALSE(j->Append(now)); // ids 3 and 4, both Y01's
+    }
+    HistoryOptions reading;
+    reading.readOnly = true;
+    auto j = HistoryJournal::Open(path, identity, reading);
+    ASSERT_TRUE(j.ok());
+    const auto y = *j->ForItem("Y01");
+    ASSERT_EQ(y.size(), 3u);
+    EXPECT_EQ(y[2].corrects, c.kept ? 2 : 0);
+    EXPECT_EQ(y[0].correctedBy, c.kept ? 4 : 0);
+    EXPECT_EQ(y[1].correctedBy, 0);
+    const auto x = *j->ForItem("X01");
+    ASSERT_EQ(x.size(), 1u);
+    EXPECT_EQ(x[0].correctedBy, 0);
+    EXPECT_EQ(j->Summary("X01")->lastDate, std::optional<Date>(DateSerial(2024, 6, 1)));
+
+    const auto rows = HistoryListRows(*j->ForItems({"X01", "Y01"}), {});
+    const auto shown = std::find_if(rows.begin(), rows.end(), [](const auto &r) { return r.entry.id == 4; });
+    ASSERT_NE(shown, rows.end());
+    EXPECT_EQ(HistoryListText(*shown, 1), c.kept ? "Correction of 02 Jun 2024" : "Correction");
+    for (const auto &row : rows)
+        EXPECT_EQ(row.takenBack(), c.kept && row.entry.id == 2) << row.entry.remark;
+}
+
+INSTANTIATE_TEST_SUITE_P(Corrects, DanglingCorrection,
+                         ::testing::Values(DanglingCase{"its_own_earlier_entry", Names::ItsOwnEarlierEntry, true},
+                                           DanglingCase{"another_items_entry", Names::AnotherItemsEntry, false},
+                                           DanglingCase{"no_entry", Names::NoEntry, false},
+                                           DanglingCase{"an_entry_of_the_same_append", Names::AnEntryOfTheSameAppend,
+                                                        false}),
+                         [](const ::testing::TestParamInfo<DanglingCase> &p) { return std::string(p.param.name); });
