@@ -8,6 +8,9 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <algorithm>
+#include <utility>
+
 namespace kbz::widgets {
 
 namespace {
@@ -35,15 +38,89 @@ private:
     QString key_;
 };
 
-// True when the window's title bar, at that place, would lie on a screen
-// that is there now: a place on a screen since unplugged is not taken back.
-bool OnAScreen(const QPoint &position, const QSize &size)
+// The strip along the top of a window frame that the user takes hold of to
+// move the window: a kept place counts only while enough of it is on a
+// screen to be grabbed.
+constexpr qint64 kTitleBarHeight = 24;
+constexpr qint64 kTitleBarGrip = 100;
+
+// The part of a span [from, from + length) that lies within [lo, hi), in
+// wide arithmetic: a kept place comes from the settings, which anyone may
+// have edited.
+qint64 Overlap(qint64 from, qint64 length, qint64 lo, qint64 hi)
 {
-    const QRect titleBar(position, QSize(size.width(), 24));
-    for (const QScreen *screen : QGuiApplication::screens())
-        if (screen->availableGeometry().intersects(titleBar))
-            return true;
-    return false;
+    return std::max<qint64>(0, std::min(from + length, hi) - std::max(from, lo));
+}
+
+// How much of the title bar of a frame of that width, at that place, lies
+// on the area: the width on it if the whole strip's height is, else none.
+qint64 TitleBarOn(const QRect &area, const QPoint &position, qint64 width)
+{
+    const qint64 top = position.y();
+    if (top < area.top() || top + kTitleBarHeight > qint64(area.top()) + area.height())
+        return 0;
+    return Overlap(position.x(), width, area.left(), qint64(area.left()) + area.width());
+}
+
+// The screen that holds most of the kept title bar, if any holds some of it.
+QScreen *ScreenHolding(const QPoint &position, qint64 width)
+{
+    QScreen *best = nullptr;
+    qint64 most = 0;
+    for (QScreen *screen : QGuiApplication::screens()) {
+        const QRect area = screen->availableGeometry();
+        const qint64 across = Overlap(position.x(), width, area.left(), qint64(area.left()) + area.width());
+        const qint64 down = Overlap(position.y(), kTitleBarHeight, area.top(), qint64(area.top()) + area.height());
+        if (across * down > most) {
+            most = across * down;
+            best = screen;
+        }
+    }
+    return best;
+}
+
+// A frame edge put back within [lo, hi - length] where it fits, else at lo:
+// the top-left, and with it the title bar's grip, stays on the screen.
+int Within(qint64 edge, qint64 length, qint64 lo, qint64 hi)
+{
+    return int(std::max(lo, std::min(edge, hi - length)));
+}
+
+// Sizes and places the window, laid out at its usual size, as it was kept,
+// as far as the screens there now allow; else at its usual size in the
+// middle of its screen.
+void PutInPlace(QWidget *window, const QSize &usual, const std::optional<WindowPlace> &kept)
+{
+    // The frame adds the title bar and borders around the window's own
+    // size, where the window system has told it already.
+    const QSize frameExtra = window->frameGeometry().size() - window->size();
+
+    // A window left on a screen since unplugged opens on the screen it was
+    // opened from, and no larger than that screen has room for: a window
+    // enlarged on a large monitor would otherwise open on a small one with
+    // its title bar and its buttons out of reach.
+    QScreen *screen = kept ? ScreenHolding(kept->position, qint64(kept->size.width()) + frameExtra.width()) : nullptr;
+    if (!screen)
+        screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QSize size = kept ? kept->size.boundedTo(area.size() - frameExtra).expandedTo(usual) : usual;
+    window->resize(size);
+
+    const qint64 frameWidth = qint64(size.width()) + frameExtra.width();
+    const qint64 frameHeight = qint64(size.height()) + frameExtra.height();
+    if (kept && TitleBarOn(area, kept->position, frameWidth) >= std::min(kTitleBarGrip, frameWidth)) {
+        window->move(kept->position);
+        return;
+    }
+    // Centred; and a frame larger than the screen goes to the screen's top
+    // left rather than above and left of it.
+    const qint64 right = qint64(area.left()) + area.width();
+    const qint64 bottom = qint64(area.top()) + area.height();
+    const qint64 left = qint64(area.left()) + (qint64(area.width()) - frameWidth) / 2;
+    const qint64 top = qint64(area.top()) + (qint64(area.height()) - frameHeight) / 2;
+    window->move(Within(left, frameWidth, area.left(), right), Within(top, frameHeight, area.top(), bottom));
 }
 
 } // namespace
@@ -70,19 +147,28 @@ QByteArray WindowPlaceText(const WindowPlace &place)
 
 std::optional<WindowPlace> ReadWindowPlace(const QByteArray &text)
 {
+    // Past these a place is no screen's, however many are joined: such a
+    // text was not written by a window closing, and taking it would open a
+    // window nobody could reach or one larger than any display.
+    constexpr qint64 kFarthest = 100000;
+    constexpr qint64 kLargest = 100000;
     const QStringList parts = QString::fromLatin1(text).split(QLatin1Char(' '));
     if (parts.size() != 4)
         return std::nullopt;
-    int values[4];
+    qint64 values[4];
     for (int n = 0; n < 4; ++n) {
         bool ok = false;
-        values[n] = parts[n].toInt(&ok);
+        values[n] = parts[n].toLongLong(&ok);
         if (!ok)
             return std::nullopt;
     }
-    if (values[2] <= 0 || values[3] <= 0)
-        return std::nullopt;
-    return WindowPlace{QPoint(values[0], values[1]), QSize(values[2], values[3])};
+    for (int n = 0; n < 2; ++n)
+        if (values[n] < -kFarthest || values[n] > kFarthest)
+            return std::nullopt;
+    for (int n = 2; n < 4; ++n)
+        if (values[n] <= 0 || values[n] > kLargest)
+            return std::nullopt;
+    return WindowPlace{QPoint(int(values[0]), int(values[1])), QSize(int(values[2]), int(values[3]))};
 }
 
 void MakeResizable(QWidget *window, const platform::Platform &platform, const std::string &user)
@@ -98,18 +184,7 @@ void MakeResizable(QWidget *window, const platform::Platform &platform, const st
         dialog->setSizeGripEnabled(true);
 
     const QString key = WindowPlaceKey(window, user);
-    const std::optional<WindowPlace> kept = ReadWindowPlace(platform.settings->value(key));
-    window->resize(kept ? kept->size.expandedTo(usual) : usual);
-    if (kept && OnAScreen(kept->position, window->size())) {
-        window->move(kept->position);
-    } else {
-        QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-        if (screen) {
-            QRect frame = window->frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            window->move(frame.topLeft());
-        }
-    }
+    PutInPlace(window, usual, ReadWindowPlace(platform.settings->value(key)));
     window->installEventFilter(new PlaceKeeper(window, platform.settings, key));
 }
 
