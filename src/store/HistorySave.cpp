@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <future>
+#include <memory>
 #include <system_error>
 #include <thread>
 
@@ -121,12 +123,16 @@ struct HistorySave::Work {
     Prepared prepared;
     bool done = false;
 
-    // The pending file's write; the save waits for it before its rename.
-    std::thread pendingThread;
+    // The pending file's write, done first in the thread below; the save
+    // waits for it before its rename.
+    std::future<void> pendingWritten;
     bool pendingOk = false;
 
-    // The journal's part, which needs nothing of the pending file until the
-    // commit; read once its thread has been joined.
+    // The thread beside the save: the pending file, then the journal's part,
+    // which needs nothing of the pending file until the commit. What it sets
+    // is read once it has been joined. One thread, not one each: the save's
+    // own serialising takes the other core, and a third thread only made the
+    // three take turns.
     std::thread journalThread;
     std::optional<HistoryJournal> journal;
     bool ready = false; // the journal has every entry, some perhaps staged
@@ -193,9 +199,8 @@ struct HistorySave::Work {
     // Waits for both, and closes the journal unless it is to commit.
     void finish(bool keepJournal)
     {
-        for (auto *t : {&pendingThread, &journalThread})
-            if (t->joinable())
-                t->join();
+        if (journalThread.joinable())
+            journalThread.join();
         done = true;
         if (journal && !keepJournal) {
             journal->dropStaged();
@@ -219,11 +224,18 @@ HistorySave::HistorySave(std::string databasePath, std::string vesselIdentity, s
         w.pendingOk = WritePending(PendingHistoryPath(w.databasePath), w.prepared.pending);
         return;
     }
-    Work::Start(w.pendingThread, [&w] { w.writePending(); });
-    // A restored backup's journal replaces this one with the save: the
-    // entries go into it after that, the ordinary way.
-    if (!w.prepared.restored)
-        Work::Start(w.journalThread, [&w] { w.stageInJournal(); });
+    // The pending file first, which the save waits for before its rename,
+    // then the journal's part. A restored backup's journal replaces this one
+    // with the save: the entries go into it after that, the ordinary way.
+    const bool stage = !w.prepared.restored;
+    auto pendingWritten = std::make_shared<std::promise<void>>();
+    w.pendingWritten = pendingWritten->get_future();
+    Work::Start(w.journalThread, [&w, stage, pendingWritten] {
+        w.writePending();
+        pendingWritten->set_value();
+        if (stage)
+            w.stageInJournal();
+    });
 }
 
 HistorySave::~HistorySave()
@@ -235,8 +247,8 @@ HistorySave::~HistorySave()
 void HistorySave::beforeReplace()
 {
     Work &w = *work_;
-    if (w.pendingThread.joinable())
-        w.pendingThread.join();
+    if (w.pendingWritten.valid())
+        w.pendingWritten.wait();
 }
 
 HistoryOutcome HistorySave::commit()
