@@ -345,8 +345,11 @@ static int Main(int argc, char *argv[])
     call.code = valueOf("code");
     if (parser.isSet(nowOption)) {
         const auto now = ReadDateOption("now", parser.value(nowOption), DateForm::DayOrTime);
-        if (const auto *message = std::get_if<QString>(&now))
-            return Usage(*message);
+        // Said as a bad --from or --to is, by the command that reads it.
+        if (const auto *message = std::get_if<QString>(&now)) {
+            Complain(*message);
+            return ExitUsage;
+        }
         call.now = std::get<Date>(now);
     } else {
         call.now = ClockNow();

@@ -77,10 +77,6 @@ protected:
             args << QStringLiteral("--json");
         if (command == QLatin1String("export"))
             args << QStringLiteral("--csv");
-        // Query B's period starts a month before the day it is run on; a
-        // --to of its own would end before that.
-        if (command == QLatin1String("query-b") && std::string(o.option) == "to")
-            args << QStringLiteral("--now") << QStringLiteral("2024-03-15");
         if (command == QLatin1String("listing"))
             args << QStringLiteral("--pdf") << dir_->filePath(QStringLiteral("never-made.pdf"));
         args << QStringLiteral("--") + QString::fromLatin1(o.option) << QString::fromUtf8(text);
@@ -101,9 +97,8 @@ TEST_F(CliDates, EveryDateOptionRefusesABadDateInOneWording)
             const ProcessText r = RunCliText(args);
             EXPECT_EQ(r.exit, 2);
             EXPECT_TRUE(r.out.empty()) << r.out;
-            // The first line is the message; --now, read before any command
-            // runs, adds where the options are listed.
-            EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), Expected(o, text)) << r.err;
+            // The message alone, for --now as for the others.
+            EXPECT_EQ(r.err, Expected(o, text)) << r.err;
         }
     }
     // Nothing was made on the way.
