@@ -451,9 +451,29 @@ void frmBrowse::cmdHistoryClick()
                       kbz::HistorySubject(session_.db, nodes_, index), this);
     hourglass.restore();
     screen.exec();
-    // A withdrawal or a correction gave items back their earlier dates.
-    if (screen.changedItems())
+    // A withdrawal or a correction gave items back their earlier dates: any
+    // item below the node, not only a selected one.
+    if (screen.changedItems()) {
+        refreshItemImages();
         ShowSelectedNode();
+    }
+}
+
+void frmBrowse::refreshItemImages()
+{
+    const kbz::Date now = platform_.clock->now();
+    for (const kbz::BrowseNode &n : nodes_) {
+        if (n.level != kbz::NodeLevel::Item)
+            continue;
+        const auto pos = kbz::DecodeItemKey(n.key);
+        const kbz::MaintenanceItem *item = pos ? kbz::ItemAt(session_.db, *pos) : nullptr;
+        QTreeWidgetItem *shown = node(n.index);
+        if (!item || !shown)
+            continue;
+        const int image = kbz::TreeIcon(*item, now);
+        if (shown->data(0, kImageRole).toInt() != image)
+            setNodeImage(shown, image);
+    }
 }
 
 void frmBrowse::selectFoundNode(int index)

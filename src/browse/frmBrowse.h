@@ -56,6 +56,8 @@ private:
     void SetBrowseBusy(bool busy);
     void setNodeImage(QTreeWidgetItem *node, int image);
     QTreeWidgetItem *node(int index) const;
+    // Every item's picture as its dates now give it.
+    void refreshItemImages();
 
     void Command1Click(); // Back to Main Menu
     void Command2Click(); // Update

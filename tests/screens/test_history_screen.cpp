@@ -13,6 +13,7 @@
 #include "browse/frmHistory.h"
 #include "model/Cp1252.h"
 #include "model/EntryCorrection.h"
+#include "model/StatusRules.h"
 #include "store/Companions.h"
 #include "store/DatabaseFile.h"
 #include "store/HistoryJournal.h"
@@ -437,6 +438,36 @@ QPushButton *Button(QDialog &screen, const char *name)
 }
 
 } // namespace
+
+// Taken back from a group's history, an item's entry gives the item its
+// earlier picture, though another node is selected.
+TEST_F(HistoryScreen, TakingBackAnEntryRedrawsItsItemsPicture)
+{
+    ItemOf(session, 1, 1, 2).LastMaintenance = DateSerial(2000, 1, 1);
+    Update(session, 1, 1, 2, kbz::UpdateType::MaintenanceOnly, DateSerial(2024, 5, 1), kNow);
+    kbz::StartRun(session, kNow);
+    frmBrowse browse(session, p);
+    open(browse);
+    const auto image = [&] {
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->data(0, frmBrowse::kKeyRole).toString() == QStringLiteral("A01002"))
+                return (*it)->data(0, frmBrowse::kImageRole).toInt();
+        return 0;
+    };
+    const int done = image();
+    ASSERT_EQ(done, kbz::TreeIcon(ItemOf(session, 1, 1, 2), kNow));
+
+    select(QStringLiteral("A01"));
+    withHistory(browse, [&](QDialog &screen) {
+        SelectRow(screen, 0);
+        tp.queueAnswer(kbz::platform::MsgAnswer::Yes);
+        Button(screen, "cmdWithdraw")->click();
+        screen.reject();
+    });
+    EXPECT_EQ(ItemOf(session, 1, 1, 2).LastMaintenance, DateSerial(2000, 1, 1));
+    EXPECT_NE(image(), done);
+    EXPECT_EQ(image(), kbz::TreeIcon(ItemOf(session, 1, 1, 2), kNow));
+}
 
 TEST_F(HistoryScreen, WithdrawsAnEntryOfTheRunAndCorrectsASavedOne)
 {
