@@ -11,6 +11,7 @@
 #include "store/HistoryError.h"
 #include "store/HistoryJournal.h"
 #include "store/JournalFiles.h"
+#include "store/SafeOpen.h"
 
 #include <QFileInfo>
 #include <QList>
@@ -183,9 +184,16 @@ int RunDemo(const Invocation &call)
     VesselDatabase db = MakeDemoVessel(WholeDay(call.now));
     // The history goes beside the new file; one there already belongs to
     // another vessel and is not touched.
+    // A named pipe, a link or a folder there, or beside it where SQLite
+    // keeps its files, is refused as the journal's every opener refuses it,
+    // before anything is made.
     const std::string path = LocalPath(call.file);
+    if (auto refused = CheckSqliteFiles(HistoryPath(path), true)) {
+        Complain(QString::fromStdString(refused->detail));
+        return ExitFile;
+    }
     const QString history = QString::fromStdString(HistoryPath(path));
-    if (QFileInfo(history).exists() || QFileInfo(history).isSymLink()) {
+    if (QFileInfo::exists(history)) {
         Complain(history + QStringLiteral(" already exists; kbz-cli never replaces a history file."));
         return ExitUsage;
     }

@@ -43,7 +43,7 @@ namespace fs = std::filesystem;
 namespace {
 
 enum class Thing { Fifo, Device, Folder, Symlink, HardLink, Huge };
-enum class Entry { LoginFull, LoginReadOnly, Exit, SaveAs, Backup, Restore, Check, Export, Fleet, History };
+enum class Entry { LoginFull, LoginReadOnly, Exit, SaveAs, Backup, Restore, Check, Export, Fleet, History, Demo };
 // Where the thing is: beside the vessel's database, or beside the other
 // file of the entry point (the backup on the drive, the file saved
 // elsewhere).
@@ -99,6 +99,8 @@ const char *EntryName(Entry e)
         return "kbz-cli fleet";
     case Entry::History:
         return "kbz-cli history";
+    case Entry::Demo:
+        return "kbz-cli demo";
     }
     return "?";
 }
@@ -125,7 +127,7 @@ const char *Said(Thing t)
 
 bool IsCli(Entry e)
 {
-    return e == Entry::Check || e == Entry::Export || e == Entry::Fleet || e == Entry::History;
+    return e == Entry::Check || e == Entry::Export || e == Entry::Fleet || e == Entry::History || e == Entry::Demo;
 }
 
 // Whether the entry point only reads: then nothing at all may change.
@@ -192,6 +194,13 @@ const std::vector<Row> &Rows()
             {Huge, "-history-pending", Vessel, LoginFull, false}, // not read, and left as it is
             {HardLink, "-history-pending", Vessel, LoginFull, true},
             {Fifo, "-history-restored", Vessel, Restore, true},
+            // The demo's new journal, where no database is yet.
+            {Fifo, "-history", Vessel, Demo, true},
+            {Folder, "-history", Vessel, Demo, true},
+            {Symlink, "-history", Vessel, Demo, true},
+            {HardLink, "-history", Vessel, Demo, true},
+            {Fifo, "-history-wal", Vessel, Demo, true},
+            {Symlink, "-history-journal", Vessel, Demo, true},
         };
         // Every companion, whatever the list holds, the same at the log-in,
         // the save at exit, the backup's and the save elsewhere's target.
@@ -346,6 +355,9 @@ protected:
         case Entry::Fleet:
             args = {QStringLiteral("fleet"), QString::fromStdString(vessel.string())};
             break;
+        case Entry::Demo:
+            args = {QStringLiteral("demo"), QString::fromStdString(database)};
+            break;
         default:
             args = {QStringLiteral("history"), QString::fromStdString(database)};
             break;
@@ -371,6 +383,8 @@ TEST_F(FileKinds, EachIsRefusedAtOnceWithItsNameOrLeftAlone)
         // (an empty file is an empty SQLite database).
         if (row.entry == Entry::Restore)
             test::WriteFile(otherDatabase, test::Bytes(db));
+        if (row.entry == Entry::Demo)
+            fs::remove(database);
         const std::string suffix = row.suffix;
         if (suffix.size() > 8 && suffix.rfind("-history-", 0) == 0 && suffix != "-history-pending" &&
             suffix != "-history-restored")
