@@ -26,14 +26,14 @@ struct Column {
     double end;
 };
 constexpr std::array<Column, 8> kFirstLine = {{
-    {0, 0.00, 0.11}, // Date
-    {1, 0.11, 0.32}, // Action, whole for "Correction of 28 Sep 2026"
-    {2, 0.32, 0.41}, // M-Code
-    {4, 0.41, 0.51}, // Previous due
-    {5, 0.51, 0.61}, // New due
-    {6, 0.61, 0.67}, // Months
-    {8, 0.67, 0.83}, // Done by
-    {9, 0.83, 1.00}, // System user
+    {0, 0.00, 0.11},  // Date
+    {1, 0.11, 0.32},  // Action, whole for "Correction of 28 Sep 2026"
+    {2, 0.32, 0.41},  // M-Code
+    {4, 0.41, 0.525}, // Previous due, whole for "28 Sep 2026"
+    {5, 0.525, 0.64}, // New due
+    {6, 0.64, 0.70},  // Months
+    {8, 0.70, 0.84},  // Done by
+    {9, 0.84, 1.00},  // System user
 }};
 // Under the date, what became of the entry: withdrawn or corrected.
 constexpr std::size_t kMarkField = kHistoryListColumnCount;
