@@ -1,6 +1,7 @@
 #include "browse/HistoryList.h"
 
 #include "model/Cp1252.h"
+#include "model/VesselHours.h"
 #include "model/EntryCorrection.h"
 
 #include <algorithm>
@@ -129,13 +130,15 @@ Date HistoryDay(const HistoryEntry &entry)
 
 std::string HistoryActionText(const HistoryEntry &entry)
 {
+    const std::string atHours = entry.hours ? " at " + FormatHours(*entry.hours) + " h" : std::string();
+    const std::string counter = entry.description;
     switch (entry.action) {
     case HistoryAction::MaintenanceDone:
-        return "Maintenance done";
+        return "Maintenance done" + atHours;
     case HistoryAction::SurveyDone:
         return "Survey done";
     case HistoryAction::BothDone:
-        return "Maintenance and survey done";
+        return "Maintenance and survey done" + atHours;
     case HistoryAction::Postponed:
         return "Postponed";
     case HistoryAction::RemarkChanged:
@@ -156,6 +159,19 @@ std::string HistoryActionText(const HistoryEntry &entry)
         return entry.oldCode ? "Code changed from " + *entry.oldCode : std::string("Code changed");
     case HistoryAction::Correction:
         return "Correction";
+    case HistoryAction::CounterAdded:
+        return "Counter " + counter + " added, starting at " + FormatHours(entry.hours.value_or(0.0)) + " h";
+    case HistoryAction::CounterRenamed:
+        return "Counter renamed " + counter;
+    case HistoryAction::CounterAttached:
+        return "Counter " + counter + (entry.place.empty() ? " detached" : " attached");
+    case HistoryAction::CounterRemoved:
+        return "Counter " + counter + " removed";
+    case HistoryAction::HoursRead:
+        return "Hours read: " + counter + " " + FormatHours(entry.hours.value_or(0.0)) + " h";
+    case HistoryAction::MeterReplaced:
+        return "Meter replaced: " + counter + ", old meter " + FormatHours(entry.hours.value_or(0.0)) +
+               " h, new meter " + FormatHours(entry.hoursNew.value_or(0.0)) + " h";
     }
     return HistoryActionName(entry.action);
 }

@@ -9,10 +9,11 @@ namespace kbz {
 
 namespace {
 
-constexpr std::array<const char *, 13> kActionNames = {
-    "maintenance",  "survey",  "maintenance and survey", "postponed",          "remark changed",      "item added",
-    "item removed", "renamed", "intervals changed",      "department changed", "survey code changed", "code changed",
-    "correction",
+constexpr std::array<const char *, 19> kActionNames = {
+    "maintenance",     "survey",          "maintenance and survey", "postponed",          "remark changed",
+    "item added",      "item removed",    "renamed",                "intervals changed",  "department changed",
+    "survey code changed", "code changed", "correction",            "counter added",      "counter renamed",
+    "counter attached", "counter removed", "hours read",            "meter replaced",
 };
 
 } // namespace
@@ -28,6 +29,11 @@ std::optional<HistoryAction> HistoryActionFromName(std::string_view name)
         if (name == kActionNames[n])
             return static_cast<HistoryAction>(n);
     return std::nullopt;
+}
+
+bool IsCounterAction(HistoryAction action)
+{
+    return action >= HistoryAction::CounterAdded;
 }
 
 ItemBefore ItemBeforeOf(const MaintenanceItem &item)

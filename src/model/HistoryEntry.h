@@ -31,7 +31,18 @@ enum class HistoryAction {
     // Takes back an update already in the journal: the item gets the dates
     // it had before that entry again (see model/EntryCorrection.h).
     Correction,
+    // Running hours: a counter's life and readings (the entry names the
+    // counter by its number; an item's code only when attached to one).
+    CounterAdded,
+    CounterRenamed,
+    CounterAttached,
+    CounterRemoved,
+    HoursRead,
+    MeterReplaced,
 };
+
+// Whether an entry is of a running-hour counter rather than of an item.
+bool IsCounterAction(HistoryAction action);
 
 // The word stored in the journal and shown by kbz-cli ("maintenance", ...).
 const char *HistoryActionName(HistoryAction action);
@@ -45,6 +56,10 @@ struct ItemBefore {
     int postponeMonths = 0;
     int statusFlag = 0;
     std::string remarks; // UTF-8 of the field's bytes, trailing spaces dropped
+    // Running hours: the hours at the item's last job, and its postponement
+    // in hours, as the update found them (none for an item not by hours).
+    std::optional<double> hoursAtJob;
+    double postponeHours = 0.0;
 
     friend bool operator==(const ItemBefore &, const ItemBefore &) = default;
 };
@@ -83,6 +98,21 @@ struct HistoryEntry {
     // back while it stands, the first if several do (0 when none). Never
     // written; the correction alone records it.
     std::int64_t correctedBy = 0;
+
+    // Running hours. counter: the counter an entry is of (its number within
+    // the vessel), or the counter that gave a job's hours. hours: a reading,
+    // a counter's start value, a replaced meter's last value, or the running
+    // total at a job's completion. hoursNew: a replacement meter's first
+    // value. intervalHours: the item's hour interval as the entry leaves it
+    // (0: by the calendar only), where the entry says. postponeHours: a
+    // postponement in hours. place: where a counter is attached ("" none,
+    // "M3" main group 3, "S3.12" its sub group 12, "I" the entry's item).
+    std::int64_t counter = 0;
+    std::optional<double> hours;
+    std::optional<double> hoursNew;
+    std::optional<int> intervalHours;
+    double postponeHours = 0.0;
+    std::string place;
 
     friend bool operator==(const HistoryEntry &, const HistoryEntry &) = default;
 };

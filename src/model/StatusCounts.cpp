@@ -1,14 +1,22 @@
 #include "model/StatusCounts.h"
 
 #include "model/StatusRules.h"
+#include "model/VesselHours.h"
+
+#include <algorithm>
 
 namespace kbz {
 
-bool StatusScreenMaintOverdue(const MaintenanceItem &item, Date now)
+bool StatusScreenMaintOverdue(const MaintenanceItem &item, Date now, const HourLimit *hours)
 {
-    Date due = MaintenanceDue(item);
+    Date due = CalendarMaintenanceDue(item);
     if (IsPostponed(item))
         due = AddMonths(due, item.PostponeMonths);
+    if (hours) {
+        const auto &day = IsPostponed(item) ? hours->postponedDay : hours->day;
+        if (day)
+            due = std::min(due, *day);
+    }
     return due <= now;
 }
 
@@ -17,16 +25,22 @@ bool StatusScreenSurveyOverdue(const MaintenanceItem &item, Date now)
     return IsTrue(item.Surveyable) && AddMonths(item.LastSurvey, item.SurveyInterval) <= now;
 }
 
-StatusCounts CountStatus(const VesselDatabase &db, Date now)
+StatusCounts CountStatus(const VesselDatabase &db, Date now, const HourLimits *hours)
 {
+    const bool byHours = hours && !hours->empty();
     StatusCounts c;
     c.TotalItems = db.TotalItems;
     c.MainGroups = db.MainGroupCount;
-    for (const auto &mg : db.MainGroups) {
+    for (std::size_t i = 0; i < db.MainGroups.size(); ++i) {
+        const auto &mg = db.MainGroups[i];
         c.SubGroups += mg.SubGroupCount;
-        for (const auto &sg : mg.SubGroups)
-            for (const auto &item : sg.Items) {
-                if (StatusScreenMaintOverdue(item, now))
+        for (std::size_t j = 0; j < mg.SubGroups.size(); ++j)
+            for (std::size_t k = 0; k < mg.SubGroups[j].Items.size(); ++k) {
+                const auto &item = mg.SubGroups[j].Items[k];
+                const HourLimit *limit =
+                    byHours ? hours->at(static_cast<int>(i + 1), static_cast<int>(j + 1), static_cast<int>(k + 1))
+                            : nullptr;
+                if (StatusScreenMaintOverdue(item, now, limit))
                     ++c.MaintenanceOverdue;
                 if (IsTrue(item.Surveyable)) {
                     ++c.SurveyItems;

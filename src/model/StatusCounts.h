@@ -8,6 +8,9 @@
 
 namespace kbz {
 
+struct HourLimit;
+class HourLimits;
+
 struct StatusCounts {
     int TotalItems = 0; // as stored, not recounted
     int MaintenanceOverdue = 0;
@@ -17,8 +20,10 @@ struct StatusCounts {
     int SubGroups = 0;
 };
 
-bool StatusScreenMaintOverdue(const MaintenanceItem &item, Date now);
+// hours: the item's hour limit (model/VesselHours.h), whichever comes first;
+// its postponement in hours counts as the months do.
+bool StatusScreenMaintOverdue(const MaintenanceItem &item, Date now, const HourLimit *hours = nullptr);
 bool StatusScreenSurveyOverdue(const MaintenanceItem &item, Date now);
-StatusCounts CountStatus(const VesselDatabase &db, Date now);
+StatusCounts CountStatus(const VesselDatabase &db, Date now, const HourLimits *hours = nullptr);
 
 } // namespace kbz

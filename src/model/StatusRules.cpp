@@ -1,10 +1,25 @@
 #include "model/StatusRules.h"
 
+#include "model/VesselHours.h"
+
+#include <algorithm>
+
 namespace kbz {
 
-Date MaintenanceDue(const MaintenanceItem &item)
+Date CalendarMaintenanceDue(const MaintenanceItem &item)
 {
     return AddMonths(item.LastMaintenance, item.MaintInterval) - 1.0;
+}
+
+Date MaintenanceDue(const MaintenanceItem &item, const HourLimit *hours)
+{
+    const Date calendar = CalendarMaintenanceDue(item);
+    return hours && hours->day ? std::min(calendar, *hours->day) : calendar;
+}
+
+bool HoursGovern(const MaintenanceItem &item, const HourLimit *hours)
+{
+    return hours && hours->day && *hours->day < CalendarMaintenanceDue(item);
 }
 
 Date SurveyDue(const MaintenanceItem &item)
@@ -12,9 +27,9 @@ Date SurveyDue(const MaintenanceItem &item)
     return AddMonths(item.LastSurvey, item.SurveyInterval) - 1.0;
 }
 
-bool MaintenanceOverdue(const MaintenanceItem &item, Date now)
+bool MaintenanceOverdue(const MaintenanceItem &item, Date now, const HourLimit *hours)
 {
-    return MaintenanceDue(item) <= now;
+    return MaintenanceDue(item, hours) <= now;
 }
 
 bool SurveyOverdue(const MaintenanceItem &item, Date now)
@@ -27,12 +42,12 @@ bool IsPostponed(const MaintenanceItem &item)
     return item.StatusFlag > 3;
 }
 
-int ItemStatusCode(const MaintenanceItem &item, Date now)
+int ItemStatusCode(const MaintenanceItem &item, Date now, const HourLimit *hours)
 {
     int code = 0;
     if (SurveyOverdue(item, now))
         code += 2;
-    if (MaintenanceOverdue(item, now))
+    if (MaintenanceOverdue(item, now, hours))
         code += IsPostponed(item) ? 4 : 1;
     return code;
 }
@@ -71,13 +86,13 @@ int StatusIcon(int code)
     }
 }
 
-int TreeIcon(const MaintenanceItem &item, Date now)
+int TreeIcon(const MaintenanceItem &item, Date now, const HourLimit *hours)
 {
     if (SurveyOverdue(item, now))
         return ImageSurveyOverdue;
     if (IsPostponed(item))
         return ImagePostponed;
-    if (MaintenanceOverdue(item, now))
+    if (MaintenanceOverdue(item, now, hours))
         return ImageMaintOverdue;
     return ImageOK;
 }

@@ -2,10 +2,17 @@
 // When an item's maintenance and survey fall due, whether either is overdue,
 // whether its maintenance counts as postponed, and which status text and
 // icon it gets. Pure functions of the item and "now" (date and time of day).
+//
+// An item maintained by running hours as well (model/VesselHours.h) falls
+// due at whichever comes first: its calendar due date or the day its counter
+// reaches, or is expected to reach, its due hours. Each function takes the
+// item's hour limit for that; without one (null) the calendar alone counts.
 
 #include "model/VesselDatabase.h"
 
 namespace kbz {
+
+struct HourLimit;
 
 enum StatusCode : int {
     StatusOK = 0,
@@ -28,21 +35,25 @@ enum TreeImage : int {
 };
 
 // LastMaintenance advanced by MaintInterval months, minus one day.
-Date MaintenanceDue(const MaintenanceItem &item);
+Date MaintenanceDue(const MaintenanceItem &item, const HourLimit *hours = nullptr);
+// The calendar's due date alone.
+Date CalendarMaintenanceDue(const MaintenanceItem &item);
+// Whether the hour limit sets the due date (it is earlier than the calendar's).
+bool HoursGovern(const MaintenanceItem &item, const HourLimit *hours);
 // LastSurvey advanced by SurveyInterval months, minus one day (meaningful
 // only for a surveyable item).
 Date SurveyDue(const MaintenanceItem &item);
 // A due date stands for midnight at the start of its day.
-bool MaintenanceOverdue(const MaintenanceItem &item, Date now);
+bool MaintenanceOverdue(const MaintenanceItem &item, Date now, const HourLimit *hours = nullptr);
 bool SurveyOverdue(const MaintenanceItem &item, Date now);
 bool IsPostponed(const MaintenanceItem &item);
-int ItemStatusCode(const MaintenanceItem &item, Date now);
+int ItemStatusCode(const MaintenanceItem &item, Date now, const HourLimit *hours = nullptr);
 // The text of a status code ("OK", "Maintenance overdue", ...); empty for a
 // code that never arises.
 const char *StatusText(int code);
 int StatusIcon(int code);
 // The icon an item's node gets when the tree is built: a stored postponement
 // shows even while maintenance is not yet overdue.
-int TreeIcon(const MaintenanceItem &item, Date now);
+int TreeIcon(const MaintenanceItem &item, Date now, const HourLimit *hours = nullptr);
 
 } // namespace kbz

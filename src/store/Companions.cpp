@@ -1,6 +1,7 @@
 #include "store/Companions.h"
 
 #include "model/Cp1252.h"
+#include "store/HistoryJournal.h"
 #include "store/HistoryRecovery.h"
 #include "store/HistorySave.h"
 #include "store/JournalFiles.h"
@@ -286,7 +287,7 @@ std::optional<FileError> KeepRun(Session &session, Date now, const IoHooks *hook
     facts.changes = session.RunChanges;
     facts.restoreDone = session.RestoreDone;
     facts.doneBy = session.DoneBy;
-    return WriteRun(session.file.path(), facts, session.db, session.RunHistory, hooks);
+    return WriteRun(session.file.path(), facts, session.db, session.RunHistory, hooks, &session.Hours);
 }
 
 FoundRun FindRun(const Session &session)
@@ -313,10 +314,31 @@ void RecoverRun(Session &session, KeptRun run)
 {
     session.db = std::move(run.db);
     session.RunHistory = std::move(run.history);
+    if (run.hours)
+        session.Hours = std::move(*run.hours);
     session.DoneBy = std::move(run.facts.doneBy);
     session.RestoreDone = run.facts.restoreDone;
     session.RunChanges = run.facts.changes;
     session.DatabaseClean = false;
+}
+
+void LoadHours(Session &session)
+{
+    session.Hours = {};
+    if (!session.file.isOpen())
+        return;
+    const std::string path = session.file.path();
+    HistoryOptions reading;
+    reading.readOnly = true;
+    // A restored backup's journal waits to take the journal's place: the
+    // run's hours are that one's.
+    const std::string staged = StagedJournalPath(path);
+    const bool restored = session.RestoreDone && FileExists(staged);
+    auto journal = HistoryJournal::Open(restored ? staged : HistoryPath(path), VesselIdentity(session.db, path), reading);
+    if (!journal)
+        return;
+    if (auto hours = journal->Hours(session.db))
+        session.Hours = std::move(*hours);
 }
 
 std::optional<std::string> SetFoundRunAside(const Session &session, Date now)

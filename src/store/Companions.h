@@ -81,6 +81,9 @@ FoundRun FindRun(const Session &session);
 // Takes a recoverable run back: the session goes on as the run had it, its
 // changes to be saved at exit with their history.
 void RecoverRun(Session &session, KeptRun run);
+// The running hours of the vessel as the journal has them (none when it
+// cannot be read), for the run: at log-in, and after a backup is restored.
+void LoadHours(Session &session);
 // Sets a found run aside, and with it what waited on its save. The new
 // path of the run file, when it could be moved.
 std::optional<std::string> SetFoundRunAside(const Session &session, Date now);

@@ -1,4 +1,6 @@
 #include "store/HistoryJournal.h"
+
+#include "model/VesselHours.h"
 #include "store/SafeOpen.h"
 
 #include "model/Cp1252.h"
@@ -9,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -33,7 +36,8 @@ namespace {
 constexpr const char *kColumns =
     "id, code, description, action, date_done, previous_due, new_due, interval_months, postpone_months, remark, "
     "entered_at, system_user, done_by, old_code, before_maintenance, before_survey, before_postpone, before_status, "
-    "before_remarks, withdrawn, corrects, item";
+    "before_remarks, withdrawn, corrects, item, counter, hours, hours_new, interval_hours, postpone_hours, place, "
+    "before_hours, before_postpone_hours";
 constexpr int kItemColumn = 21;
 
 std::optional<std::string> IsoOrNull(const std::optional<Date> &d)
@@ -41,6 +45,26 @@ std::optional<std::string> IsoOrNull(const std::optional<Date> &d)
     if (!d)
         return std::nullopt;
     return FormatIsoDate(*d);
+}
+
+// Hours in the journal: a number, or nothing; what is not a finite number
+// within the counters' range reads as nothing.
+void BindReal(sql::Statement &st, int column, std::optional<double> value)
+{
+    if (value)
+        st.bindReal(column, *value);
+    else
+        st.bindNull(column);
+}
+
+std::optional<double> RealOrNull(const sql::Statement &st, int column)
+{
+    if (st.isNull(column))
+        return std::nullopt;
+    const double v = st.real(column);
+    if (!std::isfinite(v) || v < 0.0 || v > kMaxHours)
+        return std::nullopt;
+    return v;
 }
 
 std::string IsoDateTime(Date d)
@@ -104,6 +128,20 @@ ALTER TABLE entry ADD COLUMN corrects INTEGER;
 CREATE INDEX entry_corrects ON entry(corrects) WHERE corrects IS NOT NULL;
 )";
 
+// Version 4: running hours. A counter's entries name it by its number;
+// an item's entries carry its hour interval, the hours at a job, a
+// postponement in hours, and what the update found of them.
+constexpr const char *kSchemaV4 = R"(
+ALTER TABLE entry ADD COLUMN counter INTEGER;
+ALTER TABLE entry ADD COLUMN hours REAL;
+ALTER TABLE entry ADD COLUMN hours_new REAL;
+ALTER TABLE entry ADD COLUMN interval_hours INTEGER;
+ALTER TABLE entry ADD COLUMN postpone_hours REAL;
+ALTER TABLE entry ADD COLUMN place TEXT;
+ALTER TABLE entry ADD COLUMN before_hours REAL;
+ALTER TABLE entry ADD COLUMN before_postpone_hours REAL;
+)";
+
 // Writes what the rule changed in the map of codes to items.
 void StoreItemCodes(sql::Database &db, ItemCodes &codes)
 {
@@ -165,7 +203,7 @@ bool OnlyOwnSchema(sql::Database &db, int version)
                                              "index entry_day", "table item",  "index entry_item"};
     static const std::set<std::string> v3 = {"table meta", "table entry",      "index entry_code",    "index entry_day",
                                              "table item", "index entry_item", "index entry_corrects"};
-    const auto &own = version >= 3 ? v3 : version >= 2 ? v2 : v1;
+    const auto &own = version >= 3 ? v3 : version >= 2 ? v2 : v1; // version 4 adds columns only
     sql::Statement st(db, "SELECT type || ' ' || name FROM sqlite_schema");
     while (st.step())
         if (!own.count(st.text(0)))
@@ -196,6 +234,8 @@ void Migrate(sql::Database &db, int from, const std::string &identity)
     }
     if (from < 3)
         db.exec(kSchemaV3);
+    if (from < 4)
+        db.exec(kSchemaV4);
     db.exec("PRAGMA user_version = " + std::to_string(kHistorySchemaVersion));
     tx.commit();
 }
@@ -498,9 +538,10 @@ std::optional<HistoryError> HistoryJournal::write(std::vector<HistoryEntry> &ent
         sql::Statement ins(db_, "INSERT INTO entry(id, code, description, action, date_done, previous_due, new_due, "
                                 "interval_months, postpone_months, remark, entered_at, system_user, done_by, "
                                 "old_code, chain_before, day, item, before_maintenance, before_survey, "
-                                "before_postpone, before_status, before_remarks, withdrawn, corrects) VALUES (?1, ?2, "
-                                "?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, "
-                                "?21, ?22, ?23, ?24)");
+                                "before_postpone, before_status, before_remarks, withdrawn, corrects, counter, hours, "
+                                "hours_new, interval_hours, postpone_hours, place, before_hours, before_postpone_hours) "
+                                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
+                                "?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31, ?32)");
         // A correction comes from the pending file or the run file, made
         // against the journal as it was then; a backup put back since may
         // have brought an older journal, where that id is another item's
@@ -540,7 +581,10 @@ std::optional<HistoryError> HistoryJournal::write(std::vector<HistoryEntry> &ent
             else
                 ins.bindNull(15);
             ins.bind(16, e.dateDone ? FormatIsoDate(*e.dateDone) : enteredAt.substr(0, 10));
-            ins.bind(17, items[n]);
+            if (items[n] != 0)
+                ins.bind(17, items[n]);
+            else
+                ins.bindNull(17);
             if (e.before) {
                 ins.bindReal(18, e.before->lastMaintenance);
                 ins.bindReal(19, e.before->lastSurvey);
@@ -556,6 +600,30 @@ std::optional<HistoryError> HistoryJournal::write(std::vector<HistoryEntry> &ent
                 ins.bind(24, e.corrects);
             else
                 ins.bindNull(24);
+            if (e.counter != 0)
+                ins.bind(25, e.counter);
+            else
+                ins.bindNull(25);
+            BindReal(ins, 26, e.hours);
+            BindReal(ins, 27, e.hoursNew);
+            if (e.intervalHours)
+                ins.bind(28, static_cast<std::int64_t>(*e.intervalHours));
+            else
+                ins.bindNull(28);
+            // A postponement says its hours even when they are none, so
+            // that it replaces the one before.
+            BindReal(ins, 29,
+                     e.postponeHours != 0.0 || (e.action == HistoryAction::Postponed && e.counter != 0)
+                         ? std::optional<double>(e.postponeHours)
+                         : std::nullopt);
+            if (!e.place.empty())
+                ins.bind(30, std::string_view(e.place));
+            else
+                ins.bindNull(30);
+            BindReal(ins, 31, e.before ? e.before->hoursAtJob : std::nullopt);
+            BindReal(ins, 32,
+                     e.before && e.before->postponeHours != 0.0 ? std::optional<double>(e.before->postponeHours)
+                                                                : std::nullopt);
             ins.step();
             e.id = id;
         }
@@ -671,9 +739,21 @@ HistoryEntry ReadEntry(const sql::Statement &st)
         e.oldCode = ValidUtf8(*old);
     if (!st.isNull(14) && !st.isNull(15))
         e.before = ItemBefore{st.real(14), st.real(15), static_cast<int>(st.int64(16)), static_cast<int>(st.int64(17)),
-                              TextOf(st, 18)};
+                              TextOf(st, 18), std::nullopt, 0.0};
     e.withdrawn = st.int64(19) != 0;
     e.corrects = st.isNull(20) ? 0 : st.int64(20);
+    e.counter = st.isNull(22) ? 0 : st.int64(22);
+    e.hours = RealOrNull(st, 23);
+    e.hoursNew = RealOrNull(st, 24);
+    if (!st.isNull(25))
+        e.intervalHours = static_cast<int>(std::clamp<std::int64_t>(st.int64(25), 0, kMaxIntervalHours));
+    e.postponeHours = RealOrNull(st, 26).value_or(0.0);
+    if (!st.isNull(27))
+        e.place = TextOf(st, 27);
+    if (e.before) {
+        e.before->hoursAtJob = RealOrNull(st, 28);
+        e.before->postponeHours = RealOrNull(st, 29).value_or(0.0);
+    }
     return e;
 }
 
@@ -808,6 +888,44 @@ Result<std::vector<HistoryEntry>, HistoryError> HistoryJournal::ForDates(std::op
         return HistoryErrorFromSql(e);
     }
     return out;
+}
+
+Result<VesselHours, HistoryError> HistoryJournal::Hours(const VesselDatabase &db)
+{
+    VesselHours hours;
+    if (empty_)
+        return hours;
+    try {
+        std::unordered_map<std::string, ItemPos> places;
+        for (std::size_t i = 0; i < db.MainGroups.size(); ++i)
+            for (std::size_t j = 0; j < db.MainGroups[i].SubGroups.size(); ++j) {
+                const auto &items = db.MainGroups[i].SubGroups[j].Items;
+                for (std::size_t k = 0; k < items.size(); ++k)
+                    places.emplace(Cp1252ToUtf8(items[k].MCode.trimmed()),
+                                   ItemPos{static_cast<int>(i + 1), static_cast<int>(j + 1), static_cast<int>(k + 1)});
+            }
+        std::unordered_map<std::int64_t, ItemPos> itemPlaces;
+        {
+            sql::Statement st(db_, "SELECT code, id FROM item");
+            while (st.step())
+                if (const auto at = places.find(st.text(0)); at != places.end())
+                    itemPlaces.emplace(st.int64(1), at->second);
+        }
+        sql::Statement st(db_, std::string("SELECT ") + kColumns +
+                                   " FROM entry WHERE counter IS NOT NULL OR hours IS NOT NULL OR interval_hours IS NOT "
+                                   "NULL OR postpone_hours IS NOT NULL OR action = 'correction' ORDER BY id");
+        while (st.step()) {
+            const HistoryEntry e = ReadEntry(st);
+            std::optional<ItemPos> place;
+            if (!st.isNull(kItemColumn))
+                if (const auto at = itemPlaces.find(st.int64(kItemColumn)); at != itemPlaces.end())
+                    place = at->second;
+            ApplyHourEntry(hours, e, place);
+        }
+    } catch (const sql::SqlException &e) {
+        return HistoryErrorFromSql(e);
+    }
+    return hours;
 }
 
 Result<HistorySummary, HistoryError> HistoryJournal::Summary(const std::string &code)

@@ -21,6 +21,7 @@
 
 #include "model/HistoryEntry.h"
 #include "model/Result.h"
+#include "model/VesselHours.h"
 #include "store/HistoryError.h"
 #include "store/Sqlite.h"
 
@@ -33,7 +34,7 @@
 
 namespace kbz {
 
-inline constexpr int kHistorySchemaVersion = 3;
+inline constexpr int kHistorySchemaVersion = 4;
 
 struct HistoryOptions {
     int busyTimeoutMs = 3000;
@@ -104,6 +105,10 @@ public:
     // Oldest first: every entry of the item that entry `id` is of (none when
     // there is no such entry).
     Result<std::vector<HistoryEntry>, HistoryError> ItemHistoryOf(std::int64_t id);
+
+    // The running hours the entries leave (model/VesselHours.h), placed on
+    // the database as it is now: each item found by the code it has there.
+    Result<VesselHours, HistoryError> Hours(const VesselDatabase &db);
 
     bool isOpen() const { return db_.isOpen(); }
 

@@ -58,6 +58,11 @@ std::vector<std::int64_t> ItemCodes::follow(const std::vector<IdentityStep> &ste
             n = end;
             continue;
         }
+        // A counter's entry that names no item is of none.
+        if (step.code.empty() && IsCounterAction(step.action)) {
+            ++n;
+            continue;
+        }
         const auto current = at(step.code);
         if (step.action == HistoryAction::ItemAdded || !current) {
             out[n] = fresh();

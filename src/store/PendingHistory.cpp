@@ -1,5 +1,7 @@
 #include "store/PendingHistory.h"
 
+#include "model/VesselHours.h"
+
 #include "store/CompanionList.h"
 #include "store/JournalFiles.h"
 
@@ -95,7 +97,26 @@ std::optional<Date> ReadExactDate(const std::string &text)
 // The fields an entry has had since it learnt what the item was before it;
 // an entry of an earlier version ends before them.
 constexpr std::size_t kFieldsBefore = 15;
-constexpr std::size_t kFields = 22;
+constexpr std::size_t kFieldsCorrections = 22;
+constexpr std::size_t kFields = 30; // with running hours
+
+std::string OptionalNumber(const std::optional<double> &value)
+{
+    return value ? ExactDate(*value) : std::string(kNull);
+}
+
+// A field of hours as written: nothing, or a number within the counters'
+// range; anything else makes the line unreadable.
+bool ReadHoursField(const std::string &text, std::optional<double> &out)
+{
+    if (text == kNull)
+        return true;
+    const auto value = ReadExactDate(text);
+    if (!value || !(*value >= 0.0 && *value <= kMaxHours))
+        return false;
+    out = *value;
+    return true;
+}
 
 } // namespace
 
@@ -125,6 +146,14 @@ void WriteEntry(std::string &out, const PendingEntry &pending)
         e.before ? Escape(e.before->remarks) : kNull,
         e.withdrawn ? "1" : "0",
         std::to_string(e.corrects),
+        std::to_string(e.counter),
+        OptionalNumber(e.hours),
+        OptionalNumber(e.hoursNew),
+        e.intervalHours ? std::to_string(*e.intervalHours) : kNull,
+        ExactDate(e.postponeHours),
+        Escape(e.place),
+        e.before ? OptionalNumber(e.before->hoursAtJob) : kNull,
+        e.before ? ExactDate(e.before->postponeHours) : kNull,
     };
     for (std::size_t n = 0; n < std::size(fields); ++n) {
         if (n)
@@ -145,7 +174,7 @@ std::optional<PendingEntry> ReadEntry(std::string_view line)
             break;
         start = tab + 1;
     }
-    if (f.size() != 14 && f.size() != kFieldsBefore && f.size() != kFields)
+    if (f.size() != 14 && f.size() != kFieldsBefore && f.size() != kFieldsCorrections && f.size() != kFields)
         return std::nullopt;
     auto date = [](const std::string &s) { return s == kNull ? std::nullopt : ParseIsoDate(s); };
     HistoryEntry e;
@@ -168,17 +197,36 @@ std::optional<PendingEntry> ReadEntry(std::string_view line)
     if (f[12] != kNull)
         e.oldCode = Unescape(f[12]);
     e.regeneration = std::atoi(f[13].c_str());
-    if (f.size() == kFields) {
+    if (f.size() >= kFieldsCorrections) {
         if (f[15] != kNull) {
             const auto maintenance = ReadExactDate(f[15]);
             const auto survey = ReadExactDate(f[16]);
             if (!maintenance || !survey)
                 return std::nullopt;
             e.before =
-                ItemBefore{*maintenance, *survey, std::atoi(f[17].c_str()), std::atoi(f[18].c_str()), Unescape(f[19])};
+                ItemBefore{*maintenance, *survey, std::atoi(f[17].c_str()), std::atoi(f[18].c_str()), Unescape(f[19]), std::nullopt, 0.0};
         }
         e.withdrawn = f[20] == "1";
         e.corrects = std::atoll(f[21].c_str());
+    }
+    if (f.size() == kFields) {
+        e.counter = std::atoll(f[22].c_str());
+        std::optional<double> postpone, beforeHours, beforePostpone;
+        if (!ReadHoursField(f[23], e.hours) || !ReadHoursField(f[24], e.hoursNew) || !ReadHoursField(f[26], postpone) ||
+            !ReadHoursField(f[28], beforeHours) || !ReadHoursField(f[29], beforePostpone))
+            return std::nullopt;
+        if (f[25] != kNull) {
+            const int interval = std::atoi(f[25].c_str());
+            if (interval < 0 || interval > kMaxIntervalHours)
+                return std::nullopt;
+            e.intervalHours = interval;
+        }
+        e.postponeHours = postpone.value_or(0.0);
+        e.place = Unescape(f[27]);
+        if (e.before) {
+            e.before->hoursAtJob = beforeHours;
+            e.before->postponeHours = beforePostpone.value_or(0.0);
+        }
     }
     return PendingEntry{std::move(e), f.size() > 14 ? Unescape(f[14]) : std::string()};
 }

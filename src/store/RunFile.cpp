@@ -91,6 +91,7 @@ public:
         return v;
     }
     bool atEnd() const { return rest_.empty(); }
+    bool startsWith(std::string_view text) const { return rest_.substr(0, text.size()) == text; }
 
 private:
     std::string_view rest_;
@@ -108,7 +109,8 @@ std::string RunPath(const std::string &databasePath)
     return CompanionPath(databasePath, Companion::Run);
 }
 
-std::string EncodeRun(const RunFacts &facts, const VesselDatabase &db, const std::vector<HistoryEntry> &history)
+std::string EncodeRun(const RunFacts &facts, const VesselDatabase &db, const std::vector<HistoryEntry> &history,
+                      const VesselHours *hours)
 {
     const std::string database = SerializeDatabaseAsHeld(db);
     std::string out;
@@ -130,6 +132,13 @@ std::string EncodeRun(const RunFacts &facts, const VesselDatabase &db, const std
     Line(out, "entries", std::to_string(history.size()));
     for (const auto &entry : history)
         WriteEntry(out, PendingEntry{entry, {}});
+    // Only a vessel with running hours has them kept: a file without is
+    // read as it always was.
+    if (hours && !hours->empty()) {
+        const std::string text = EncodeHours(*hours);
+        Line(out, "hours", std::to_string(text.size()));
+        out.append(text);
+    }
     Line(out, "database", std::to_string(database.size()));
     out.append(database);
     out.append(kEnd);
@@ -174,6 +183,13 @@ Result<KeptRun, FileError> DecodeRun(std::string_view bytes)
             return NotARunFile("bad entry");
         run.history.push_back(std::move(entry->entry));
     }
+    if (r.startsWith("hours\t")) {
+        const auto text = r.sized("hours");
+        auto hours = text ? DecodeHours(*text) : std::nullopt;
+        if (!hours)
+            return NotARunFile("bad hours");
+        run.hours = std::move(*hours);
+    }
     const auto database = r.sized("database");
     if (!database || !r.literal(kEnd) || !r.atEnd())
         return NotARunFile("cut short");
@@ -185,9 +201,10 @@ Result<KeptRun, FileError> DecodeRun(std::string_view bytes)
 }
 
 std::optional<FileError> WriteRun(const std::string &databasePath, const RunFacts &facts, const VesselDatabase &db,
-                                  const std::vector<HistoryEntry> &history, const IoHooks *hooks)
+                                  const std::vector<HistoryEntry> &history, const IoHooks *hooks,
+                                  const VesselHours *hours)
 {
-    return WriteFileAtomically(RunPath(databasePath), EncodeRun(facts, db, history), hooks);
+    return WriteFileAtomically(RunPath(databasePath), EncodeRun(facts, db, history, hours), hooks);
 }
 
 Result<std::optional<KeptRun>, FileError> ReadRun(const std::string &databasePath)

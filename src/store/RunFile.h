@@ -19,6 +19,7 @@
 #include "model/HistoryEntry.h"
 #include "model/Result.h"
 #include "model/VesselDatabase.h"
+#include "model/VesselHours.h"
 #include "store/AtomicFile.h"
 #include "store/PendingHistory.h"
 
@@ -40,6 +41,9 @@ struct KeptRun {
     RunFacts facts;
     VesselDatabase db; // as the run holds it
     std::vector<HistoryEntry> history;
+    // The running hours as the run holds them; none in a file written
+    // before the run file kept them.
+    std::optional<VesselHours> hours;
 };
 
 // NAME.kbz-run for NAME.kbz.
@@ -47,12 +51,14 @@ std::string RunPath(const std::string &databasePath);
 
 // The run file's bytes, and back. Reading checks every part: a file that
 // was cut short, or is not a run file, is refused with the reason.
-std::string EncodeRun(const RunFacts &facts, const VesselDatabase &db, const std::vector<HistoryEntry> &history);
+std::string EncodeRun(const RunFacts &facts, const VesselDatabase &db, const std::vector<HistoryEntry> &history,
+                      const VesselHours *hours = nullptr);
 Result<KeptRun, FileError> DecodeRun(std::string_view bytes);
 
 // Replaces the run file atomically and flushes it.
 std::optional<FileError> WriteRun(const std::string &databasePath, const RunFacts &facts, const VesselDatabase &db,
-                                  const std::vector<HistoryEntry> &history, const IoHooks *hooks = nullptr);
+                                  const std::vector<HistoryEntry> &history, const IoHooks *hooks = nullptr,
+                                  const VesselHours *hours = nullptr);
 // The run file beside databasePath: nothing when there is none, an error
 // when it cannot be read or is not whole.
 Result<std::optional<KeptRun>, FileError> ReadRun(const std::string &databasePath);

@@ -6,6 +6,7 @@
 #include "model/HistoryEntry.h"
 #include "model/QueryState.h"
 #include "model/VesselDatabase.h"
+#include "model/VesselHours.h"
 #include "store/DatabaseFile.h"
 #include "store/PendingHistory.h"
 
@@ -32,6 +33,10 @@ struct Session {
     // The maintenance history of the run: entries join the journal with the
     // save at exit, never before (see model/HistoryRun.h).
     std::vector<HistoryEntry> RunHistory;
+    // The running hours as the run has them: read from the journal at
+    // log-in, changed only together with an entry in RunHistory that
+    // records the change, so that the save's entries carry them.
+    VesselHours Hours;
     std::string SystemUser; // who is signed in to the computer (UTF-8)
     std::string DoneBy;     // the update screen's "Done by", kept for the run (UTF-8)
     // The run as kept against a crash (store/RunFile.h): the database file

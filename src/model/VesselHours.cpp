@@ -1,0 +1,761 @@
+#include "model/VesselHours.h"
+
+#include "model/Cp1252.h"
+#include "model/StatusRules.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <utility>
+
+namespace kbz {
+
+const Counter *VesselHours::find(std::int64_t id) const
+{
+    for (const auto &c : counters)
+        if (c.id == id)
+            return &c;
+    return nullptr;
+}
+
+Counter *VesselHours::find(std::int64_t id)
+{
+    return const_cast<Counter *>(std::as_const(*this).find(id));
+}
+
+const Counter *VesselHours::findByName(const std::string &name) const
+{
+    for (const auto &c : counters)
+        if (c.meter.name == name)
+            return &c;
+    return nullptr;
+}
+
+const Counter *VesselHours::counterFor(ItemPos pos) const
+{
+    const Counter *sub = nullptr, *main = nullptr;
+    for (const auto &c : counters) {
+        const CounterPlace &p = c.place;
+        if (p.mainGroup != pos.mainGroup)
+            continue;
+        if (p.item != 0) {
+            if (p.subGroup == pos.subGroup && p.item == pos.item)
+                return &c;
+        } else if (p.subGroup != 0) {
+            if (p.subGroup == pos.subGroup && !sub)
+                sub = &c;
+        } else if (!main) {
+            main = &c;
+        }
+    }
+    return sub ? sub : main;
+}
+
+const ItemHours *VesselHours::itemAt(ItemPos pos) const
+{
+    const auto it = items.find(pos);
+    return it == items.end() ? nullptr : &it->second;
+}
+
+int VesselHours::intervalHoursAt(ItemPos pos) const
+{
+    const ItemHours *h = itemAt(pos);
+    return h ? h->intervalHours : 0;
+}
+
+int VesselHours::itemsUsing(std::int64_t id) const
+{
+    int n = 0;
+    for (const auto &[pos, h] : items)
+        if (h.intervalHours > 0) {
+            const Counter *c = counterFor(pos);
+            n += c && c->id == id;
+        }
+    return n;
+}
+
+std::string PlaceText(const CounterPlace &place)
+{
+    if (!place.attached())
+        return {};
+    if (place.item != 0)
+        return "I";
+    if (place.subGroup != 0)
+        return "S" + std::to_string(place.mainGroup) + "." + std::to_string(place.subGroup);
+    return "M" + std::to_string(place.mainGroup);
+}
+
+namespace {
+
+std::optional<int> SmallNumber(std::string_view text)
+{
+    int n = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (ec != std::errc{} || end != text.data() + text.size() || n < 1 || n > 999)
+        return std::nullopt;
+    return n;
+}
+
+} // namespace
+
+std::optional<CounterPlace> PlaceFromText(const std::string &text, ItemPos item)
+{
+    if (text.empty())
+        return CounterPlace{};
+    if (text == "I") {
+        if (item.mainGroup < 1)
+            return std::nullopt;
+        return CounterPlace{item.mainGroup, item.subGroup, item.item};
+    }
+    if (text[0] == 'M') {
+        const auto m = SmallNumber(std::string_view(text).substr(1));
+        if (!m)
+            return std::nullopt;
+        return CounterPlace{*m, 0, 0};
+    }
+    if (text[0] == 'S') {
+        const auto dot = text.find('.');
+        if (dot == std::string::npos)
+            return std::nullopt;
+        const auto m = SmallNumber(std::string_view(text).substr(1, dot - 1));
+        const auto s = SmallNumber(std::string_view(text).substr(dot + 1));
+        if (!m || !s)
+            return std::nullopt;
+        return CounterPlace{*m, *s, 0};
+    }
+    return std::nullopt;
+}
+
+std::string PlaceName(const VesselDatabase &db, const CounterPlace &place)
+{
+    if (!place.attached() || place.mainGroup > static_cast<int>(db.MainGroups.size()))
+        return "Not attached";
+    const MainGroup &main = db.mainGroup(place.mainGroup);
+    if (place.subGroup == 0 || place.subGroup > static_cast<int>(main.SubGroups.size()))
+        return "Main group: " + Cp1252ToUtf8(main.Name.trimmed());
+    const SubGroup &sub = main.subGroup(place.subGroup);
+    if (place.item == 0 || place.item > static_cast<int>(sub.Items.size()))
+        return "Sub group: " + Cp1252ToUtf8(sub.Name.trimmed());
+    const MaintenanceItem &item = sub.item(place.item);
+    return "Item: " + Cp1252ToUtf8(item.MCode.trimmed()) + " " + Cp1252ToUtf8(item.Description.trimmed());
+}
+
+std::string CounterRefusalText(CounterRefusal refusal)
+{
+    switch (refusal) {
+    case CounterRefusal::NameMissing:
+        return "A counter needs a name.";
+    case CounterRefusal::NameTaken:
+        return "Another counter already has that name.";
+    case CounterRefusal::NameTooLong:
+        return "A counter's name can be at most " + std::to_string(kMaxCounterName) + " characters long.";
+    case CounterRefusal::NameBadCharacter:
+        return "A counter's name cannot hold tabs or line breaks.";
+    case CounterRefusal::StartInFuture:
+        return "A counter cannot start after today.";
+    case CounterRefusal::BadValue:
+        return "Running hours are a number from 0 to 9999999, with at most one decimal place.";
+    case CounterRefusal::NotFound:
+        return "That counter no longer exists.";
+    case CounterRefusal::HasReadings:
+        return "The counter already has readings.";
+    }
+    return {};
+}
+
+namespace {
+
+HistoryEntry CounterEntry(const Counter &c, HistoryAction action, Date now)
+{
+    HistoryEntry e;
+    e.action = action;
+    e.counter = c.id;
+    e.description = c.meter.name;
+    e.enteredAt = now;
+    return e;
+}
+
+// An entry naming a counter's place: an item's by its code.
+void PutPlace(HistoryEntry &e, const VesselDatabase &db, const CounterPlace &place)
+{
+    e.place = PlaceText(place);
+    if (place.item != 0)
+        e.code = Cp1252ToUtf8(db.mainGroup(place.mainGroup).subGroup(place.subGroup).item(place.item).MCode.trimmed());
+}
+
+bool PlaceExists(const VesselDatabase &db, const CounterPlace &p)
+{
+    if (!p.attached())
+        return p.subGroup == 0 && p.item == 0;
+    if (p.mainGroup > static_cast<int>(db.MainGroups.size()))
+        return false;
+    if (p.subGroup == 0)
+        return p.item == 0;
+    const MainGroup &m = db.mainGroup(p.mainGroup);
+    if (p.subGroup < 1 || p.subGroup > static_cast<int>(m.SubGroups.size()))
+        return false;
+    return p.item == 0 || (p.item >= 1 && p.item <= static_cast<int>(m.subGroup(p.subGroup).Items.size()));
+}
+
+std::optional<CounterRefusal> CheckName(const VesselHours &hours, const std::string &name, std::int64_t self)
+{
+    if (name.find_first_not_of(' ') == std::string::npos)
+        return CounterRefusal::NameMissing;
+    if (std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
+        return CounterRefusal::NameBadCharacter;
+    if (Utf8ToCp1252(name).size() > kMaxCounterName)
+        return CounterRefusal::NameTooLong;
+    const Counter *other = hours.findByName(name);
+    if (other && other->id != self)
+        return CounterRefusal::NameTaken;
+    return std::nullopt;
+}
+
+bool ValidHours(double h)
+{
+    return std::isfinite(h) && h >= 0.0 && h <= kMaxHours;
+}
+
+} // namespace
+
+CounterChange AddCounter(VesselHours &hours, const VesselDatabase &db, const std::string &name, Date start,
+                         double startValue, CounterPlace place, Date now)
+{
+    if (auto refused = CheckName(hours, name, 0))
+        return *refused;
+    if (WholeDay(start) > WholeDay(now))
+        return CounterRefusal::StartInFuture;
+    if (!ValidHours(startValue))
+        return CounterRefusal::BadValue;
+    if (!PlaceExists(db, place))
+        return CounterRefusal::NotFound;
+    Counter c;
+    c.id = hours.nextCounter++;
+    c.meter.name = name;
+    c.meter.start = WholeDay(start);
+    c.meter.startValue = startValue;
+    c.place = place;
+    hours.counters.push_back(c);
+    HistoryEntry e = CounterEntry(c, HistoryAction::CounterAdded, now);
+    e.dateDone = c.meter.start;
+    e.hours = startValue;
+    PutPlace(e, db, place);
+    return e;
+}
+
+CounterChange RenameCounter(VesselHours &hours, std::int64_t id, const std::string &name, Date now)
+{
+    Counter *c = hours.find(id);
+    if (!c)
+        return CounterRefusal::NotFound;
+    if (auto refused = CheckName(hours, name, id))
+        return *refused;
+    c->meter.name = name;
+    return CounterEntry(*c, HistoryAction::CounterRenamed, now);
+}
+
+CounterChange AttachCounter(VesselHours &hours, const VesselDatabase &db, std::int64_t id, CounterPlace place,
+                            Date now)
+{
+    Counter *c = hours.find(id);
+    if (!c || !PlaceExists(db, place))
+        return CounterRefusal::NotFound;
+    c->place = place;
+    HistoryEntry e = CounterEntry(*c, HistoryAction::CounterAttached, now);
+    PutPlace(e, db, place);
+    return e;
+}
+
+CounterChange RemoveCounter(VesselHours &hours, std::int64_t id, Date now)
+{
+    const auto it = std::find_if(hours.counters.begin(), hours.counters.end(), [&](auto &c) { return c.id == id; });
+    if (it == hours.counters.end())
+        return CounterRefusal::NotFound;
+    HistoryEntry e = CounterEntry(*it, HistoryAction::CounterRemoved, now);
+    hours.counters.erase(it);
+    return e;
+}
+
+ReadingChange AddReading(VesselHours &hours, std::int64_t id, Date day, double meter, Date today, Date now)
+{
+    Counter *c = hours.find(id);
+    if (!c)
+        return HourCheck{HourRefusal::Negative, {}};
+    day = WholeDay(day);
+    if (auto refused = CheckReading(c->meter, day, meter, today))
+        return *refused;
+    auto &r = c->meter.readings;
+    r.insert(std::upper_bound(r.begin(), r.end(), day, [](Date d, const HourReading &x) { return d < x.day; }),
+             HourReading{day, meter});
+    HistoryEntry e = CounterEntry(*c, HistoryAction::HoursRead, now);
+    e.dateDone = day;
+    e.hours = meter;
+    return e;
+}
+
+ReadingChange ReplaceMeter(VesselHours &hours, std::int64_t id, const MeterReplacement &replacement, Date today,
+                           Date now)
+{
+    Counter *c = hours.find(id);
+    if (!c)
+        return HourCheck{HourRefusal::Negative, {}};
+    MeterReplacement r = replacement;
+    r.day = WholeDay(r.day);
+    if (auto refused = CheckReplacement(c->meter, r, today))
+        return *refused;
+    auto &list = c->meter.replacements;
+    list.insert(std::upper_bound(list.begin(), list.end(), r.day,
+                                 [](Date d, const MeterReplacement &x) { return d < x.day; }),
+                r);
+    HistoryEntry e = CounterEntry(*c, HistoryAction::MeterReplaced, now);
+    e.dateDone = r.day;
+    e.hours = r.oldLast;
+    e.hoursNew = r.newFirst;
+    return e;
+}
+
+namespace {
+
+// A name as the journal gave it, with any control character made a space:
+// a name is one line wherever it is written.
+std::string PlainName(std::string name)
+{
+    for (char &c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = ' ';
+    return name;
+}
+
+} // namespace
+
+bool HasHours(const HistoryEntry &e)
+{
+    return IsCounterAction(e.action) || e.hours || e.intervalHours || e.postponeHours != 0.0 ||
+           (e.before && (e.before->hoursAtJob || e.before->postponeHours != 0.0));
+}
+
+namespace {
+
+bool ApplyItemHours(VesselHours &hours, const HistoryEntry &e, ItemPos pos)
+{
+    auto found = hours.items.find(pos);
+    if (e.intervalHours) {
+        if (found == hours.items.end())
+            found = hours.items.emplace(pos, ItemHours{}).first;
+        found->second.intervalHours = *e.intervalHours;
+    }
+    if (found == hours.items.end())
+        return true;
+    ItemHours &h = found->second;
+    switch (e.action) {
+    case HistoryAction::MaintenanceDone:
+    case HistoryAction::BothDone:
+        if (e.hours) {
+            h.hoursAtJob = e.hours;
+            h.postponeHours = 0.0;
+        }
+        break;
+    case HistoryAction::Postponed:
+        h.postponeHours = e.postponeHours;
+        break;
+    case HistoryAction::Correction:
+        if (e.before) {
+            h.hoursAtJob = e.before->hoursAtJob;
+            h.postponeHours = e.before->postponeHours;
+        }
+        break;
+    default:
+        break;
+    }
+    if (h.intervalHours == 0 && !h.hoursAtJob && h.postponeHours == 0.0)
+        hours.items.erase(found);
+    return true;
+}
+
+} // namespace
+
+bool ApplyHourEntry(VesselHours &hours, const HistoryEntry &e, std::optional<ItemPos> itemPlace)
+{
+    if (e.withdrawn)
+        return true;
+    if (!IsCounterAction(e.action))
+        return itemPlace ? ApplyItemHours(hours, e, *itemPlace) : true;
+    Counter *c = hours.find(e.counter);
+    switch (e.action) {
+    case HistoryAction::CounterAdded: {
+        if (c || e.counter < 1 || !e.dateDone)
+            return false;
+        Counter n;
+        n.id = e.counter;
+        n.meter.name = PlainName(e.description);
+        n.meter.start = *e.dateDone;
+        n.meter.startValue = e.hours.value_or(0.0);
+        n.place = PlaceFromText(e.place, itemPlace.value_or(ItemPos{})).value_or(CounterPlace{});
+        const auto at = std::lower_bound(hours.counters.begin(), hours.counters.end(), n.id,
+                                         [](const Counter &x, std::int64_t id) { return x.id < id; });
+        hours.counters.insert(at, std::move(n));
+        hours.nextCounter = std::max(hours.nextCounter, e.counter + 1);
+        return true;
+    }
+    case HistoryAction::CounterRenamed:
+        if (!c)
+            return false;
+        c->meter.name = PlainName(e.description);
+        return true;
+    case HistoryAction::CounterAttached:
+        if (!c)
+            return false;
+        c->place = PlaceFromText(e.place, itemPlace.value_or(ItemPos{})).value_or(CounterPlace{});
+        return true;
+    case HistoryAction::CounterRemoved:
+        if (!c)
+            return false;
+        hours.counters.erase(hours.counters.begin() + (c - hours.counters.data()));
+        hours.nextCounter = std::max(hours.nextCounter, e.counter + 1);
+        return true;
+    case HistoryAction::HoursRead: {
+        if (!c || !e.dateDone || !e.hours)
+            return false;
+        auto &r = c->meter.readings;
+        const Date day = *e.dateDone;
+        const auto at =
+            std::lower_bound(r.begin(), r.end(), day, [](const HourReading &x, Date d) { return x.day < d; });
+        if (at != r.end() && at->day == day)
+            at->meter = *e.hours;
+        else
+            r.insert(at, HourReading{day, *e.hours});
+        return true;
+    }
+    case HistoryAction::MeterReplaced: {
+        if (!c || !e.dateDone || !e.hours || !e.hoursNew)
+            return false;
+        auto &list = c->meter.replacements;
+        const MeterReplacement r{*e.dateDone, *e.hours, *e.hoursNew};
+        list.insert(std::upper_bound(list.begin(), list.end(), r.day,
+                                     [](Date d, const MeterReplacement &x) { return d < x.day; }),
+                    r);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// ---- Figures and limits ----
+
+namespace {
+
+// What one counter's readings tell, figured once.
+struct Figured {
+    std::vector<HourPoint> points;
+    std::optional<double> rate;
+    bool stale = false;
+    double today = 0.0;
+};
+
+Figured FigureCounter(const HourCounter &counter, Date now)
+{
+    Figured f;
+    f.points = Timeline(counter);
+    f.rate = AverageRate(counter);
+    f.stale = IsStale(counter, now);
+    f.today = TotalOn(counter, WholeDay(now)).value_or(f.points.back().total);
+    return f;
+}
+
+// The total on a day from the figured points.
+double TotalFrom(const Figured &f, Date day)
+{
+    const auto &p = f.points;
+    auto after = std::upper_bound(p.begin(), p.end(), day, [](Date d, const HourPoint &x) { return d < x.day; });
+    if (after == p.begin())
+        return p.front().total;
+    const auto at = after - 1;
+    if (after != p.end())
+        return at->total + (after->total - at->total) * (day - at->day) / (after->day - at->day);
+    return at->total + (f.rate ? *f.rate * (day - at->day) : 0.0);
+}
+
+// The day the counter reaches a total: from the readings when it has, else
+// estimated at the rate.
+std::optional<Date> DayOf(const Figured &f, double total, bool &reached)
+{
+    const auto &p = f.points;
+    reached = p.back().total >= total;
+    if (reached) {
+        auto at = std::lower_bound(p.begin(), p.end(), total, [](const HourPoint &x, double t) { return x.total < t; });
+        if (at == p.begin())
+            return WholeDay(p.front().day);
+        const HourPoint &a = *(at - 1);
+        const HourPoint &b = *at;
+        const double part = b.total > a.total ? (total - a.total) / (b.total - a.total) : 1.0;
+        return WholeDay(a.day + std::clamp(part, 0.0, 1.0) * (b.day - a.day));
+    }
+    if (f.rate && *f.rate > 0.0) {
+        const double day = p.back().day + (total - p.back().total) / *f.rate;
+        if (day < kMaxDate)
+            return WholeDay(day);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+HourLimits::HourLimits(const VesselDatabase &db, const VesselHours &hours, Date now)
+{
+    if (hours.items.empty() || hours.counters.empty())
+        return;
+    std::map<std::int64_t, Figured> figured;
+    for (const auto &[pos, h] : hours.items) {
+        if (h.intervalHours <= 0)
+            continue;
+        if (pos.mainGroup < 1 || pos.mainGroup > static_cast<int>(db.MainGroups.size()))
+            continue;
+        const MainGroup &m = db.mainGroup(pos.mainGroup);
+        if (pos.subGroup < 1 || pos.subGroup > static_cast<int>(m.SubGroups.size()))
+            continue;
+        const SubGroup &s = m.subGroup(pos.subGroup);
+        if (pos.item < 1 || pos.item > static_cast<int>(s.Items.size()))
+            continue;
+        const Counter *c = hours.counterFor(pos);
+        if (!c)
+            continue;
+        auto it = figured.find(c->id);
+        if (it == figured.end())
+            it = figured.emplace(c->id, FigureCounter(c->meter, now)).first;
+        const Figured &f = it->second;
+        const MaintenanceItem &item = s.item(pos.item);
+
+        HourLimit l;
+        l.counter = c;
+        l.intervalHours = h.intervalHours;
+        l.jobRecorded = h.hoursAtJob.has_value();
+        l.hoursAtJob = h.hoursAtJob ? *h.hoursAtJob : TotalFrom(f, WholeDay(item.LastMaintenance));
+        l.postponeHours = IsPostponed(item) ? h.postponeHours : 0.0;
+        l.due.dueHours = l.hoursAtJob + h.intervalHours;
+        l.due.remaining = l.due.dueHours - f.today;
+        l.day = DayOf(f, l.due.dueHours, l.due.reached);
+        l.due.estimatedDay = l.day;
+        l.due.estimate = f.stale && !l.due.reached;
+        bool postponedReached = false;
+        l.postponedDay = l.postponeHours > 0.0 ? DayOf(f, l.due.dueHours + l.postponeHours, postponedReached) : l.day;
+        limits_.emplace(pos, l);
+    }
+}
+
+const HourLimit *HourLimits::at(ItemPos pos) const
+{
+    if (limits_.empty())
+        return nullptr;
+    const auto it = limits_.find(pos);
+    return it == limits_.end() ? nullptr : &it->second;
+}
+
+CounterFigures FiguresOf(const HourCounter &counter, Date now)
+{
+    const Figured f = FigureCounter(counter, now);
+    CounterFigures out;
+    out.latest = f.points.back();
+    out.rate = f.rate;
+    out.today = f.today;
+    out.daysSince = static_cast<int>(WholeDay(now) - WholeDay(out.latest.day));
+    out.stale = f.stale;
+    return out;
+}
+
+double PostponementHours(const VesselHours &hours, ItemPos pos, int months, Date now)
+{
+    const Counter *c = hours.counterFor(pos);
+    if (!c || months <= 0)
+        return 0.0;
+    const auto rate = AverageRate(c->meter);
+    if (!rate)
+        return 0.0;
+    const Date today = WholeDay(now);
+    return std::round(*rate * (AddMonths(today, months) - today));
+}
+
+namespace {
+
+std::string Number(double v)
+{
+    char text[40];
+    const auto written = std::to_chars(text, text + sizeof text, v);
+    return std::string(text, written.ptr);
+}
+
+// Reads the space-separated numbers of a line.
+class Fields {
+public:
+    explicit Fields(std::string_view line) : rest_(line) {}
+    std::optional<double> number()
+    {
+        const auto word = next();
+        double v = 0.0;
+        if (word.empty())
+            return std::nullopt;
+        const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+        if (ec != std::errc{} || end != word.data() + word.size() || !std::isfinite(v))
+            return std::nullopt;
+        return v;
+    }
+    std::optional<long long> whole()
+    {
+        const auto word = next();
+        long long v = 0;
+        const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+        if (word.empty() || ec != std::errc{} || end != word.data() + word.size())
+            return std::nullopt;
+        return v;
+    }
+    std::string_view rest() const { return rest_; }
+    std::string_view next()
+    {
+        const auto space = rest_.find(' ');
+        const auto word = rest_.substr(0, space);
+        rest_.remove_prefix(space == std::string_view::npos ? rest_.size() : space + 1);
+        return word;
+    }
+
+private:
+    std::string_view rest_;
+};
+
+bool InRange(std::optional<long long> v, long long low, long long high)
+{
+    return v && *v >= low && *v <= high;
+}
+
+bool ValidDay(std::optional<double> d)
+{
+    return d && *d >= kMinDate && *d <= kMaxDate;
+}
+
+} // namespace
+
+std::string EncodeHours(const VesselHours &hours)
+{
+    std::string out = "next " + std::to_string(hours.nextCounter) + "\n";
+    for (const auto &c : hours.counters) {
+        out += "counter " + std::to_string(c.id) + ' ' + Number(c.meter.start) + ' ' + Number(c.meter.startValue) +
+               ' ' + std::to_string(c.place.mainGroup) + ' ' + std::to_string(c.place.subGroup) + ' ' +
+               std::to_string(c.place.item) + ' ' + c.meter.name + '\n';
+        for (const auto &r : c.meter.readings)
+            out += "reading " + Number(r.day) + ' ' + Number(r.meter) + '\n';
+        for (const auto &r : c.meter.replacements)
+            out += "replaced " + Number(r.day) + ' ' + Number(r.oldLast) + ' ' + Number(r.newFirst) + '\n';
+    }
+    for (const auto &[pos, h] : hours.items)
+        out += "item " + std::to_string(pos.mainGroup) + ' ' + std::to_string(pos.subGroup) + ' ' +
+               std::to_string(pos.item) + ' ' + std::to_string(h.intervalHours) + ' ' +
+               (h.hoursAtJob ? Number(*h.hoursAtJob) : std::string("-")) + ' ' + Number(h.postponeHours) + '\n';
+    out += "end\n";
+    return out;
+}
+
+std::optional<VesselHours> DecodeHours(std::string_view text)
+{
+    VesselHours hours;
+    Counter *current = nullptr;
+    bool ended = false;
+    while (!text.empty()) {
+        const auto eol = text.find('\n');
+        if (eol == std::string_view::npos || ended)
+            return std::nullopt;
+        Fields f(text.substr(0, eol));
+        text.remove_prefix(eol + 1);
+        const auto kind = f.next();
+        if (kind == "next") {
+            const auto n = f.whole();
+            if (!InRange(n, 1, 1'000'000'000))
+                return std::nullopt;
+            hours.nextCounter = *n;
+        } else if (kind == "counter") {
+            Counter c;
+            const auto id = f.whole();
+            const auto start = f.number();
+            const auto value = f.number();
+            const auto m = f.whole(), s = f.whole(), i = f.whole();
+            if (!InRange(id, 1, hours.nextCounter - 1) || !ValidDay(start) || !value || !ValidHours(*value) ||
+                !InRange(m, 0, 999) || !InRange(s, 0, 999) || !InRange(i, 0, 999) || hours.find(*id))
+                return std::nullopt;
+            c.id = *id;
+            c.meter.start = *start;
+            c.meter.startValue = *value;
+            c.place = {static_cast<int>(*m), static_cast<int>(*s), static_cast<int>(*i)};
+            c.meter.name = std::string(f.rest());
+            hours.counters.push_back(std::move(c));
+            current = &hours.counters.back();
+        } else if (kind == "reading") {
+            const auto day = f.number();
+            const auto value = f.number();
+            if (!current || !ValidDay(day) || !value || !ValidHours(*value))
+                return std::nullopt;
+            current->meter.readings.push_back({*day, *value});
+        } else if (kind == "replaced") {
+            const auto day = f.number();
+            const auto oldLast = f.number();
+            const auto newFirst = f.number();
+            if (!current || !ValidDay(day) || !oldLast || !ValidHours(*oldLast) || !newFirst || !ValidHours(*newFirst))
+                return std::nullopt;
+            current->meter.replacements.push_back({*day, *oldLast, *newFirst});
+        } else if (kind == "item") {
+            const auto m = f.whole(), s = f.whole(), i = f.whole(), interval = f.whole();
+            const auto job = f.next();
+            const auto postpone = f.number();
+            if (!InRange(m, 1, 999) || !InRange(s, 1, 999) || !InRange(i, 1, 999) ||
+                !InRange(interval, 0, kMaxIntervalHours) || !postpone || !ValidHours(*postpone))
+                return std::nullopt;
+            ItemHours h;
+            h.intervalHours = static_cast<int>(*interval);
+            if (job != "-") {
+                Fields jf(job);
+                const auto v = jf.number();
+                if (!v || !ValidHours(*v))
+                    return std::nullopt;
+                h.hoursAtJob = *v;
+            }
+            h.postponeHours = *postpone;
+            hours.items[{static_cast<int>(*m), static_cast<int>(*s), static_cast<int>(*i)}] = h;
+        } else if (kind == "end") {
+            ended = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!ended)
+        return std::nullopt;
+    return hours;
+}
+
+std::string FormatHours(double hours)
+{
+    char text[400];
+    const double tenths = std::round(hours * 10.0) / 10.0;
+    const bool whole = tenths == std::floor(tenths);
+    const auto written = std::to_chars(text, text + sizeof text, tenths, std::chars_format::fixed, whole ? 0 : 1);
+    return std::string(text, written.ptr);
+}
+
+std::optional<double> ParseHours(std::string_view text)
+{
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    if (text.empty() || text.size() > 12)
+        return std::nullopt;
+    const auto dot = text.find('.');
+    if (dot != std::string_view::npos && (text.size() - dot - 1 > 1 || dot == 0 || dot + 1 == text.size()))
+        return std::nullopt;
+    for (std::size_t n = 0; n < text.size(); ++n)
+        if (n != dot && (text[n] < '0' || text[n] > '9'))
+            return std::nullopt;
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || end != text.data() + text.size() || !ValidHours(value))
+        return std::nullopt;
+    return value;
+}
+
+} // namespace kbz
