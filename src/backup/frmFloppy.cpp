@@ -1,6 +1,7 @@
 #include "backup/frmFloppy.h"
 
 #include "backup/Backup.h"
+#include "store/Companions.h"
 #include "platform/VesselFiles.h"
 #include "widgets/ScreenHelpers.h"
 
@@ -287,5 +288,7 @@ void frmFloppy::Restore()
     session_.RestoreDone = true;
     // Whatever the run recorded belongs to the database just replaced.
     session_.RunHistory.clear();
+    // The running hours are the restored journal's, waiting beside it.
+    kbz::LoadHours(session_);
     success_ = true;
 }

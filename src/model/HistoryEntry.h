@@ -58,7 +58,7 @@ struct ItemBefore {
     std::string remarks; // UTF-8 of the field's bytes, trailing spaces dropped
     // Running hours: the hours at the item's last job, and its postponement
     // in hours, as the update found them (none for an item not by hours).
-    std::optional<double> hoursAtJob;
+    std::optional<double> hoursAtJob = std::nullopt;
     double postponeHours = 0.0;
 
     friend bool operator==(const ItemBefore &, const ItemBefore &) = default;

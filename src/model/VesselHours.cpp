@@ -536,7 +536,7 @@ HourLimits::HourLimits(const VesselDatabase &db, const VesselHours &hours, Date 
         l.due.remaining = l.due.dueHours - f.today;
         l.day = DayOf(f, l.due.dueHours, l.due.reached);
         l.due.estimatedDay = l.day;
-        l.due.estimate = f.stale && !l.due.reached;
+        l.due.estimate = f.stale && !l.due.reached && l.day.has_value();
         bool postponedReached = false;
         l.postponedDay = l.postponeHours > 0.0 ? DayOf(f, l.due.dueHours + l.postponeHours, postponedReached) : l.day;
         limits_.emplace(pos, l);

@@ -282,6 +282,7 @@ int RunProgram(kbz::Session &session, const kbz::platform::Platform &platform, c
         }
         break;
     }
+    kbz::LoadHours(session);
     OfferKeptRun(session, platform);
 
     // A save that fails leaves the work in memory and the menu comes back,
