@@ -76,13 +76,24 @@ std::vector<HourPoint> Timeline(const HourCounter &counter)
     std::vector<HourPoint> points;
     points.reserve(1 + counter.readings.size() + counter.replacements.size());
     points.push_back({counter.start, counter.startValue});
+    if (counter.replacements.empty()) {
+        // The common case: the first meter's readings are the totals.
+        for (const auto &r : counter.readings)
+            points.push_back({r.day, r.meter});
+        const auto byDay = [](const HourPoint &a, const HourPoint &b) { return a.day < b.day; };
+        if (!std::is_sorted(points.begin() + 1, points.end(), byDay))
+            std::stable_sort(points.begin() + 1, points.end(), byDay);
+        return points;
+    }
     for (const auto &r : counter.replacements)
         points.push_back({r.day, r.oldLast + OffsetBefore(counter, r.day)});
     // Readings follow a replacement of their day: stable sort keeps that.
     for (const auto &r : counter.readings)
         points.push_back({r.day, TotalFor(counter, r.day, r.meter)});
-    std::stable_sort(points.begin() + 1, points.end(),
-                     [](const HourPoint &a, const HourPoint &b) { return a.day < b.day; });
+    // Without a replacement the points are in order already.
+    const auto byDay = [](const HourPoint &a, const HourPoint &b) { return a.day < b.day; };
+    if (!std::is_sorted(points.begin() + 1, points.end(), byDay))
+        std::stable_sort(points.begin() + 1, points.end(), byDay);
     return points;
 }
 
@@ -160,19 +171,21 @@ HourPoint LatestPoint(const HourCounter &counter)
 
 std::optional<double> AverageRate(const HourCounter &counter)
 {
-    const auto points = Timeline(counter);
+    return AverageRateOf(Timeline(counter));
+}
+
+std::optional<double> AverageRateOf(const std::vector<HourPoint> &points)
+{
     if (points.size() < 2)
         return std::nullopt;
     const HourPoint &last = points.back();
     // The earliest point within the window, or else the latest one before
     // the last day, so that an irregular log still gives a rate.
     const HourPoint *from = nullptr;
-    for (const auto &p : points) {
-        if (p.day < last.day && last.day - p.day <= kRateWindowDays) {
-            from = &p;
-            break;
-        }
-    }
+    const auto first = std::lower_bound(points.begin(), points.end(), last.day - kRateWindowDays,
+                                        [](const HourPoint &p, Date d) { return p.day < d; });
+    if (first != points.end() && first->day < last.day)
+        from = &*first;
     if (!from) {
         for (auto it = points.rbegin(); it != points.rend(); ++it)
             if (it->day < last.day) {

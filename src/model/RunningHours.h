@@ -98,6 +98,8 @@ HourPoint LatestPoint(const HourCounter &counter);
 // when none is that close. None with fewer than two points or no day between
 // them.
 std::optional<double> AverageRate(const HourCounter &counter);
+// The same, from the counter's Timeline.
+std::optional<double> AverageRateOf(const std::vector<HourPoint> &points);
 // The total on a day: interpolated between the points around it, or, after
 // the latest, that point carried on at the average rate (at no rate, held).
 // None before the start.

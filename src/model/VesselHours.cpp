@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <unordered_map>
 #include <utility>
 
 namespace kbz {
@@ -453,27 +454,32 @@ struct Figured {
     double today = 0.0;
 };
 
-Figured FigureCounter(const HourCounter &counter, Date now)
+// The total on a day from the points and the rate.
+double TotalFrom(const std::vector<HourPoint> &p, const std::optional<double> &rate, Date day)
 {
-    Figured f;
-    f.points = Timeline(counter);
-    f.rate = AverageRate(counter);
-    f.stale = IsStale(counter, now);
-    f.today = TotalOn(counter, WholeDay(now)).value_or(f.points.back().total);
-    return f;
-}
-
-// The total on a day from the figured points.
-double TotalFrom(const Figured &f, Date day)
-{
-    const auto &p = f.points;
     auto after = std::upper_bound(p.begin(), p.end(), day, [](Date d, const HourPoint &x) { return d < x.day; });
     if (after == p.begin())
         return p.front().total;
     const auto at = after - 1;
     if (after != p.end())
         return at->total + (after->total - at->total) * (day - at->day) / (after->day - at->day);
-    return at->total + (f.rate ? *f.rate * (day - at->day) : 0.0);
+    return at->total + (rate ? *rate * (day - at->day) : 0.0);
+}
+
+// One timeline for all the figures.
+Figured FigureCounter(const HourCounter &counter, Date now)
+{
+    Figured f;
+    f.points = Timeline(counter);
+    f.rate = AverageRateOf(f.points);
+    f.stale = WholeDay(now) - WholeDay(f.points.back().day) > kStaleAfterDays;
+    f.today = TotalFrom(f.points, f.rate, WholeDay(now));
+    return f;
+}
+
+double TotalFrom(const Figured &f, Date day)
+{
+    return TotalFrom(f.points, f.rate, day);
 }
 
 // The day the counter reaches a total: from the readings when it has, else
@@ -505,7 +511,31 @@ HourLimits::HourLimits(const VesselDatabase &db, const VesselHours &hours, Date 
 {
     if (hours.items.empty() || hours.counters.empty())
         return;
-    std::map<std::int64_t, Figured> figured;
+    // Which counter serves each place, as counterFor finds it, looked up
+    // once per place rather than once per item.
+    const auto key = [](ItemPos pos) {
+        return (static_cast<std::int64_t>(pos.mainGroup) << 40) | (static_cast<std::int64_t>(pos.subGroup) << 20) |
+               pos.item;
+    };
+    std::unordered_map<std::int64_t, const Counter *> serving;
+    for (auto it = hours.counters.rbegin(); it != hours.counters.rend(); ++it)
+        serving[key({it->place.mainGroup, it->place.subGroup, it->place.item})] = &*it;
+    auto counterFor = [&](ItemPos pos) -> const Counter * {
+        for (const ItemPos at : {pos, ItemPos{pos.mainGroup, pos.subGroup, 0}, ItemPos{pos.mainGroup, 0, 0}})
+            if (const auto found = serving.find(key(at)); found != serving.end())
+                return found->second;
+        return nullptr;
+    };
+    int total = 0;
+    subs_.resize(db.MainGroups.size());
+    for (std::size_t i = 0; i < db.MainGroups.size(); ++i)
+        for (const auto &sub : db.MainGroups[i].SubGroups) {
+            subs_[i].push_back({total, static_cast<int>(sub.Items.size())});
+            total += static_cast<int>(sub.Items.size());
+        }
+    slot_.assign(static_cast<std::size_t>(total), -1);
+    std::unordered_map<std::int64_t, Figured> figured;
+    limits_.reserve(hours.items.size());
     for (const auto &[pos, h] : hours.items) {
         if (h.intervalHours <= 0)
             continue;
@@ -517,7 +547,7 @@ HourLimits::HourLimits(const VesselDatabase &db, const VesselHours &hours, Date 
         const SubGroup &s = m.subGroup(pos.subGroup);
         if (pos.item < 1 || pos.item > static_cast<int>(s.Items.size()))
             continue;
-        const Counter *c = hours.counterFor(pos);
+        const Counter *c = counterFor(pos);
         if (!c)
             continue;
         auto it = figured.find(c->id);
@@ -539,16 +569,26 @@ HourLimits::HourLimits(const VesselDatabase &db, const VesselHours &hours, Date 
         l.due.estimate = f.stale && !l.due.reached && l.day.has_value();
         bool postponedReached = false;
         l.postponedDay = l.postponeHours > 0.0 ? DayOf(f, l.due.dueHours + l.postponeHours, postponedReached) : l.day;
-        limits_.emplace(pos, l);
+        const Span span = subs_[static_cast<std::size_t>(pos.mainGroup - 1)][static_cast<std::size_t>(pos.subGroup - 1)];
+        slot_[static_cast<std::size_t>(span.first + pos.item - 1)] = static_cast<int>(limits_.size());
+        limits_.push_back(l);
     }
 }
 
 const HourLimit *HourLimits::at(ItemPos pos) const
 {
-    if (limits_.empty())
+    if (limits_.empty() || pos.mainGroup < 1 || pos.mainGroup > static_cast<int>(subs_.size()))
         return nullptr;
-    const auto it = limits_.find(pos);
-    return it == limits_.end() ? nullptr : &it->second;
+    const auto &subs = subs_[static_cast<std::size_t>(pos.mainGroup - 1)];
+    if (pos.subGroup < 1 || pos.subGroup > static_cast<int>(subs.size()))
+        return nullptr;
+    const Span span = subs[static_cast<std::size_t>(pos.subGroup - 1)];
+    if (pos.item < 1 || pos.item > span.count)
+        return nullptr;
+    const int index = slot_[static_cast<std::size_t>(span.first + pos.item - 1)];
+    if (index < 0)
+        return nullptr;
+    return &limits_[static_cast<std::size_t>(index)];
 }
 
 CounterFigures FiguresOf(const HourCounter &counter, Date now)

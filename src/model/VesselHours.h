@@ -160,7 +160,14 @@ public:
     bool empty() const { return limits_.empty(); }
 
 private:
-    std::map<ItemPos, HourLimit> limits_;
+    // Each sub group's first item in file order and its count; at each
+    // item's place in that order, the index of its limit or -1.
+    struct Span {
+        int first = 0, count = 0;
+    };
+    std::vector<std::vector<Span>> subs_;
+    std::vector<int> slot_;
+    std::vector<HourLimit> limits_;
 };
 
 // The figures of one counter on a day, as the Running Hours screen shows them.
