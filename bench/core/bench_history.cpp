@@ -70,6 +70,19 @@ HistoryEntry RunEntryFor(int item, int n)
     return e;
 }
 
+// A reading of counter n + 1 on the day of the run.
+HistoryEntry ReadingEntryFor(int n)
+{
+    HistoryEntry e;
+    e.action = HistoryAction::HoursRead;
+    e.counter = n + 1;
+    e.description = "COUNTER " + std::to_string(n + 1);
+    e.dateDone = DateSerial(2024, 6, 3);
+    e.hours = 1000.0 * n + 20.5;
+    e.enteredAt = DateSerial(2024, 6, 3) + 0.4;
+    return e;
+}
+
 struct LargeJournal {
     LargeJournal()
     {
@@ -260,7 +273,7 @@ void BM_SaveAtExitWithHistory(benchmark::State &state)
     VesselDatabase db = large.db;
     std::vector<HistoryEntry> run;
     for (int n = 0; n < state.range(0); ++n)
-        run.push_back(RunEntryFor(1 + (n * 97) % kItems, n));
+        run.push_back(state.range(1) ? ReadingEntryFor(n) : RunEntryFor(1 + (n * 97) % kItems, n));
     auto saveAlone = [&] {
         if (file->save(db))
             state.SkipWithError("save failed");
@@ -316,11 +329,14 @@ void BM_SaveAtExitWithHistory(benchmark::State &state)
     state.counters["after_save_ms"] = afterSave / n * 1000;
     RecoverPendingHistory(large.database, large.identity);
 }
+// The second argument 1: the run's entries are one reading of each of that
+// many running-hour counters.
 BENCHMARK(BM_SaveAtExitWithHistory)
-    ->Arg(1)
-    ->Arg(20)
-    ->Arg(kRunEntries)
-    ->Arg(500)
+    ->Args({1, 0})
+    ->Args({20, 0})
+    ->Args({kRunEntries, 0})
+    ->Args({500, 0})
+    ->Args({100, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(60);

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <fcntl.h>
@@ -432,4 +433,44 @@ TEST(RunFile, AKilledRunLosesNothingConfirmed)
     EXPECT_GT(fromFile, 0);
     EXPECT_EQ(wholeRuns, 1);
     RecordProperty("kill_points", static_cast<int>(points + 1));
+}
+
+// The run's running hours: kept against a crash with the run, saved through
+// their entries, and the same when the next log-in reads the journal.
+TEST(RunFile, TheRunsHoursSurviveACrashAndComeBackFromTheJournalAfterTheSave)
+{
+    const ScratchDir dir("kbz-run");
+    MakeVessel(dir.path());
+    OpenedVessel vessel(dir.path());
+    LoadHours(vessel.session);
+    EXPECT_TRUE(vessel.session.Hours.empty());
+
+    auto record = [&](auto change) {
+        auto *entry = std::get_if<HistoryEntry>(&change);
+        ASSERT_TRUE(entry);
+        vessel.session.RunHistory.push_back(*entry);
+        vessel.session.DatabaseClean = false;
+        ASSERT_EQ(KeepRun(vessel.session, kNow), std::nullopt);
+    };
+    Session &s = vessel.session;
+    record(AddCounter(s.Hours, s.db, "MAIN ENGINE", DateSerial(2026, 12, 1), 1000, {1, 0, 0}, kNow));
+    record(AddReading(s.Hours, 1, DateSerial(2026, 12, 10), 1180, kNow, kNow));
+    record(AttachCounter(s.Hours, s.db, 1, {1, 1, 2}, kNow));
+    const VesselHours confirmed = s.Hours;
+
+    // A crash: the hours come back with the run.
+    vessel.session.file.close();
+    vessel.open();
+    LoadHours(vessel.session);
+    EXPECT_TRUE(vessel.session.Hours.empty()) << "nothing is in the journal before the save";
+    auto found = FindRun(vessel.session);
+    ASSERT_EQ(found.kind, FoundRun::Kind::Recoverable) << found.reason;
+    RecoverRun(vessel.session, std::move(*found.run));
+    EXPECT_EQ(vessel.session.Hours, confirmed);
+
+    // Saved, and read back from the journal at the next log-in.
+    ASSERT_EQ(SaveRun(vessel.session, kNow).error, std::nullopt);
+    vessel.open();
+    LoadHours(vessel.session);
+    EXPECT_EQ(vessel.session.Hours, confirmed);
 }
