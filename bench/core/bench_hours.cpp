@@ -41,7 +41,7 @@ struct HourVessel {
             const int main = c % static_cast<int>(db.MainGroups.size()) + 1;
             const int subs = static_cast<int>(db.mainGroup(main).SubGroups.size());
             counter.place = c < static_cast<int>(db.MainGroups.size()) ? CounterPlace{main, 0, 0}
-                                                                         : CounterPlace{main, c % subs + 1, 0};
+                                                                       : CounterPlace{main, c % subs + 1, 0};
             const double rate = 4.0 + c % 20;
             for (int d = 1; d <= days; ++d)
                 counter.meter.readings.push_back({counter.meter.start + d, counter.meter.startValue + rate * d});

@@ -1,8 +1,8 @@
 #include "backup/frmFloppy.h"
 
 #include "backup/Backup.h"
-#include "store/Companions.h"
 #include "platform/VesselFiles.h"
+#include "store/Companions.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QComboBox>

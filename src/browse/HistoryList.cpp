@@ -1,8 +1,8 @@
 #include "browse/HistoryList.h"
 
 #include "model/Cp1252.h"
-#include "model/VesselHours.h"
 #include "model/EntryCorrection.h"
+#include "model/VesselHours.h"
 
 #include <algorithm>
 #include <map>

@@ -10,10 +10,25 @@ namespace kbz {
 namespace {
 
 constexpr std::array<const char *, 19> kActionNames = {
-    "maintenance",     "survey",          "maintenance and survey", "postponed",          "remark changed",
-    "item added",      "item removed",    "renamed",                "intervals changed",  "department changed",
-    "survey code changed", "code changed", "correction",            "counter added",      "counter renamed",
-    "counter attached", "counter removed", "hours read",            "meter replaced",
+    "maintenance",
+    "survey",
+    "maintenance and survey",
+    "postponed",
+    "remark changed",
+    "item added",
+    "item removed",
+    "renamed",
+    "intervals changed",
+    "department changed",
+    "survey code changed",
+    "code changed",
+    "correction",
+    "counter added",
+    "counter renamed",
+    "counter attached",
+    "counter removed",
+    "hours read",
+    "meter replaced",
 };
 
 } // namespace

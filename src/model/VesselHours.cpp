@@ -255,8 +255,7 @@ CounterChange RenameCounter(VesselHours &hours, std::int64_t id, const std::stri
     return CounterEntry(*c, HistoryAction::CounterRenamed, now);
 }
 
-CounterChange AttachCounter(VesselHours &hours, const VesselDatabase &db, std::int64_t id, CounterPlace place,
-                            Date now)
+CounterChange AttachCounter(VesselHours &hours, const VesselDatabase &db, std::int64_t id, CounterPlace place, Date now)
 {
     Counter *c = hours.find(id);
     if (!c || !PlaceExists(db, place))
@@ -305,9 +304,9 @@ ReadingChange ReplaceMeter(VesselHours &hours, std::int64_t id, const MeterRepla
     if (auto refused = CheckReplacement(c->meter, r, today))
         return *refused;
     auto &list = c->meter.replacements;
-    list.insert(std::upper_bound(list.begin(), list.end(), r.day,
-                                 [](Date d, const MeterReplacement &x) { return d < x.day; }),
-                r);
+    list.insert(
+        std::upper_bound(list.begin(), list.end(), r.day, [](Date d, const MeterReplacement &x) { return d < x.day; }),
+        r);
     HistoryEntry e = CounterEntry(*c, HistoryAction::MeterReplaced, now);
     e.dateDone = r.day;
     e.hours = r.oldLast;
@@ -569,7 +568,8 @@ HourLimits::HourLimits(const VesselDatabase &db, const VesselHours &hours, Date 
         l.due.estimate = f.stale && !l.due.reached && l.day.has_value();
         bool postponedReached = false;
         l.postponedDay = l.postponeHours > 0.0 ? DayOf(f, l.due.dueHours + l.postponeHours, postponedReached) : l.day;
-        const Span span = subs_[static_cast<std::size_t>(pos.mainGroup - 1)][static_cast<std::size_t>(pos.subGroup - 1)];
+        const Span span =
+            subs_[static_cast<std::size_t>(pos.mainGroup - 1)][static_cast<std::size_t>(pos.subGroup - 1)];
         slot_[static_cast<std::size_t>(span.first + pos.item - 1)] = static_cast<int>(limits_.size());
         limits_.push_back(l);
     }

@@ -94,14 +94,14 @@ std::string PlaceName(const VesselDatabase &db, const CounterPlace &place);
 
 // Why a counter change is refused.
 enum class CounterRefusal {
-    NameMissing,   // an empty name
-    NameTaken,     // another counter has that name
-    NameTooLong,   // more than kMaxCounterName characters
+    NameMissing,      // an empty name
+    NameTaken,        // another counter has that name
+    NameTooLong,      // more than kMaxCounterName characters
     NameBadCharacter, // a tab, a line break or another control character
-    StartInFuture, // a start date after today
-    BadValue,      // a value below 0 or beyond kMaxHours
-    NotFound,      // no such counter
-    HasReadings,   // the start cannot move past the counter's readings
+    StartInFuture,    // a start date after today
+    BadValue,         // a value below 0 or beyond kMaxHours
+    NotFound,         // no such counter
+    HasReadings,      // the start cannot move past the counter's readings
 };
 constexpr std::size_t kMaxCounterName = 40;
 constexpr double kMaxHours = 9999999.0;

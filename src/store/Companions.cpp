@@ -334,7 +334,8 @@ void LoadHours(Session &session)
     // run's hours are that one's.
     const std::string staged = StagedJournalPath(path);
     const bool restored = session.RestoreDone && FileExists(staged);
-    auto journal = HistoryJournal::Open(restored ? staged : HistoryPath(path), VesselIdentity(session.db, path), reading);
+    auto journal =
+        HistoryJournal::Open(restored ? staged : HistoryPath(path), VesselIdentity(session.db, path), reading);
     if (!journal)
         return;
     if (auto hours = journal->Hours(session.db))

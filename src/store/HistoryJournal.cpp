@@ -11,8 +11,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -535,13 +535,14 @@ std::optional<HistoryError> HistoryJournal::write(std::vector<HistoryEntry> &ent
                 codes.setNext(highest.int64(0));
             items = codes.follow(steps);
         }
-        sql::Statement ins(db_, "INSERT INTO entry(id, code, description, action, date_done, previous_due, new_due, "
-                                "interval_months, postpone_months, remark, entered_at, system_user, done_by, "
-                                "old_code, chain_before, day, item, before_maintenance, before_survey, "
-                                "before_postpone, before_status, before_remarks, withdrawn, corrects, counter, hours, "
-                                "hours_new, interval_hours, postpone_hours, place, before_hours, before_postpone_hours) "
-                                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
-                                "?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31, ?32)");
+        sql::Statement ins(db_,
+                           "INSERT INTO entry(id, code, description, action, date_done, previous_due, new_due, "
+                           "interval_months, postpone_months, remark, entered_at, system_user, done_by, "
+                           "old_code, chain_before, day, item, before_maintenance, before_survey, "
+                           "before_postpone, before_status, before_remarks, withdrawn, corrects, counter, hours, "
+                           "hours_new, interval_hours, postpone_hours, place, before_hours, before_postpone_hours) "
+                           "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
+                           "?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31, ?32)");
         // A correction comes from the pending file or the run file, made
         // against the journal as it was then; a backup put back since may
         // have brought an older journal, where that id is another item's
@@ -738,8 +739,9 @@ HistoryEntry ReadEntry(const sql::Statement &st)
     if (auto old = st.optionalText(13))
         e.oldCode = ValidUtf8(*old);
     if (!st.isNull(14) && !st.isNull(15))
-        e.before = ItemBefore{st.real(14), st.real(15), static_cast<int>(st.int64(16)), static_cast<int>(st.int64(17)),
-                              TextOf(st, 18), std::nullopt, 0.0};
+        e.before = ItemBefore{
+            st.real(14),  st.real(15), static_cast<int>(st.int64(16)), static_cast<int>(st.int64(17)), TextOf(st, 18),
+            std::nullopt, 0.0};
     e.withdrawn = st.int64(19) != 0;
     e.corrects = st.isNull(20) ? 0 : st.int64(20);
     e.counter = st.isNull(22) ? 0 : st.int64(22);
@@ -911,9 +913,10 @@ Result<VesselHours, HistoryError> HistoryJournal::Hours(const VesselDatabase &db
                 if (const auto at = places.find(st.text(0)); at != places.end())
                     itemPlaces.emplace(st.int64(1), at->second);
         }
-        sql::Statement st(db_, std::string("SELECT ") + kColumns +
-                                   " FROM entry WHERE counter IS NOT NULL OR hours IS NOT NULL OR interval_hours IS NOT "
-                                   "NULL OR postpone_hours IS NOT NULL OR action = 'correction' ORDER BY id");
+        sql::Statement st(db_,
+                          std::string("SELECT ") + kColumns +
+                              " FROM entry WHERE counter IS NOT NULL OR hours IS NOT NULL OR interval_hours IS NOT "
+                              "NULL OR postpone_hours IS NOT NULL OR action = 'correction' ORDER BY id");
         while (st.step()) {
             const HistoryEntry e = ReadEntry(st);
             std::optional<ItemPos> place;

@@ -204,7 +204,8 @@ std::optional<PendingEntry> ReadEntry(std::string_view line)
             if (!maintenance || !survey)
                 return std::nullopt;
             e.before =
-                ItemBefore{*maintenance, *survey, std::atoi(f[17].c_str()), std::atoi(f[18].c_str()), Unescape(f[19]), std::nullopt, 0.0};
+                ItemBefore{*maintenance, *survey, std::atoi(f[17].c_str()), std::atoi(f[18].c_str()), Unescape(f[19]),
+                           std::nullopt, 0.0};
         }
         e.withdrawn = f[20] == "1";
         e.corrects = std::atoll(f[21].c_str());

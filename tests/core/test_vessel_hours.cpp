@@ -30,11 +30,10 @@ const Date kNow = DateTimeSerial(2026, 7, 1, 12, 0, 0);
 VesselDatabase EngineRoom()
 {
     using namespace test;
-    return MakeDb("MV HOURS", {MakeMain("ENGINE ROOM", {MakeSub("MAIN ENGINE", {MakeItem("CYLINDER HEADS", false, 12,
-                                                                                          Day(1, 1)),
-                                                                                 MakeItem("TURBOCHARGER", false, 12,
-                                                                                          Day(1, 1))}),
-                                                         MakeSub("GENERATORS", {MakeItem("D/G NO. 1 OVERHAUL")})})});
+    return MakeDb("MV HOURS",
+                  {MakeMain("ENGINE ROOM", {MakeSub("MAIN ENGINE", {MakeItem("CYLINDER HEADS", false, 12, Day(1, 1)),
+                                                                    MakeItem("TURBOCHARGER", false, 12, Day(1, 1))}),
+                                            MakeSub("GENERATORS", {MakeItem("D/G NO. 1 OVERHAUL")})})});
 }
 
 // Started on 1 January at 10,000 h and read every day to 30 June at 20 h a day.
@@ -239,8 +238,8 @@ TEST(VesselHours, TheTextFormComesBackWholeAndRefusesWhatNoRunMakes)
     for (std::size_t cut = 0; cut < text.size(); cut += 7)
         EXPECT_FALSE(DecodeHours(text.substr(0, cut))) << cut;
     const std::string bad[] = {
-        "next 1\ncounter 5 46000 0 0 0 0 X\nend\n", // a number never given
-        "next 2\nreading 46000 10\nend\n",          // a reading of no counter
+        "next 1\ncounter 5 46000 0 0 0 0 X\nend\n",  // a number never given
+        "next 2\nreading 46000 10\nend\n",           // a reading of no counter
         "next 2\ncounter 1 46000 -5 0 0 0 X\nend\n", // below zero
         "next 2\nitem 1 1 1 100000 - 0\nend\n",      // beyond the longest interval
         "next 2\nend\nend\n",                        // after its end
