@@ -66,7 +66,7 @@ std::span<const Command> Commands()
          "next due hours, hours remaining, the estimated due date and whether it is an estimate on a stale "
          "counter, which limit governs (hours or calendar), the maintenance due date by whichever comes first and "
          "the status. Without --json or --csv the columns are separated by tabs. With --import, takes in the "
-         "readings of READINGS.csv (one a line: counter name,date,value; the date YYYY-MM-DD, the value with at "
+         "readings of the file CSV (one a line: counter name,date,value; the date YYYY-MM-DD, the value with at "
          "most one decimal place; a header line is skipped when its date field holds no digit): every reading is "
          "held against the rules of a reading in the order of the file, and they join the journal all together, "
          "or, when any line is refused, none of them (each refused line is reported on stderr with its number, "
