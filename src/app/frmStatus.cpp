@@ -6,6 +6,7 @@
 #include "app/qt/Pictures.h"
 #include "model/Dates.h"
 #include "model/StatusCounts.h"
+#include "model/VesselHours.h"
 #include "widgets/Accessible.h"
 #include "widgets/ScreenHelpers.h"
 
@@ -147,7 +148,9 @@ frmStatus::frmStatus(kbz::Session &session, const Platform &platform, QWidget *p
     connect(Timer1, &QTimer::timeout, this, &frmStatus::Timer1Timer);
     Timer1->start();
 
-    const kbz::StatusCounts counts = kbz::CountStatus(session_.db, now);
+    // Items by running hours are overdue by whichever comes first.
+    const kbz::HourLimits hours(session_.db, session_.Hours, now);
+    const kbz::StatusCounts counts = kbz::CountStatus(session_.db, now, &hours);
     Label7[0]->setText(QString::number(counts.TotalItems));
     Label7[1]->setText(QString::number(counts.MaintenanceOverdue));
     Label7[2]->setText(QString::number(counts.SurveyItems));

@@ -3,14 +3,20 @@
 #include "model/Cp1252.h"
 #include "platform/VesselFiles.h"
 #include "store/AtomicFile.h"
+#include "store/Companions.h"
 #include "store/DatabaseFile.h"
+#include "store/HistoryJournal.h"
+#include "store/JournalFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
+#include <pwd.h>
 #include <unistd.h>
 
 namespace kbz::cli {
@@ -143,6 +149,43 @@ std::optional<VesselDatabase> LoadDatabase(const QString &file)
             Complain(failure.message);
     }
     return db;
+}
+
+VesselHours ReadVesselHours(const QString &file, const VesselDatabase &db, QString &warning)
+{
+    warning.clear();
+    const std::string path = LocalPath(file);
+    HistoryOptions options;
+    options.readOnly = true;
+    auto journal = HistoryJournal::Open(HistoryPath(path), VesselIdentity(db, path), options);
+    auto hours = journal ? journal->Hours(db) : Result<VesselHours, HistoryError>(journal.error());
+    if (!hours) {
+        warning = file + QStringLiteral(": the running hours cannot be read from the history journal (") +
+                  QString::fromStdString(HistoryErrorText(hours.error())) +
+                  QStringLiteral("); the due dates are the calendar's alone");
+        return {};
+    }
+    return std::move(*hours);
+}
+
+VesselHours ReadVesselHours(const QString &file, const VesselDatabase &db)
+{
+    QString warning;
+    VesselHours hours = ReadVesselHours(file, db, warning);
+    if (!warning.isEmpty())
+        Complain(QStringLiteral("warning: ") + warning);
+    return hours;
+}
+
+std::string SystemUserName()
+{
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd *found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
+        return found->pw_name;
+    const char *user = std::getenv("USER");
+    return user ? user : "";
 }
 
 int WriteNewDatabase(const QString &file, VesselDatabase &db)

@@ -4,6 +4,7 @@
 
 #include "model/FixedText.h"
 #include "model/VesselDatabase.h"
+#include "model/VesselHours.h"
 
 #include <QString>
 
@@ -41,6 +42,18 @@ struct LoadFailure {
 };
 // LoadDatabase without the printing, for a command that reports many files.
 std::optional<VesselDatabase> LoadDatabase(const QString &file, LoadFailure &failure);
+
+// The running hours of a loaded database as its history journal has them,
+// read as the program reads them at log-in, without making or changing a
+// file: none for a vessel without a journal or without counters. A journal
+// that cannot be read gives none as well (the due dates are then the
+// calendar's, as the program shows them), with a warning on stderr, or in
+// `warning` for a command that reports many files.
+VesselHours ReadVesselHours(const QString &file, const VesselDatabase &db);
+VesselHours ReadVesselHours(const QString &file, const VesselDatabase &db, QString &warning);
+
+// Who is signed in to the computer, as the history entries name them.
+std::string SystemUserName();
 
 // Writes a new database file, refusing to replace an existing one; the file
 // appears complete or not at all. Returns an ExitCode.

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,14 @@ void WriteJson(const std::vector<FleetLine> &lines)
             json.number(s.DueSoon);
             json.key("postponed");
             json.number(s.Postponed);
+            // Only a vessel with running-hour counters has them: one
+            // without is reported as it always was.
+            if (s.Counters > 0) {
+                json.key("counters");
+                json.number(s.Counters);
+                json.key("stale_counters");
+                json.number(s.StaleCounters);
+            }
         } else {
             json.key("error");
             json.string(line.error.toStdString());
@@ -74,13 +83,20 @@ void WriteJson(const std::vector<FleetLine> &lines)
 
 void WritePlain(const std::vector<FleetLine> &lines)
 {
-    std::string out = "Project\tFile\tItems\tMaintenance overdue\tSurvey overdue\tDue within 30 days\tPostponed\n";
+    // The stale counters' column is there when a vessel has counters, so
+    // that a fleet by the calendar alone is reported as it always was.
+    const bool hours = std::any_of(lines.begin(), lines.end(),
+                                   [](const FleetLine &line) { return line.loaded && line.summary.Counters > 0; });
+    std::string out = "Project\tFile\tItems\tMaintenance overdue\tSurvey overdue\tDue within 30 days\tPostponed";
+    out += hours ? "\tStale counters\n" : "\n";
     for (const FleetLine &line : lines) {
         if (line.loaded) {
             const VesselSummary &s = line.summary;
             out += Printable(line.projectName) + '\t' + Printable(line.file.toStdString());
             for (const int n : {s.Items, s.MaintenanceOverdue, s.SurveyOverdue, s.DueSoon, s.Postponed})
                 out += '\t' + std::to_string(n);
+            if (hours)
+                out += '\t' + std::to_string(s.StaleCounters);
         } else {
             out += '\t' + Printable(line.file.toStdString()) + '\t' + OneLine(line.error);
         }
@@ -118,7 +134,11 @@ int RunFleet(const Invocation &call)
         if (const auto db = LoadDatabase(path, failure)) {
             line.loaded = true;
             line.projectName = Shown(db->ProjectName);
-            line.summary = SummarizeVessel(*db, call.now);
+            QString warning;
+            const VesselHours hours = ReadVesselHours(path, *db, warning);
+            if (!warning.isEmpty())
+                Complain(QStringLiteral("warning: ") + warning);
+            line.summary = SummarizeVessel(*db, call.now, &hours);
         } else {
             line.error = failure.message;
             allLoaded = false;

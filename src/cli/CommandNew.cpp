@@ -182,6 +182,7 @@ std::vector<HistoryEntry> DemoHistory(const VesselDatabase &db, Date now)
 int RunDemo(const Invocation &call)
 {
     VesselDatabase db = MakeDemoVessel(WholeDay(call.now));
+    SetDemoHourItems(db);
     // The history goes beside the new file; one there already belongs to
     // another vessel and is not touched.
     // A named pipe, a link or a folder there, or beside it where SQLite
@@ -200,6 +201,7 @@ int RunDemo(const Invocation &call)
     if (const int written = WriteNewDatabase(call.file, db); written != ExitOk)
         return written;
     auto entries = DemoHistory(db, call.now);
+    AddDemoHours(db, entries, call.now);
     auto journal = HistoryJournal::Open(HistoryPath(path), VesselIdentity(db, path));
     const auto error = journal ? journal->Append(entries) : std::optional<HistoryError>(journal.error());
     if (error) {

@@ -16,7 +16,10 @@ int RunStatus(const Invocation &call)
     if (!db)
         return ExitFile;
 
-    const StatusCounts c = CountStatus(*db, call.now);
+    // Items by running hours are overdue by whichever comes first.
+    const VesselHours hours = ReadVesselHours(call.file, *db);
+    const HourLimits limits(*db, hours, call.now);
+    const StatusCounts c = CountStatus(*db, call.now, &limits);
     const struct {
         const char *key;
         const char *label;

@@ -5,15 +5,38 @@
 #include "cli/JsonWriter.h"
 
 #include "model/StatusRules.h"
+#include "query/HoursReport.h"
 
 namespace kbz::cli {
 
 namespace {
 
-void WriteItem(JsonWriter &json, const MaintenanceItem &item, Date now)
+// An item by running hours: its hour limit, after the calendar's fields.
+void WriteHourLimit(JsonWriter &json, const MaintenanceItem &item, const HourLimit &limit)
+{
+    json.key("interval_hours");
+    json.number(limit.intervalHours);
+    json.key("hours_at_job");
+    json.numberText(HoursText(limit.hoursAtJob));
+    json.key("due_hours");
+    json.numberText(HoursText(limit.due.dueHours));
+    json.key("hours_remaining");
+    json.numberText(HoursText(limit.due.remaining));
+    json.key("hour_due_date");
+    if (limit.day)
+        json.string(FormatIsoDate(*limit.day));
+    else
+        json.null();
+    json.key("hours_govern");
+    json.boolean(HoursGovern(item, &limit));
+}
+
+// The due date and status by whichever comes first for an item by running
+// hours (limit), by the calendar for every other.
+void WriteItem(JsonWriter &json, const MaintenanceItem &item, Date now, const HourLimit *limit)
 {
     const bool surveyable = IsTrue(item.Surveyable);
-    const int code = ItemStatusCode(item, now);
+    const int code = ItemStatusCode(item, now, limit);
 
     json.beginObject();
     json.key("mcode");
@@ -41,7 +64,7 @@ void WriteItem(JsonWriter &json, const MaintenanceItem &item, Date now)
     json.key("status_flag");
     json.number(item.StatusFlag);
     json.key("maintenance_due");
-    json.string(FormatIsoDate(MaintenanceDue(item)));
+    json.string(FormatIsoDate(MaintenanceDue(item, limit)));
     json.key("survey_due");
     if (surveyable)
         json.string(FormatIsoDate(SurveyDue(item)));
@@ -52,7 +75,9 @@ void WriteItem(JsonWriter &json, const MaintenanceItem &item, Date now)
     json.key("status_text");
     json.string(StatusText(code));
     json.key("tree_icon");
-    json.number(TreeIcon(item, now));
+    json.number(TreeIcon(item, now, limit));
+    if (limit)
+        WriteHourLimit(json, item, *limit);
     json.endObject();
 }
 
@@ -63,6 +88,8 @@ int RunTree(const Invocation &call)
     const auto db = LoadDatabase(call.file);
     if (!db)
         return ExitFile;
+    const VesselHours hours = ReadVesselHours(call.file, *db);
+    const HourLimits limits(*db, hours, call.now);
 
     JsonWriter json;
     json.beginObject();
@@ -72,20 +99,25 @@ int RunTree(const Invocation &call)
     json.number(db->TotalItems);
     json.key("main_groups");
     json.beginArray();
+    int i = 0;
     for (const auto &mg : db->MainGroups) {
+        ++i;
+        int j = 0;
         json.beginObject();
         json.key("name");
         json.string(Shown(mg.Name));
         json.key("sub_groups");
         json.beginArray();
         for (const auto &sg : mg.SubGroups) {
+            ++j;
+            int k = 0;
             json.beginObject();
             json.key("name");
             json.string(Shown(sg.Name));
             json.key("items");
             json.beginArray();
             for (const auto &item : sg.Items)
-                WriteItem(json, item, call.now);
+                WriteItem(json, item, call.now, limits.at(i, j, ++k));
             json.endArray();
             json.endObject();
         }

@@ -12,8 +12,9 @@ std::span<const Command> Commands()
          "Windows-1252 holds. An existing file is never replaced."},
         {"demo", "FILE [--now T]", "a demo vessel with dates relative to today (or T)", OptNow, 0, RunDemo,
          "Makes the demo vessel, with dates relative to today (or T); its password is demo. Its history journal "
-         "(FILE-history) is made beside it, with each item's last maintenance and survey. An existing file is "
-         "never replaced, nor an existing history file."},
+         "(FILE-history) is made beside it, with each item's last maintenance and survey, and the running hours "
+         "of its main engine and three generators: a year of daily readings and the items maintained by them. An "
+         "existing file is never replaced, nor an existing history file."},
         {"check", "FILE", "load it; print the project name and counts; check every record", 0, 0, RunCheck,
          "Loads the file as the program does and prints the project name and counts, then checks every record for "
          "values the program never writes; each faulty field goes to stderr and the exit status is 1."},
@@ -55,6 +56,22 @@ std::span<const Command> Commands()
          "Writes the maintenance history journal beside FILE (NAME.kbz-history), oldest entry first: all entries, "
          "those whose day lies within --from and --to, or with --code those of the item now at M-CODE, followed "
          "back through its code changes. Without --json or --csv the columns are separated by tabs."},
+        {"hours", "FILE [--items] [--now T] [--json | --csv [--raw]] [--import CSV]",
+         "the running-hour counters, the items by running hours, or readings taken in",
+         OptItems | OptImport | OptNow | OptJson | OptCsv | OptRaw, 0, RunHours,
+         "Lists the vessel's running-hour counters as the history journal (FILE-history) has them: name, place, "
+         "the latest reading (running total and date), days since it, the average hours per day, the estimated "
+         "value today and whether the counter is stale (no reading for more than 7 days). With --items, the items "
+         "maintained by running hours instead: M-Code, description, counter, hour interval, hours at the last job, "
+         "next due hours, hours remaining, the estimated due date and whether it is an estimate on a stale "
+         "counter, which limit governs (hours or calendar), the maintenance due date by whichever comes first and "
+         "the status. Without --json or --csv the columns are separated by tabs. With --import, takes in the "
+         "readings of the file CSV (one a line: counter name,date,value; the date YYYY-MM-DD, the value with at "
+         "most one decimal place; a header line is skipped when its date field holds no digit): every reading is "
+         "held against the rules of a reading in the order of the file, and they join the journal all together, "
+         "or, when any line is refused, none of them (each refused line is reported on stderr with its number, "
+         "exit status 2). A vessel that KBZ has open, or whose last run left unsaved work (FILE-run, "
+         "FILE-history-pending), is refused with exit status 1. The database file itself is never written."},
     };
     return table;
 }

@@ -18,17 +18,19 @@ enum Option : unsigned {
     OptPassword = 1u << 1,
     OptNow = 1u << 2,
     OptJson = 1u << 3,
-    OptMain = 1u << 4,   // --main I
-    OptSub = 1u << 5,    // --sub J
-    OptDept = 1u << 6,   // --dept deck,engine
-    OptTypes = 1u << 7,  // --types (query-a md,sd,mo,so,pp; query-b lm,ls)
-    OptPeriod = 1u << 8, // --period N with a unit d, m or y
-    OptFrom = 1u << 9,   // --from YYYY-MM-DD
-    OptTo = 1u << 10,    // --to YYYY-MM-DD
-    OptPdf = 1u << 11,   // --pdf OUT
-    OptCsv = 1u << 12,   // --csv
-    OptCode = 1u << 13,  // --code M-CODE
-    OptRaw = 1u << 14,   // --raw: CSV fields byte for byte
+    OptMain = 1u << 4,    // --main I
+    OptSub = 1u << 5,     // --sub J
+    OptDept = 1u << 6,    // --dept deck,engine
+    OptTypes = 1u << 7,   // --types (query-a md,sd,mo,so,pp; query-b lm,ls)
+    OptPeriod = 1u << 8,  // --period N with a unit d, m or y
+    OptFrom = 1u << 9,    // --from YYYY-MM-DD
+    OptTo = 1u << 10,     // --to YYYY-MM-DD
+    OptPdf = 1u << 11,    // --pdf OUT
+    OptCsv = 1u << 12,    // --csv
+    OptCode = 1u << 13,   // --code M-CODE
+    OptRaw = 1u << 14,    // --raw: CSV fields byte for byte
+    OptItems = 1u << 15,  // --items: hours lists the items by running hours
+    OptImport = 1u << 16, // --import READINGS.csv
 };
 
 // One call, as the command line gave it.
@@ -42,6 +44,7 @@ struct Invocation {
     bool json = false;
     bool csv = false;
     bool raw = false; // CSV without the spreadsheet guards (query/Csv.h)
+    bool items = false;
     // The values of the options that take one, as typed; the command reads
     // them.
     std::optional<QString> mainGroup;
@@ -53,6 +56,7 @@ struct Invocation {
     std::optional<QString> to;
     std::optional<QString> pdf;
     std::optional<QString> code;
+    std::optional<QString> import;
 };
 
 struct Command {
@@ -78,5 +82,6 @@ int RunListing(const Invocation &call);
 int RunFleet(const Invocation &call);
 int RunExport(const Invocation &call);
 int RunHistory(const Invocation &call);
+int RunHours(const Invocation &call);
 
 } // namespace kbz::cli

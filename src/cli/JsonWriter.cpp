@@ -60,6 +60,12 @@ void JsonWriter::number(long long value)
     out_ += std::to_string(value);
 }
 
+void JsonWriter::numberText(std::string_view text)
+{
+    beforeValue();
+    out_ += text;
+}
+
 void JsonWriter::boolean(bool value)
 {
     beforeValue();

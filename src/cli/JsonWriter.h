@@ -20,6 +20,8 @@ public:
 
     void string(std::string_view utf8);
     void number(long long value);
+    // A number already written as JSON writes it ("1234", "-3.5").
+    void numberText(std::string_view text);
     void boolean(bool value);
     void null();
 

@@ -32,9 +32,10 @@ struct OptionInfo {
 };
 
 constexpr OptionInfo kOptions[] = {
-    {OptName, "name"}, {OptPassword, "password"}, {OptNow, "now"},     {OptJson, "json"},     {OptMain, "main"},
-    {OptSub, "sub"},   {OptDept, "dept"},         {OptTypes, "types"}, {OptPeriod, "period"}, {OptFrom, "from"},
-    {OptTo, "to"},     {OptPdf, "pdf"},           {OptCsv, "csv"},     {OptCode, "code"},     {OptRaw, "raw"},
+    {OptName, "name"},   {OptPassword, "password"}, {OptNow, "now"},     {OptJson, "json"},     {OptMain, "main"},
+    {OptSub, "sub"},     {OptDept, "dept"},         {OptTypes, "types"}, {OptPeriod, "period"}, {OptFrom, "from"},
+    {OptTo, "to"},       {OptPdf, "pdf"},           {OptCsv, "csv"},     {OptCode, "code"},     {OptRaw, "raw"},
+    {OptItems, "items"}, {OptImport, "import"},
 };
 
 QString Description()
@@ -99,6 +100,30 @@ QString Description()
         "and that entry names its correction. Dates are YYYY-MM-DD (empty or null when there is none), Entered at is "
         "the\n"
         "computer's local time YYYY-MM-DDTHH:MM:SS.\n"
+        "\nhours FILE lists the running-hour counters that the history journal beside FILE holds\n"
+        "(none without one), a line each after a header line: Counter, Place, Latest hours (the\n"
+        "running total of the latest reading, or the start), Latest date, Days since, Hours per\n"
+        "day (the average over the readings of the 30 days up to the latest; empty without two\n"
+        "readings), Estimated today, Stale (yes when the latest reading is more than 7 days old).\n"
+        "--items lists the items maintained by running hours: M-Code, Description, Counter,\n"
+        "Interval (h), Hours at last job, Next due (h), Hours remaining, Estimated date (when the\n"
+        "counter reaches the due hours at its average rate), Estimate (yes on a stale counter),\n"
+        "Governs (hours or calendar), Maintenance due and Status by whichever comes first. --json\n"
+        "gives {\"counters\": [{\"name\", \"place\", \"latest_hours\", \"latest_date\",\n"
+        "\"days_since\", \"rate\", \"estimated_today\", \"stale\"}, ...]} or {\"items\": [{\"code\",\n"
+        "\"description\", \"counter\", \"interval_hours\", \"hours_at_job\", \"due_hours\",\n"
+        "\"hours_remaining\", \"estimated_date\", \"estimate\", \"governs\", \"maintenance_due\",\n"
+        "\"status\"}, ...]}. --import READINGS.csv takes in readings, one a line: counter name,\n"
+        "date (YYYY-MM-DD), value (at most one decimal place); quoted fields as in RFC 4180, not\n"
+        "across lines; blank lines skipped; a first line whose date field holds no digit is a\n"
+        "header. Every reading is checked by the rules of the Running Hours screen in the order\n"
+        "of the file; they join the journal together, or none of them when a line is refused\n"
+        "(each refused line on stderr with its number; exit status 2). A vessel that KBZ has\n"
+        "open, or whose last run left work not saved (FILE-run, FILE-history-pending), is refused\n"
+        "(exit status 1). At most 16 MiB and 500,000 readings a file.\n"
+        "\nItems maintained by running hours fall due whichever comes first, the calendar or the\n"
+        "hours, in tree, status, query-a, export and fleet alike; fleet adds a last column Stale\n"
+        "counters (JSON: counters, stale_counters) when a vessel in DIR has counters.\n"
         "\nNew files are never written over an existing file. The password is never printed.\n"
         "Exit status: 0 done, 1 a file could not be opened, loaded or written, or (check) a\n"
         "record holds a value the program never writes (fleet: DIR could not be read, or any file\n"
@@ -214,14 +239,16 @@ static int Main(int argc, char *argv[])
                                        QStringLiteral("T"));
     const QCommandLineOption jsonOption(QStringLiteral("json"), QStringLiteral("Output JSON (UTF-8)."));
     const QCommandLineOption csvOption(QStringLiteral("csv"),
-                                       QStringLiteral("export, history: output CSV (RFC 4180, UTF-8, CR LF line "
-                                                      "ends); for export the only format, so it must be given."));
+                                       QStringLiteral("export, history, hours: output CSV (RFC 4180, UTF-8, CR LF "
+                                                      "line ends); for export the only format, so it must be "
+                                                      "given."));
     const QCommandLineOption rawOption(
         QStringLiteral("raw"),
-        QStringLiteral("export, history --csv: every field byte for byte. Without it a field beginning with =, +, "
-                       "-, @, a tab or a carriage return is written with a leading ' (so that a spreadsheet does "
-                       "not run it as a formula), and control characters other than the line breaks inside "
-                       "quoted fields are left out."));
+        QStringLiteral(
+            "export, history --csv, hours --csv: every field byte for byte. Without it a field beginning with =, +, "
+            "-, @, a tab or a carriage return is written with a leading ' (so that a spreadsheet does "
+            "not run it as a formula), and control characters other than the line breaks inside "
+            "quoted fields are left out."));
     const QCommandLineOption valueOptions[] = {
         {QStringLiteral("main"), QStringLiteral("query-a, query-b, listing: only main group I (from 1)."),
          QStringLiteral("I")},
@@ -251,8 +278,16 @@ static int Main(int argc, char *argv[])
          QStringLiteral("OUT")},
         {QStringLiteral("code"), QStringLiteral("history: only the item now at this M-Code."),
          QStringLiteral("M-CODE")},
+        {QStringLiteral("import"),
+         QStringLiteral("hours: take in the readings of this CSV file (counter name,date,value a line), all or "
+                        "none."),
+         QStringLiteral("CSV")},
     };
-    QList<QCommandLineOption> commandOptions{nameOption, passwordOption, nowOption, jsonOption, csvOption, rawOption};
+    const QCommandLineOption itemsOption(QStringLiteral("items"),
+                                         QStringLiteral("hours: list the items maintained by running hours instead "
+                                                        "of the counters."));
+    QList<QCommandLineOption> commandOptions{nameOption, passwordOption, nowOption,  jsonOption,
+                                             csvOption,  rawOption,      itemsOption};
     for (const auto &option : valueOptions)
         commandOptions.append(option);
     parser.addOptions(commandOptions);
@@ -330,6 +365,7 @@ static int Main(int argc, char *argv[])
     call.json = parser.isSet(jsonOption);
     call.csv = parser.isSet(csvOption);
     call.raw = parser.isSet(rawOption);
+    call.items = parser.isSet(itemsOption);
     const auto valueOf = [&parser](const char *name) -> std::optional<QString> {
         const QString key = QString::fromLatin1(name);
         return parser.isSet(key) ? std::optional<QString>(parser.value(key)) : std::nullopt;
@@ -343,6 +379,7 @@ static int Main(int argc, char *argv[])
     call.to = valueOf("to");
     call.pdf = valueOf("pdf");
     call.code = valueOf("code");
+    call.import = valueOf("import");
     if (parser.isSet(nowOption)) {
         const auto now = ReadDateOption("now", parser.value(nowOption), DateForm::DayOrTime);
         // Said as a bad --from or --to is, by the command that reads it.

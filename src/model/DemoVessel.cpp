@@ -1,9 +1,14 @@
 #include "model/DemoVessel.h"
 
+#include "model/Cp1252.h"
 #include "model/MCode.h"
+#include "model/StatusRules.h"
+#include "model/VesselHours.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -583,6 +588,203 @@ VesselDatabase MakeDemoVessel(Date today)
     db.TotalItems = static_cast<std::int16_t>(CountItems(db));
     RegenerateCodes(db);
     return db;
+}
+
+namespace {
+
+// ---- Running hours ----
+
+constexpr int kCounterDays = 365;    // the counters started a year before today
+constexpr int kStaleCounterGap = 10; // the stale generator's last reading, days before today
+
+struct DemoCounterSpec {
+    const char *name;
+    int mainGroup;        // 1-based
+    const char *subGroup; // nullptr: on the main group
+    double startValue;
+};
+
+const DemoCounterSpec kDemoCounters[] = {
+    {"MAIN ENGINE", 1, nullptr, 48250.0},
+    {"D/G NO. 1", 2, "DIESEL GENERATOR NO. 1", 21430.0},
+    {"D/G NO. 2", 2, "DIESEL GENERATOR NO. 2", 19870.0},
+    {"D/G NO. 3", 2, "DIESEL GENERATOR NO. 3", 23115.0},
+};
+
+// The items by running hours: every item of the sub group whose description
+// starts with the text.
+struct DemoHourItemSpec {
+    int mainGroup;
+    const char *subGroup;
+    const char *description;
+    int intervalHours;
+    int formerMonths; // by hours alone: the months it had before (0: by both)
+};
+
+const DemoHourItemSpec kDemoHourItems[] = {
+    {1, "CYLINDER COVERS AND VALVES", "EXHAUST VALVE NO.", 8000, 0},
+    {1, "CYLINDER COVERS AND VALVES", "FUEL INJECTOR NO.", 3000, 0},
+    {1, "CYLINDER COVERS AND VALVES", "STARTING AIR VALVE NO.", 4000, 0},
+    {1, "PISTONS AND CYLINDER LINERS", "PISTON NO.", 16000, 0},
+    {1, "CRANKSHAFT AND BEARINGS", "THRUST BEARING", 32000, 60},
+    {1, "TURBOCHARGER AND SCAVENGE AIR", "TURBOCHARGER - OVERHAUL", 12000, 0},
+    {2, "DIESEL GENERATOR NO. 1", "CYLINDER HEADS - OVERHAUL", 12000, 0},
+    {2, "DIESEL GENERATOR NO. 1", "FUEL INJECTORS", 2000, 0},
+    {2, "DIESEL GENERATOR NO. 1", "TURBOCHARGER", 8000, 0},
+    {2, "DIESEL GENERATOR NO. 1", "LUB OIL FILTER", 500, 0},
+    {2, "DIESEL GENERATOR NO. 2", "CYLINDER HEADS - OVERHAUL", 12000, 0},
+    {2, "DIESEL GENERATOR NO. 2", "FUEL INJECTORS", 2000, 0},
+    {2, "DIESEL GENERATOR NO. 2", "TURBOCHARGER", 8000, 0},
+    {2, "DIESEL GENERATOR NO. 2", "LUB OIL FILTER", 500, 0},
+    {2, "DIESEL GENERATOR NO. 3", "CYLINDER HEADS - OVERHAUL", 12000, 0},
+    {2, "DIESEL GENERATOR NO. 3", "FUEL INJECTORS", 2000, 0},
+    {2, "DIESEL GENERATOR NO. 3", "TURBOCHARGER", 8000, 0},
+    {2, "DIESEL GENERATOR NO. 3", "LUB OIL FILTER", 500, 0},
+};
+
+int SubGroupNamed(const VesselDatabase &db, int mainGroup, const char *name)
+{
+    const MainGroup &mg = db.mainGroup(mainGroup);
+    for (int j = 1; j <= static_cast<int>(mg.SubGroups.size()); ++j)
+        if (mg.subGroup(j).Name.trimmed() == name)
+            return j;
+    return 0;
+}
+
+// Calls f(pos, item, spec) for every item by running hours.
+template <typename Db, typename F> void ForEachDemoHourItem(Db &db, F &&f)
+{
+    for (const DemoHourItemSpec &spec : kDemoHourItems) {
+        if (spec.mainGroup > static_cast<int>(db.MainGroups.size()))
+            continue;
+        const int j = SubGroupNamed(db, spec.mainGroup, spec.subGroup);
+        if (j == 0)
+            continue;
+        auto &items = db.MainGroups[static_cast<std::size_t>(spec.mainGroup - 1)]
+                          .SubGroups[static_cast<std::size_t>(j - 1)]
+                          .Items;
+        for (std::size_t k = 0; k < items.size(); ++k)
+            if (items[k].Description.trimmed().rfind(spec.description, 0) == 0)
+                f(ItemPos{spec.mainGroup, j, static_cast<int>(k + 1)}, items[k], spec);
+    }
+}
+
+// The hours a counter ran on the n-th day of its year: the main engine some
+// 23 h a day on passage and a few in port, a generator 8 to 16 h a day.
+double HoursRun(std::size_t counter, std::uint32_t day)
+{
+    const std::uint32_t salt = 97 + 13 * static_cast<std::uint32_t>(counter);
+    if (counter == 0)
+        return day % 21 < 18 ? 23.0 + Pick(day, salt, 10) / 10.0 : Pick(day, salt, 5);
+    return 8.0 + Pick(day, salt, 81) / 10.0;
+}
+
+// Who took the readings and who did the jobs, as the update screen signs them.
+constexpr const char *kChiefUser = "chief";
+constexpr const char *kChief = "J. Smith";
+constexpr const char *kSecondUser = "second";
+constexpr const char *kSecond = "A. Petrov";
+
+void Sign(HistoryEntry &e, const char *user, const char *doneBy)
+{
+    e.systemUser = user;
+    e.doneBy = doneBy;
+}
+
+} // namespace
+
+void SetDemoHourItems(VesselDatabase &db)
+{
+    ForEachDemoHourItem(db, [](ItemPos, MaintenanceItem &item, const DemoHourItemSpec &spec) {
+        if (spec.formerMonths > 0)
+            item.MaintInterval = static_cast<std::uint8_t>(kHoursOnlyMonths);
+    });
+}
+
+void AddDemoHours(const VesselDatabase &db, std::vector<HistoryEntry> &history, Date now)
+{
+    const Date today = WholeDay(now);
+    const Date start = today - kCounterDays;
+    constexpr Date kNine = 9.0 / 24.0;
+    constexpr Date kEight = 8.0 / 24.0;
+    // Entered when it happened, never after the demo's "now".
+    const auto at = [now](Date day, Date time) { return std::min(WholeDay(day) + time, now); };
+
+    VesselHours hours;
+    std::vector<HistoryEntry> added;
+    std::vector<std::int64_t> ids;
+    for (const DemoCounterSpec &spec : kDemoCounters) {
+        CounterPlace place{spec.mainGroup, 0, 0};
+        if (spec.subGroup)
+            place.subGroup = SubGroupNamed(db, spec.mainGroup, spec.subGroup);
+        auto change = AddCounter(hours, db, spec.name, start, spec.startValue, place, at(start, kNine));
+        if (auto *e = std::get_if<HistoryEntry>(&change)) {
+            Sign(*e, kChiefUser, kChief);
+            added.push_back(std::move(*e));
+            ids.push_back(hours.counters.back().id);
+        } else {
+            ids.push_back(0);
+        }
+    }
+
+    // The hour intervals, set on the edit screen the day the counters came.
+    ForEachDemoHourItem(db, [&](ItemPos, const MaintenanceItem &item, const DemoHourItemSpec &spec) {
+        HistoryEntry e = HistoryEntryFor(item, HistoryAction::IntervalsChanged, at(start, kNine + 1.0 / 24.0));
+        MaintenanceItem was = item;
+        if (spec.formerMonths > 0)
+            was.MaintInterval = static_cast<std::uint8_t>(spec.formerMonths);
+        e.previousDue = MaintenanceDue(was);
+        e.newDue = MaintenanceDue(item);
+        e.postponeMonths = IsPostponed(item) ? item.PostponeMonths : 0;
+        e.intervalHours = spec.intervalHours;
+        Sign(e, kChiefUser, kChief);
+        added.push_back(std::move(e));
+    });
+
+    // A reading a day, as the meter shows whole hours.
+    for (std::size_t c = 0; c < std::size(kDemoCounters); ++c) {
+        if (ids[c] == 0)
+            continue;
+        double total = kDemoCounters[c].startValue;
+        const int lastDay = kCounterDays - (c + 1 == std::size(kDemoCounters) ? kStaleCounterGap : 0);
+        for (int d = 1; d <= lastDay; ++d) {
+            total += HoursRun(c, static_cast<std::uint32_t>(d));
+            const Date day = start + d;
+            auto change = AddReading(hours, ids[c], day, std::floor(total), today, at(day, kEight));
+            if (auto *e = std::get_if<HistoryEntry>(&change)) {
+                Sign(*e, kSecondUser, kSecond);
+                added.push_back(std::move(*e));
+            }
+        }
+    }
+
+    // The hours at each job of an item by hours since its counter started,
+    // read off the counter as the update screen prefills them.
+    std::map<std::string, ItemPos> hourItems;
+    ForEachDemoHourItem(db, [&](ItemPos pos, const MaintenanceItem &item, const DemoHourItemSpec &) {
+        hourItems.emplace(Cp1252ToUtf8(item.MCode.trimmed()), pos);
+    });
+    for (HistoryEntry &e : history) {
+        const auto found = hourItems.find(e.code);
+        if (found == hourItems.end() || !e.dateDone || WholeDay(*e.dateDone) < start)
+            continue;
+        const Counter *counter = hours.counterFor(found->second);
+        if (!counter)
+            continue;
+        if (e.action == HistoryAction::MaintenanceDone || e.action == HistoryAction::BothDone) {
+            if (const auto total = TotalOn(counter->meter, WholeDay(*e.dateDone))) {
+                e.counter = counter->id;
+                e.hours = std::round(*total);
+            }
+        } else if (e.action == HistoryAction::Postponed) {
+            e.counter = counter->id;
+            e.postponeHours = PostponementHours(hours, found->second, e.postponeMonths, *e.dateDone);
+        }
+    }
+
+    history.insert(history.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+    std::stable_sort(history.begin(), history.end(),
+                     [](const HistoryEntry &a, const HistoryEntry &b) { return a.enteredAt < b.enteredAt; });
 }
 
 } // namespace kbz

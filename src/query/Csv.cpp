@@ -75,4 +75,59 @@ void AppendCsvRecord(std::string &out, const std::string *fields, std::size_t co
     out += "\r\n";
 }
 
+std::optional<std::vector<std::string>> SplitCsvLine(std::string_view line, std::string &why)
+{
+    std::vector<std::string> fields;
+    std::size_t i = 0;
+    const auto skipSpaces = [&] {
+        while (i < line.size() && line[i] == ' ')
+            ++i;
+    };
+    for (;;) {
+        skipSpaces();
+        std::string field;
+        if (i < line.size() && line[i] == '"') {
+            ++i;
+            for (;;) {
+                if (i >= line.size()) {
+                    why = "a quoted field is not closed on its line";
+                    return std::nullopt;
+                }
+                if (line[i] == '"') {
+                    if (i + 1 < line.size() && line[i + 1] == '"') {
+                        field += '"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                field += line[i++];
+            }
+            skipSpaces();
+            if (i < line.size() && line[i] != ',') {
+                why = "text after a closing quote";
+                return std::nullopt;
+            }
+        } else {
+            const std::size_t start = i;
+            while (i < line.size() && line[i] != ',') {
+                if (line[i] == '"') {
+                    why = "a quote inside a field that does not start with one";
+                    return std::nullopt;
+                }
+                ++i;
+            }
+            std::size_t end = i;
+            while (end > start && line[end - 1] == ' ')
+                --end;
+            field.assign(line.substr(start, end - start));
+        }
+        fields.push_back(std::move(field));
+        if (i >= line.size())
+            return fields;
+        ++i; // the comma
+    }
+}
+
 } // namespace kbz

@@ -1,6 +1,7 @@
 #pragma once
 // The one CSV writer of every table KBZ writes (the item export, the
-// maintenance history): RFC 4180 fields in UTF-8, records ending CR LF.
+// maintenance history): RFC 4180 fields in UTF-8, records ending CR LF; and
+// the reader of the one KBZ reads (running-hour readings), a line at a time.
 //
 // A spreadsheet that opens the file runs a field beginning with '=', '+',
 // '-' or '@' as a formula, and a tab or carriage return in front of one still
@@ -11,8 +12,10 @@
 // breaks (LF, or CR LF) survive inside a quoted field, nothing else does.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kbz {
 
@@ -29,5 +32,13 @@ enum class CsvMode {
 std::string CsvField(std::string_view text, CsvMode mode = CsvMode::Safe);
 // The fields joined by commas, ending with CR LF.
 void AppendCsvRecord(std::string &out, const std::string *fields, std::size_t count, CsvMode mode = CsvMode::Safe);
+
+// One line of CSV (without its line end) split into its fields: separated
+// by commas, each as it is or in double quotes with each quote inside
+// doubled. Spaces around a field are not part of it. Nothing, and why in
+// `why`, for a line that is not CSV: a quote inside an unquoted field, text
+// after a closing quote, or a quoted field not closed on its line (a record
+// read this way never spans lines).
+std::optional<std::vector<std::string>> SplitCsvLine(std::string_view line, std::string &why);
 
 } // namespace kbz

@@ -20,8 +20,9 @@ QueryFlagTable Search(std::initializer_list<int> types)
 
 } // namespace
 
-VesselSummary SummarizeVessel(const VesselDatabase &db, Date now)
+VesselSummary SummarizeVessel(const VesselDatabase &db, Date now, const VesselHours *hours)
 {
+    const HourLimits limits = hours ? HourLimits(db, *hours, now) : HourLimits();
     const QueryFlagTable overdueMaint = Search({3});
     const QueryFlagTable overdueSurvey = Search({4});
     const QueryFlagTable dueSoon = Search({1, 2});
@@ -29,13 +30,19 @@ VesselSummary SummarizeVessel(const VesselDatabase &db, Date now)
     const Date windowEnd = WindowEnd(now, kFleetDueDays, PeriodUnit::Days);
 
     VesselSummary s;
-    ForEachItem(db, [&](const MaintenanceItem &item, int, int, int) {
+    ForEachItem(db, [&](const MaintenanceItem &item, int i, int j, int k) {
+        const HourLimit *limit = limits.at(i, j, k);
         ++s.Items;
-        s.MaintenanceOverdue += QueryStatusCode(item, overdueMaint, now, windowEnd) != 0;
-        s.SurveyOverdue += QueryStatusCode(item, overdueSurvey, now, windowEnd) != 0;
-        s.DueSoon += QueryStatusCode(item, dueSoon, now, windowEnd) != 0;
-        s.Postponed += QueryStatusCode(item, postponed, now, windowEnd) != 0;
+        s.MaintenanceOverdue += QueryStatusCode(item, overdueMaint, now, windowEnd, limit) != 0;
+        s.SurveyOverdue += QueryStatusCode(item, overdueSurvey, now, windowEnd, limit) != 0;
+        s.DueSoon += QueryStatusCode(item, dueSoon, now, windowEnd, limit) != 0;
+        s.Postponed += QueryStatusCode(item, postponed, now, windowEnd, limit) != 0;
     });
+    if (hours)
+        for (const Counter &c : hours->counters) {
+            ++s.Counters;
+            s.StaleCounters += IsStale(c.meter, now);
+        }
     return s;
 }
 

@@ -5,8 +5,12 @@
 // can stand in more than one figure (a postponed item whose postponed due
 // date has passed is both "mo" and "pp"), and an item is counted once in a
 // figure even when it matches it twice (maintenance and survey both due).
+// Items by running hours fall due whichever comes first, as query A has it;
+// the counters themselves are counted too, and those whose readings have
+// gone stale.
 
 #include "model/VesselDatabase.h"
+#include "model/VesselHours.h"
 
 namespace kbz {
 
@@ -20,10 +24,13 @@ struct VesselSummary {
     int SurveyOverdue = 0;      // query A "so"
     int DueSoon = 0;            // query A "md,sd" with a period of kFleetDueDays days
     int Postponed = 0;          // query A "pp"
+    int Counters = 0;           // running-hour counters
+    int StaleCounters = 0;      // of them, without a reading for more than kStaleAfterDays days
 
     friend bool operator==(const VesselSummary &, const VesselSummary &) = default;
 };
 
-VesselSummary SummarizeVessel(const VesselDatabase &db, Date now);
+// hours: the vessel's running hours (none: by the calendar alone).
+VesselSummary SummarizeVessel(const VesselDatabase &db, Date now, const VesselHours *hours = nullptr);
 
 } // namespace kbz

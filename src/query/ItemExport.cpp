@@ -15,17 +15,20 @@ std::string Utf8(std::string_view fileBytes)
 
 } // namespace
 
-std::vector<ExportRow> ExportRows(const VesselDatabase &db, Date now)
+std::vector<ExportRow> ExportRows(const VesselDatabase &db, Date now, const HourLimits *hours)
 {
     std::vector<ExportRow> rows;
     rows.reserve(static_cast<std::size_t>(CountItems(db)));
-    ForEachItem(db, [&](const MaintenanceItem &item, int i, int j, int) {
+    ForEachItem(db, [&](const MaintenanceItem &item, int i, int j, int k) {
         const MainGroup &mg = db.mainGroup(i);
         const SubGroup &sg = mg.subGroup(j);
         // The panel's own texts, so that the export says what the browse
         // screen says about the item.
         const ItemDetails shown = MakeItemDetails(item, now);
         const bool surveyable = IsTrue(item.Surveyable);
+        // An item by running hours: the due date and status by whichever
+        // comes first, as the details panel shows them for it.
+        const HourLimit *limit = hours ? hours->at(i, j, k) : nullptr;
         rows.push_back({
             Utf8(mg.Name.raw()),
             Utf8(sg.Name.raw()),
@@ -36,22 +39,22 @@ std::vector<ExportRow> ExportRows(const VesselDatabase &db, Date now)
             surveyable ? std::to_string(item.SurveyInterval) : std::string(),
             FormatIsoDate(item.LastMaintenance),
             surveyable ? FormatIsoDate(item.LastSurvey) : std::string(),
-            FormatIsoDate(MaintenanceDue(item)),
+            FormatIsoDate(MaintenanceDue(item, limit)),
             surveyable ? FormatIsoDate(SurveyDue(item)) : std::string(),
-            shown.dtls[16],
+            limit ? std::string(StatusText(ItemStatusCode(item, now, limit))) : shown.dtls[16],
         });
     });
     return rows;
 }
 
-std::string ExportCsv(const VesselDatabase &db, Date now, CsvMode mode)
+std::string ExportCsv(const VesselDatabase &db, Date now, CsvMode mode, const HourLimits *hours)
 {
     ExportRow header;
     for (std::size_t n = 0; n < kExportColumnCount; ++n)
         header[n] = kExportColumns[n];
     std::string out;
     AppendCsvRecord(out, header.data(), header.size(), mode);
-    for (const ExportRow &row : ExportRows(db, now))
+    for (const ExportRow &row : ExportRows(db, now, hours))
         AppendCsvRecord(out, row.data(), row.size(), mode);
     return out;
 }

@@ -4,6 +4,7 @@
 // it, written as RFC 4180 CSV in UTF-8.
 
 #include "model/VesselDatabase.h"
+#include "model/VesselHours.h"
 #include "query/Csv.h"
 
 #include <array>
@@ -40,9 +41,13 @@ using ExportRow = std::array<std::string, kExportColumnCount>;
 // YYYY-MM-DD; the status is the details panel's text at `now`. An item that
 // is not surveyable has an empty survey interval, last survey and survey due,
 // as the panel leaves those rows empty. Nothing is stored into the items.
-std::vector<ExportRow> ExportRows(const VesselDatabase &db, Date now);
+// With the vessel's hour limits, an item by running hours has the due date
+// and status of whichever comes first; without them (or empty), the
+// calendar's alone.
+std::vector<ExportRow> ExportRows(const VesselDatabase &db, Date now, const HourLimits *hours = nullptr);
 
 // The header row and every item's row.
-std::string ExportCsv(const VesselDatabase &db, Date now, CsvMode mode = CsvMode::Safe);
+std::string ExportCsv(const VesselDatabase &db, Date now, CsvMode mode = CsvMode::Safe,
+                      const HourLimits *hours = nullptr);
 
 } // namespace kbz

@@ -27,15 +27,15 @@ struct ItemDueDates {
     Date survey = 0.0;
 };
 
-int StatusCodeAndDates(const MaintenanceItem &item, const QueryFlagTable &flags, Date now, Date windowEnd,
-                       ItemDueDates &dates)
+int StatusCodeAndDates(const MaintenanceItem &item, const HourLimit *hours, const QueryFlagTable &flags, Date now,
+                       Date windowEnd, ItemDueDates &dates)
 {
     const bool deck = IsTrue(item.DeckDept);
     if (deck ? !flags[6] : !flags[7])
         return 0;
     int code = 0;
     if (flags[1] || flags[3]) {
-        dates.maint = QueryMaintDue(item);
+        dates.maint = QueryMaintDue(item, hours);
         if (flags[1] && dates.maint > now && dates.maint < windowEnd)
             code += kMd;
         if (flags[3] && dates.maint <= now)
@@ -153,10 +153,15 @@ std::optional<Message> ValidateQueryACommandLine(const VesselDatabase &db, const
     return ValidateQueryGroup(db, p.Group);
 }
 
-Date QueryMaintDue(const MaintenanceItem &item)
+Date QueryMaintDue(const MaintenanceItem &item, const HourLimit *hours)
 {
     const int months = item.MaintInterval + (IsPostponed(item) ? item.PostponeMonths : 0);
-    return AddMonths(item.LastMaintenance, months) - 1.0;
+    const Date calendar = AddMonths(item.LastMaintenance, months) - 1.0;
+    if (!hours)
+        return calendar;
+    // A postponement defers the hour due as it defers the date.
+    const auto &day = IsPostponed(item) ? hours->postponedDay : hours->day;
+    return day ? std::min(calendar, *day) : calendar;
 }
 
 Date WindowEnd(Date now, int period, PeriodUnit unit)
@@ -172,19 +177,20 @@ Date WindowEnd(Date now, int period, PeriodUnit unit)
     return now;
 }
 
-int QueryStatusCode(const MaintenanceItem &item, const QueryFlagTable &flags, Date now, Date windowEnd)
+int QueryStatusCode(const MaintenanceItem &item, const QueryFlagTable &flags, Date now, Date windowEnd,
+                    const HourLimit *hours)
 {
     ItemDueDates dates;
-    return StatusCodeAndDates(item, flags, now, windowEnd, dates);
+    return StatusCodeAndDates(item, hours, flags, now, windowEnd, dates);
 }
 
-std::string QueryAStatusText(int code, const MaintenanceItem &item)
+std::string QueryAStatusText(int code, const MaintenanceItem &item, const HourLimit *hours)
 {
-    return StatusText(code, item, {QueryMaintDue(item), SurveyDue(item)});
+    return StatusText(code, item, {QueryMaintDue(item, hours), SurveyDue(item)});
 }
 
 void RunQueryA(const VesselDatabase &db, const QueryAParams &p, Date now, QueryState &state,
-               const QueryProgress &progress)
+               const QueryProgress &progress, const HourLimits *hours)
 {
     state.QueryFlags[1] = p.MaintenanceDue;
     state.QueryFlags[2] = p.SurveyDue;
@@ -200,14 +206,16 @@ void RunQueryA(const VesselDatabase &db, const QueryAParams &p, Date now, QueryS
 
     const QueryFlagTable flags = state.QueryFlags;
     const Date windowEnd = WindowEnd(now, p.Period, p.Unit);
-    detail::CollectRows(db, p.Group, state, progress, [&](const MaintenanceItem &item, std::string &status) {
-        ItemDueDates dates;
-        const int code = StatusCodeAndDates(item, flags, now, windowEnd, dates);
-        if (code == 0)
-            return false;
-        status = StatusText(code, item, dates);
-        return true;
-    });
+    const HourLimits *limits = hours && !hours->empty() ? hours : nullptr;
+    detail::CollectRows(
+        db, p.Group, state, progress, [&](const MaintenanceItem &item, ItemPos pos, std::string &status) {
+            ItemDueDates dates;
+            const int code = StatusCodeAndDates(item, limits ? limits->at(pos) : nullptr, flags, now, windowEnd, dates);
+            if (code == 0)
+                return false;
+            status = StatusText(code, item, dates);
+            return true;
+        });
 }
 
 } // namespace kbz

@@ -6,6 +6,7 @@
 
 #include "model/QueryState.h"
 #include "model/VesselDatabase.h"
+#include "model/VesselHours.h"
 #include "query/QueryCommon.h"
 
 #include <optional>
@@ -45,24 +46,29 @@ std::optional<Message> ValidateQueryACommandLine(const VesselDatabase &db, const
 
 // The maintenance due date of query A: a postponed item's maintenance falls
 // due PostponeMonths later, the months added in one step before the day is
-// taken off.
-Date QueryMaintDue(const MaintenanceItem &item);
+// taken off. An item by running hours as well falls due at whichever comes
+// first: that date or the day its counter reaches its due hours (for a
+// postponed item, its due hours plus the postponement in hours).
+Date QueryMaintDue(const MaintenanceItem &item, const HourLimit *hours = nullptr);
 
 // Now moved forward by the period: days, calendar months or calendar years.
 Date WindowEnd(Date now, int period, PeriodUnit unit);
 
 // The weighted code of an item (0: not listed): 1 Md, 2 Sd, 10 Mo, 20 So,
 // 40 Pp, made 0 when the item's department is not asked for.
-int QueryStatusCode(const MaintenanceItem &item, const QueryFlagTable &flags, Date now, Date windowEnd);
+int QueryStatusCode(const MaintenanceItem &item, const QueryFlagTable &flags, Date now, Date windowEnd,
+                    const HourLimit *hours = nullptr);
 
 // The status column of a listed item; "Invalid status" for a code no status
 // text covers.
-std::string QueryAStatusText(int code, const MaintenanceItem &item);
+std::string QueryAStatusText(int code, const MaintenanceItem &item, const HourLimit *hours = nullptr);
 
 // Runs the search over the group choice and writes QueryFlags 1 to 7,
 // QueryPeriod, QueryPeriodUnit, ScopeItemCount, MatchCount and the rows into
-// state. QueryFrom and QueryTo are left alone.
+// state. QueryFrom and QueryTo are left alone. With the vessel's hour limits
+// (model/VesselHours.h) its items by running hours fall due whichever comes
+// first; without them (or empty) the calendar alone counts, as it always has.
 void RunQueryA(const VesselDatabase &db, const QueryAParams &params, Date now, QueryState &state,
-               const QueryProgress &progress = {});
+               const QueryProgress &progress = {}, const HourLimits *hours = nullptr);
 
 } // namespace kbz

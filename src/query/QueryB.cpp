@@ -152,7 +152,7 @@ void RunQueryB(const VesselDatabase &db, const QueryBParams &p, QueryState &stat
     state.ScopeItemCount = static_cast<std::int16_t>(CountScopeItems(db, p.Group));
     state.MatchCount = 0;
 
-    detail::CollectRows(db, p.Group, state, progress, [&](const MaintenanceItem &item, std::string &status) {
+    detail::CollectRows(db, p.Group, state, progress, [&](const MaintenanceItem &item, ItemPos, std::string &status) {
         const int code = QueryBStatusCode(item, p);
         if (code == 0)
             return false;

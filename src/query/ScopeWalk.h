@@ -5,6 +5,7 @@
 // text differ between the two queries.
 
 #include "model/TextCase.h"
+#include "model/VesselHours.h"
 #include "query/QueryCommon.h"
 
 #include <algorithm>
@@ -22,8 +23,9 @@ inline std::string Indented(std::size_t spaces, std::string_view text)
     return out;
 }
 
-// match(item, status) returns whether the item is listed and, when it is,
-// has written its status text into status (which arrives empty).
+// match(item, pos, status) returns whether the item at pos (1-based) is
+// listed and, when it is, has written its status text into status (which
+// arrives empty).
 template <typename Match>
 void CollectRows(const VesselDatabase &db, const QueryGroup &group, QueryState &state, const QueryProgress &progress,
                  Match &&match)
@@ -41,13 +43,15 @@ void CollectRows(const VesselDatabase &db, const QueryGroup &group, QueryState &
         state.Rows.push_back({Indented(4, sg.Name.raw()), {}});
     };
 
-    auto walkSub = [&](int i, const MainGroup &mg, const SubGroup &sg, bool subHeaded) {
+    auto walkSub = [&](int i, int j, const MainGroup &mg, const SubGroup &sg, bool subHeaded) {
+        int k = 0;
         for (const auto &item : sg.Items) {
             ++visited;
+            ++k;
             if (progress)
                 progress(visited, base);
             status.clear();
-            if (!match(item, status))
+            if (!match(item, ItemPos{i, j, k}, status))
                 continue;
             if (!subHeaded) {
                 if (i > lastHeadedMain) {
@@ -69,17 +73,20 @@ void CollectRows(const VesselDatabase &db, const QueryGroup &group, QueryState &
     const int mainCount = static_cast<int>(db.MainGroups.size());
     switch (group.Scope) {
     case QueryScope::AllItems:
-        for (int i = 1; i <= mainCount; ++i)
+        for (int i = 1; i <= mainCount; ++i) {
+            int j = 0;
             for (const auto &sg : db.mainGroup(i).SubGroups)
-                walkSub(i, db.mainGroup(i), sg, false);
+                walkSub(i, ++j, db.mainGroup(i), sg, false);
+        }
         break;
     case QueryScope::MainGroup:
         if (group.MainGroup >= 1 && group.MainGroup <= mainCount) {
             const auto &mg = db.mainGroup(group.MainGroup);
             mainHeading(mg);
             lastHeadedMain = group.MainGroup;
+            int j = 0;
             for (const auto &sg : mg.SubGroups)
-                walkSub(group.MainGroup, mg, sg, false);
+                walkSub(group.MainGroup, ++j, mg, sg, false);
         }
         break;
     case QueryScope::SubGroup:
@@ -90,7 +97,7 @@ void CollectRows(const VesselDatabase &db, const QueryGroup &group, QueryState &
                 mainHeading(mg);
                 subHeading(sg);
                 lastHeadedMain = group.MainGroup;
-                walkSub(group.MainGroup, mg, sg, true);
+                walkSub(group.MainGroup, group.SubGroup, mg, sg, true);
             }
         }
         break;

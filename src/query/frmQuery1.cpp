@@ -215,8 +215,12 @@ void frmQuery1::Command1Click()
     searching_ = true;
     {
         kbz::query::SearchProgress progress(platform_, Label5, Label6, Command1, Command2);
-        kbz::RunQueryA(session_.db, p, platform_.clock->now(), session_.query,
-                       [&progress](int visited, int base) { progress.step(visited, base); });
+        const kbz::Date now = platform_.clock->now();
+        // Items by running hours fall due whichever comes first.
+        const kbz::HourLimits hours(session_.db, session_.Hours, now);
+        kbz::RunQueryA(
+            session_.db, p, now, session_.query, [&progress](int visited, int base) { progress.step(visited, base); },
+            &hours);
         // Made after the search has stored the flags: its legend depends on
         // them.
         frmResult1 result(session_, platform_, this);

@@ -2,7 +2,10 @@
 
 #include "cli/ProcessRun.h"
 #include "model/StatusRules.h"
+#include "store/Companions.h"
 #include "store/DatabaseFile.h"
+#include "store/HistoryJournal.h"
+#include "store/JournalFiles.h"
 #include "support/Builders.h"
 #include "support/QtScratchDir.h"
 
@@ -197,6 +200,14 @@ TEST_F(Cli, DemoHistoryAgreesWithTheTree)
         auto &day = latest[{e["code"].toString().toStdString(), e["action"].toString().toStdString()}];
         day = std::max(day, e["date_done"].toString().toStdString());
     }
+    // The running hours of the main engine and the generators: the
+    // counters, their daily readings and the items' hour intervals.
+    int hourEntries = 0;
+    for (const auto &value : entries) {
+        const QString action = value.toObject()["action"].toString();
+        hourEntries += action == "counter added" || action == "hours read" || action == "intervals changed";
+    }
+    EXPECT_GT(hourEntries, 4 * 300);
     int checked = 0;
     for (const auto &main : db->MainGroups)
         for (const auto &sub : main.SubGroups)
@@ -214,7 +225,7 @@ TEST_F(Cli, DemoHistoryAgreesWithTheTree)
                 EXPECT_EQ(postponed, IsPostponed(item)) << code;
                 checked += postponed;
             }
-    EXPECT_EQ(checked, entries.size());
+    EXPECT_EQ(checked + hourEntries, entries.size());
 
     // A history file already beside the name belongs to another vessel: it
     // is left as it is, and no database is made.
@@ -237,10 +248,20 @@ TEST_F(Cli, DemoTreeShowsEveryStatus)
     const QJsonObject root = json(tree);
     EXPECT_EQ(root["project"].toString(), "MV NORDIC STAR");
 
-    // The CLI must say what the core's rules say about every item.
+    // The CLI must say what the core's rules say about every item: by
+    // whichever comes first for the items by running hours.
     const auto db = ParseDatabase(readBytes("demo.kbz"));
     ASSERT_TRUE(db.ok());
     const Date now = DateTimeSerial(2024, 3, 15, 10, 30, 0);
+    HistoryOptions reading;
+    reading.readOnly = true;
+    auto journal = HistoryJournal::Open(HistoryPath(path("demo.kbz").toStdString()),
+                                        VesselIdentity(*db, path("demo.kbz").toStdString()), reading);
+    ASSERT_TRUE(journal.ok());
+    const auto hours = journal->Hours(*db);
+    ASSERT_TRUE(hours.ok());
+    const HourLimits limits(*db, *hours, now);
+    int byHours = 0;
 
     const QJsonArray mains = root["main_groups"].toArray();
     EXPECT_GE(mains.size(), 8);
@@ -259,13 +280,17 @@ TEST_F(Cli, DemoTreeShowsEveryStatus)
             for (int k = 0; k < list.size(); ++k) {
                 const QJsonObject item = list[k].toObject();
                 const MaintenanceItem &stored = db->mainGroup(i + 1).subGroup(j + 1).item(k + 1);
+                const HourLimit *limit = limits.at(i + 1, j + 1, k + 1);
                 SCOPED_TRACE(stored.MCode.str());
                 ++items;
+                byHours += limit != nullptr;
+                EXPECT_EQ(item.contains("due_hours"), limit != nullptr);
                 EXPECT_EQ(item["mcode"].toString().toStdString(), stored.MCode.trimmed());
-                EXPECT_EQ(item["status_code"].toInt(), ItemStatusCode(stored, now));
-                EXPECT_EQ(item["status_text"].toString().toStdString(), StatusText(ItemStatusCode(stored, now)));
-                EXPECT_EQ(item["tree_icon"].toInt(), TreeIcon(stored, now));
-                EXPECT_EQ(item["maintenance_due"].toString().toStdString(), FormatIsoDate(MaintenanceDue(stored)));
+                EXPECT_EQ(item["status_code"].toInt(), ItemStatusCode(stored, now, limit));
+                EXPECT_EQ(item["status_text"].toString().toStdString(), StatusText(ItemStatusCode(stored, now, limit)));
+                EXPECT_EQ(item["tree_icon"].toInt(), TreeIcon(stored, now, limit));
+                EXPECT_EQ(item["maintenance_due"].toString().toStdString(),
+                          FormatIsoDate(MaintenanceDue(stored, limit)));
                 EXPECT_EQ(item["last_maintenance"].toString().toStdString(), FormatIsoDate(stored.LastMaintenance));
                 EXPECT_EQ(item["maint_interval"].toInt(), stored.MaintInterval);
                 EXPECT_EQ(item["status_flag"].toInt(), stored.StatusFlag);
@@ -284,6 +309,7 @@ TEST_F(Cli, DemoTreeShowsEveryStatus)
         }
     }
     EXPECT_EQ(codes, (std::set<int>{0, 1, 2, 3, 4, 6}));
+    EXPECT_GT(byHours, 20);
     EXPECT_EQ(root["total_items"].toInt(), items);
     EXPECT_GT(deck, 0);
     EXPECT_GT(engine, 0);

@@ -50,6 +50,10 @@ const CommandCase kCommands[] = {
      "Usage: kbz-cli history FILE [--code M-CODE] [--from D] [--to D] [--json | --csv [--raw]]",
      {"--code M-CODE", "--from D", "--to D", "--json", "--csv", "--raw"},
      {"--now", "--pdf", "--main"}},
+    {"hours",
+     "Usage: kbz-cli hours FILE [--items] [--now T] [--json | --csv [--raw]] [--import CSV]",
+     {"--items", "--import CSV", "--now T", "--json", "--csv", "--raw"},
+     {"--pdf", "--main", "--code"}},
 };
 
 // Whether a line of the help's option list starts with this option.

@@ -35,6 +35,7 @@ const DateOption kDateOptions[] = {
     {"demo", "now", true},    {"tree", "now", true},      {"status", "now", true},    {"query-a", "now", true},
     {"query-b", "now", true}, {"query-b", "from", false}, {"query-b", "to", false},   {"listing", "now", true},
     {"fleet", "now", true},   {"export", "now", true},    {"history", "from", false}, {"history", "to", false},
+    {"hours", "now", true},
 };
 
 // What every one of them says, written out here rather than taken from the

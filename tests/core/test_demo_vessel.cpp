@@ -1,12 +1,15 @@
 #include "model/DemoVessel.h"
 #include "model/MCode.h"
 #include "model/StatusRules.h"
+#include "model/VesselHours.h"
 #include "store/DatabaseFile.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cmath>
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -144,6 +147,93 @@ TEST_P(DemoVesselStatuses, EveryStatusArisesOnItsDay)
 }
 
 INSTANTIATE_TEST_SUITE_P(Days, DemoVesselStatuses,
+                         testing::Values(DateSerial(2024, 3, 15), DateSerial(2024, 2, 29), DateSerial(2023, 1, 31),
+                                         DateSerial(1998, 7, 17), DateTimeSerial(2025, 12, 31, 23, 59, 59)));
+
+// The running hours on top: four counters with a year of daily readings at
+// a ship's rates, the third generator stale, items by hours both ways, one
+// by hours alone, and some overdue by their hours while the calendar says
+// OK, whatever day the demo is made on.
+class DemoVesselHours : public testing::TestWithParam<Date> {};
+
+TEST_P(DemoVesselHours, ShowEveryCaseOnItsDay)
+{
+    const Date now = GetParam();
+    const VesselDatabase calendar = MakeDemoVessel(now);
+    VesselDatabase db = calendar;
+    SetDemoHourItems(db);
+    int changed = 0;
+    ForEachItem(db, [&](const MaintenanceItem &item, int i, int j, int k) {
+        const MaintenanceItem &was = calendar.mainGroup(i).subGroup(j).item(k);
+        if (item == was)
+            return;
+        ++changed;
+        EXPECT_EQ(item.MaintInterval, kHoursOnlyMonths);
+        MaintenanceItem back = item;
+        back.MaintInterval = was.MaintInterval;
+        EXPECT_EQ(back, was) << "only the months of the item by hours alone change";
+    });
+    EXPECT_EQ(changed, 1);
+
+    std::vector<HistoryEntry> history;
+    AddDemoHours(db, history, now);
+    std::map<std::string, ItemPos> places;
+    ForEachItem(db, [&](const MaintenanceItem &item, int i, int j, int k) {
+        places[item.MCode.trimmed()] = {i, j, k};
+    });
+    VesselHours hours;
+    Date entered = 0;
+    for (const HistoryEntry &e : history) {
+        EXPECT_GE(e.enteredAt, entered) << "in the order of entry";
+        EXPECT_LE(e.enteredAt, now);
+        entered = e.enteredAt;
+        const auto at = places.find(e.code);
+        EXPECT_TRUE(ApplyHourEntry(hours, e, at == places.end() ? std::nullopt : std::optional<ItemPos>(at->second)));
+    }
+    ASSERT_EQ(hours.counters.size(), 4u);
+    const char *names[] = {"MAIN ENGINE", "D/G NO. 1", "D/G NO. 2", "D/G NO. 3"};
+    for (std::size_t c = 0; c < 4; ++c) {
+        SCOPED_TRACE(names[c]);
+        const Counter &counter = hours.counters[c];
+        EXPECT_EQ(counter.meter.name, names[c]);
+        const CounterFigures f = FiguresOf(counter.meter, now);
+        ASSERT_TRUE(f.rate);
+        if (c == 0) {
+            EXPECT_EQ(counter.place, (CounterPlace{1, 0, 0}));
+            EXPECT_GT(*f.rate, 17.0);
+            EXPECT_LT(*f.rate, 24.0);
+        } else {
+            EXPECT_EQ(counter.place, (CounterPlace{2, static_cast<int>(c), 0}));
+            EXPECT_GE(*f.rate, 8.0);
+            EXPECT_LE(*f.rate, 16.0);
+        }
+        EXPECT_EQ(f.stale, c == 3);
+        EXPECT_EQ(f.daysSince, c == 3 ? 10 : 0);
+        EXPECT_GT(counter.meter.readings.size(), 350u);
+    }
+
+    const HourLimits limits(db, hours, now);
+    int byHours = 0, hoursGovern = 0, calendarGoverns = 0, hoursOnly = 0, overdueByHoursAlone = 0;
+    std::set<int> intervals;
+    ForEachItem(db, [&](const MaintenanceItem &item, int i, int j, int k) {
+        const HourLimit *limit = limits.at(i, j, k);
+        if (!limit)
+            return;
+        ++byHours;
+        intervals.insert(limit->intervalHours);
+        HoursGovern(item, limit) ? ++hoursGovern : ++calendarGoverns;
+        hoursOnly += item.MaintInterval == kHoursOnlyMonths;
+        overdueByHoursAlone += ItemStatusCode(item, now) == StatusOK && ItemStatusCode(item, now, limit) != StatusOK;
+    });
+    EXPECT_GT(byHours, 20);
+    EXPECT_GT(hoursGovern, 3);
+    EXPECT_GT(calendarGoverns, 3);
+    EXPECT_EQ(hoursOnly, 1);
+    EXPECT_GE(overdueByHoursAlone, 1);
+    EXPECT_TRUE(intervals.count(500) && intervals.count(4000) && intervals.count(8000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Days, DemoVesselHours,
                          testing::Values(DateSerial(2024, 3, 15), DateSerial(2024, 2, 29), DateSerial(2023, 1, 31),
                                          DateSerial(1998, 7, 17), DateTimeSerial(2025, 12, 31, 23, 59, 59)));
 

@@ -8,6 +8,7 @@
 #include "app/frmStatus.h"
 #include "edit/frmVName.h"
 #include "model/Cp1252.h"
+#include "model/VesselHours.h"
 #include "support/Builders.h"
 #include "support/TestPlatform.h"
 
@@ -25,6 +26,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 using kbz::DateSerial;
@@ -129,6 +132,30 @@ TEST_F(AdminScreens, StatusCountsFollowTheScreensOwnRules)
         EXPECT_EQ(LabelText(w, "Label7(4)"), "2");
         EXPECT_EQ(LabelText(w, "Label7(5)"), "3");
     }
+}
+
+// The run's running hours count: the plain pump, by hours too (every 800 h
+// from 0 h), reached them on 24 February by its counter's readings while its
+// calendar says OK until July. Without the hours, as before.
+TEST_F(AdminScreens, StatusCountsAnItemOverdueByItsHours)
+{
+    session.db = StatusFixture();
+    const kbz::Date start = DateSerial(1998, 1, 15);
+    const kbz::Date now = DateSerial(1998, 3, 1);
+    auto added = kbz::AddCounter(session.Hours, session.db, "PUMP MOTOR", start, 0, {1, 0, 0}, start);
+    ASSERT_TRUE(std::holds_alternative<kbz::HistoryEntry>(added));
+    for (const auto &[day, meter] : {std::pair{DateSerial(1998, 2, 14), 600.0}, std::pair{now, 900.0}})
+        ASSERT_TRUE(std::holds_alternative<kbz::HistoryEntry>(kbz::AddReading(session.Hours, 1, day, meter, now, now)));
+    session.Hours.items[{1, 1, 2}] = kbz::ItemHours{800, 0.0, 0.0};
+    test.setNow(now);
+    {
+        frmStatus w(session, platform);
+        EXPECT_EQ(LabelText(w, "Label7(1)"), "1");
+        EXPECT_EQ(LabelText(w, "Label7(3)"), "1");
+    }
+    session.Hours = {};
+    frmStatus w(session, platform);
+    EXPECT_EQ(LabelText(w, "Label7(1)"), "0");
 }
 
 TEST_F(AdminScreens, StatusShowsClockFileAndDirectory)

@@ -8,6 +8,7 @@
 #include "ScreenTestSupport.h"
 #include "support/Control.h"
 
+#include "model/VesselHours.h"
 #include "query/frmQType.h"
 #include "query/frmQuery1.h"
 #include "query/frmQuery2.h"
@@ -16,6 +17,7 @@
 #include "support/Builders.h"
 #include "support/TestPlatform.h"
 
+#include "model/VesselHours.h"
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
@@ -27,12 +29,15 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 using kbz::test::Control;
@@ -406,6 +411,40 @@ TEST_F(QueryScreens, QueryASearchFillsBothListsInStepAndKeepsThemInStep)
     EXPECT_GE(test.pumpIfDueCalls(), 600 / kbz::query::SearchProgress::kItemsPerPumpCheck);
     EXPECT_TRUE(Control<QPushButton>(screen, QStringLiteral("Command2"))->isVisible());
     EXPECT_FALSE(Control<QLabel>(screen, QStringLiteral("Label6"))->isVisible());
+}
+
+// The run's running hours count: the fuel pump, by hours too (every
+// 1,000 h from 0 h), reached them on 6 July by its counter's readings, nine
+// days before its calendar due date. The same search without hours lists it
+// as due.
+TEST_F(QueryScreens, QueryASearchJudgesItemsByRunningHoursWhicheverFirst)
+{
+    const auto rowOf = [](const kbz::QueryState &state, const std::string &description) {
+        for (const auto &row : state.Rows)
+            if (row.Description.rfind(description, 0) == 0)
+                return row.Status;
+        return std::string("<not listed>");
+    };
+    const kbz::Date start = DateSerial(1998, 1, 1);
+    for (const bool byHours : {false, true}) {
+        SCOPED_TRACE(byHours ? "by hours" : "by the calendar");
+        session.Hours = {};
+        if (byHours) {
+            ASSERT_TRUE(std::holds_alternative<kbz::HistoryEntry>(
+                kbz::AddCounter(session.Hours, session.db, "MAIN ENGINE", start, 0, {1, 0, 0}, start)));
+            for (const auto &[day, meter] :
+                 {std::pair{DateSerial(1998, 7, 1), 900.0}, std::pair{DateSerial(1998, 7, 17), 1220.0}})
+                ASSERT_TRUE(std::holds_alternative<kbz::HistoryEntry>(
+                    kbz::AddReading(session.Hours, 1, day, meter, kNow, kNow)));
+            session.Hours.items[{1, 1, 1}] = kbz::ItemHours{1000, 0.0, 0.0};
+        }
+        frmQuery1 screen(session, platform);
+        open(screen);
+        Control<QCheckBox>(screen, QStringLiteral("Check3"))->click(); // maintenance overdue too
+        searchAndInspect(screen, [](QWidget &) {});
+        EXPECT_EQ(rowOf(session.query, "        Fuel pump"), byHours ? "Mo:06/07/1998" : "Md:26/07/1998");
+        EXPECT_EQ(rowOf(session.query, "        Bilge pump"), "Mo:16/07/1998");
+    }
 }
 
 TEST_F(QueryScreens, QueryAResultPrintsThroughThePrinterAndAgain)

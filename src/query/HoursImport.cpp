@@ -1,0 +1,297 @@
+#include "query/HoursImport.h"
+
+#include "query/Csv.h"
+#include "store/AtomicFile.h"
+#include "store/CompanionList.h"
+#include "store/Companions.h"
+#include "store/DatabaseFile.h"
+#include "store/HistoryJournal.h"
+#include "store/JournalFiles.h"
+#include "store/SafeOpen.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace kbz {
+
+namespace {
+
+// A refused line's text quotes what the file holds, never more than this.
+constexpr std::size_t kQuotedField = 60;
+
+std::string Quote(std::string_view text)
+{
+    std::string out = "\"";
+    out += text.substr(0, kQuotedField);
+    if (text.size() > kQuotedField)
+        out += "...";
+    out += '"';
+    return out;
+}
+
+bool HasDigit(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The readings are checked by the rules of a reading (AddReading), on a
+// copy of the hours that each accepted reading joins. Checked against the
+// whole counter, every reading would cost the length of its history, and a
+// file of a year's readings for one counter the square of it; but a reading
+// dated after everything its counter holds meets only the counter's start,
+// its replacements and its latest point in those rules (no reading of its
+// day, nothing after it). So such a reading goes to a lean copy of its
+// counter that holds only those, where the same AddReading gives the same
+// answer and the same entry; a back-dated one to the whole copy.
+class ReadingChecker {
+public:
+    ReadingChecker(const VesselHours &hours, Date now) : whole_(hours), now_(now), today_(WholeDay(now))
+    {
+        lean_.nextCounter = hours.nextCounter;
+        for (std::size_t n = 0; n < whole_.counters.size(); ++n) {
+            const Counter &c = whole_.counters[n];
+            byName_.emplace(c.meter.name, n);
+            Counter lean = c;
+            lean.meter.readings.clear();
+            lean_.counters.push_back(std::move(lean));
+            latest_.push_back(0.0);
+            refreshLean(n);
+        }
+    }
+
+    // The entry of an accepted reading, or why it was refused.
+    std::variant<HistoryEntry, std::string> add(const std::string &name, Date day, double meter)
+    {
+        const auto found = byName_.find(name);
+        if (found == byName_.end())
+            return "no counter named " + Quote(name);
+        const std::size_t n = found->second;
+        const std::int64_t id = whole_.counters[n].id;
+        const bool after = day > latest_[n];
+        ReadingChange change = AddReading(after ? lean_ : whole_, id, day, meter, today_, now_);
+        if (const auto *refused = std::get_if<HourCheck>(&change))
+            return HourRefusalText(whole_.counters[n].meter, *refused);
+        if (after) {
+            whole_.counters[n].meter.readings.push_back({day, meter});
+            auto &kept = lean_.counters[n].meter.readings;
+            kept.erase(kept.begin(), kept.end() - 1);
+            latest_[n] = day;
+        } else {
+            refreshLean(n);
+        }
+        return std::get<HistoryEntry>(std::move(change));
+    }
+
+private:
+    // The lean copy of counter n again from the whole one, and the day of
+    // its latest point.
+    void refreshLean(std::size_t n)
+    {
+        const HourCounter &meter = whole_.counters[n].meter;
+        auto &kept = lean_.counters[n].meter.readings;
+        kept.clear();
+        Date latest = WholeDay(meter.start);
+        if (!meter.readings.empty()) {
+            kept.push_back(meter.readings.back());
+            latest = std::max(latest, WholeDay(meter.readings.back().day));
+        }
+        for (const auto &r : meter.replacements)
+            latest = std::max(latest, WholeDay(r.day));
+        latest_[n] = latest;
+    }
+
+    VesselHours whole_;
+    VesselHours lean_; // same counters, in the same order, each with its latest reading alone
+    std::vector<Date> latest_;
+    std::unordered_map<std::string, std::size_t> byName_;
+    Date now_;
+    Date today_;
+};
+
+} // namespace
+
+CheckedReadings CheckReadings(std::string_view text, const VesselHours &hours, Date now)
+{
+    CheckedReadings out;
+    ReadingChecker checker(hours, now);
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
+    std::size_t lineNumber = 0;
+    std::size_t readings = 0;
+    std::string why;
+    while (!text.empty()) {
+        ++lineNumber;
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line.find_first_not_of(' ') == std::string_view::npos)
+            continue;
+        const auto refuse = [&](std::string reason) {
+            if (++out.refusedLines <= kMaxRefusalsKept)
+                out.refused.push_back({lineNumber, std::move(reason)});
+        };
+        if (line.size() > kMaxReadingLine) {
+            refuse("the line is longer than " + std::to_string(kMaxReadingLine) + " bytes");
+            continue;
+        }
+        const auto fields = SplitCsvLine(line, why);
+        if (!fields) {
+            refuse("not CSV: " + why);
+            continue;
+        }
+        if (lineNumber == 1 && fields->size() >= 2 && !HasDigit((*fields)[1]))
+            continue; // the header
+        if (fields->size() != 3) {
+            refuse("a reading is three fields (counter name, date, value), not " + std::to_string(fields->size()));
+            continue;
+        }
+        if (++readings > kMaxReadings) {
+            out.fileRefused =
+                "the file holds more than " + std::to_string(kMaxReadings) + " readings; split it into smaller files";
+            out.entries.clear();
+            return out;
+        }
+        const std::string &name = (*fields)[0];
+        if (name.empty()) {
+            refuse("the counter name is empty");
+            continue;
+        }
+        const auto day = ParseIsoDate((*fields)[1]);
+        if (!day) {
+            refuse("the date " + Quote((*fields)[1]) + " is not a real date as YYYY-MM-DD");
+            continue;
+        }
+        const auto meter = ParseHours((*fields)[2]);
+        if (!meter) {
+            refuse("the value " + Quote((*fields)[2]) +
+                   " is not running hours: a number from 0 to 9999999 with at most one decimal place");
+            continue;
+        }
+        auto added = checker.add(name, *day, *meter);
+        if (auto *reason = std::get_if<std::string>(&added))
+            refuse(std::move(*reason));
+        else if (out.refusedLines == 0)
+            out.entries.push_back(std::get<HistoryEntry>(std::move(added)));
+    }
+    // Nothing is written once a line is refused: the entries are of no use.
+    if (out.refusedLines > 0)
+        out.entries.clear();
+    else if (out.entries.empty())
+        out.fileRefused = "the file holds no readings";
+    return out;
+}
+
+namespace {
+
+std::string FileName(const std::string &path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+ImportOutcome Failed(ImportOutcome::Kind kind, std::string message)
+{
+    ImportOutcome out;
+    out.kind = kind;
+    out.message = std::move(message);
+    return out;
+}
+
+// What the last run of the program left beside the vessel that has not
+// reached the journal yet, in the words of the refusal.
+std::optional<std::string> UnsavedWork(const std::string &databasePath)
+{
+    const struct {
+        Companion kind;
+        const char *what;
+    } waiting[] = {
+        {Companion::Run, "holds the changes of a run of KBZ that were never saved"},
+        {Companion::HistoryPending, "holds history entries of a run of KBZ that have not joined the journal yet"},
+        {Companion::HistoryRestored, "holds a restored backup's journal that waits for the save of that run"},
+    };
+    for (const auto &w : waiting) {
+        const std::string path = CompanionPath(databasePath, w.kind);
+        if (FileExists(path))
+            return FileName(path) + " " + w.what +
+                   ": log in to the vessel with full access in KBZ first (and end the run), so that the readings "
+                   "are checked against the vessel's hours as they are";
+    }
+    if (HasForeignLog(HistoryPath(databasePath)))
+        return "a log of an earlier version of KBZ lies beside the journal: log in to the vessel with full access "
+               "in KBZ first";
+    return std::nullopt;
+}
+
+} // namespace
+
+ImportOutcome ImportReadings(const std::string &databasePath, const std::string &readingsPath, Date now,
+                             const std::string &systemUser)
+{
+    using Kind = ImportOutcome::Kind;
+    // The readings file is the user's to name, a link included; only what
+    // is no regular file, or too long, is refused before it is read.
+    auto text = ReadWholeFile(readingsPath, kMaxReadingsFileSize, true);
+    if (!text)
+        return Failed(Kind::FileRefused, "cannot read " + readingsPath + ": " + text.error().detail);
+
+    // Held locked to the end: the program cannot open the vessel while the
+    // readings go in, and a vessel it has open is refused here at once.
+    auto file = DatabaseFile::Open(databasePath);
+    if (!file) {
+        if (file.error().kind == FileErrorKind::Locked)
+            return Failed(Kind::InUse, databasePath + " is open in KBZ (or another program holds it): end that run "
+                                                      "first, then take the readings in");
+        return Failed(Kind::VesselFailed, "cannot open " + databasePath + ": " + file.error().detail);
+    }
+    auto header = file->readHeader();
+    auto loaded = header ? file->load(*header) : Result<VesselDatabase, FileError>(header.error());
+    if (!loaded)
+        return Failed(Kind::VesselFailed, databasePath + " does not load: " + loaded.error().detail);
+    const VesselDatabase &db = *loaded;
+    if (auto unsaved = UnsavedWork(databasePath))
+        return Failed(Kind::InUse, *unsaved);
+    if (auto refused = CheckCompanions(databasePath))
+        return Failed(Kind::JournalFailed, refused->detail);
+
+    // Checked on what the journal holds, read without making or changing a
+    // file: a refused file leaves the vessel exactly as it was.
+    const std::string journalPath = HistoryPath(databasePath);
+    const std::string identity = VesselIdentity(db, databasePath);
+    VesselHours hours;
+    {
+        HistoryOptions reading;
+        reading.readOnly = true;
+        auto journal = HistoryJournal::Open(journalPath, identity, reading);
+        if (!journal)
+            return Failed(Kind::JournalFailed, HistoryErrorText(journal.error()));
+        auto read = journal->Hours(db);
+        if (!read)
+            return Failed(Kind::JournalFailed, HistoryErrorText(read.error()));
+        hours = std::move(*read);
+    }
+    CheckedReadings checked = CheckReadings(*text, hours, now);
+    if (!checked.fileRefused.empty() || checked.refusedLines > 0) {
+        ImportOutcome out = Failed(Kind::Refused, std::move(checked.fileRefused));
+        out.refused = std::move(checked.refused);
+        out.refusedLines = checked.refusedLines;
+        return out;
+    }
+
+    const std::string remark = "Imported from " + FileName(readingsPath);
+    for (HistoryEntry &e : checked.entries) {
+        e.systemUser = systemUser;
+        e.remark = remark;
+    }
+    auto journal = HistoryJournal::Open(journalPath, identity);
+    if (!journal)
+        return Failed(Kind::JournalFailed, HistoryErrorText(journal.error()));
+    if (auto error = journal->Append(checked.entries))
+        return Failed(Kind::JournalFailed, HistoryErrorText(*error));
+    ImportOutcome out;
+    out.added = checked.entries.size();
+    return out;
+}
+
+} // namespace kbz

@@ -1,0 +1,307 @@
+// Running hours in the queries and reports: query A, the export and the
+// fleet figures by whichever comes first; the hours tables; the readings
+// taken in from a file, all or nothing.
+
+#include "model/StatusRules.h"
+#include "model/VesselHours.h"
+#include "query/Csv.h"
+#include "query/FleetSummary.h"
+#include "query/HoursImport.h"
+#include "query/HoursReport.h"
+#include "query/ItemExport.h"
+#include "query/QueryA.h"
+#include "support/Builders.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace kbz {
+namespace {
+
+using test::MakeDb;
+using test::MakeItem;
+using test::MakeMain;
+using test::MakeSub;
+
+const Date kToday = DateSerial(2024, 3, 15);
+const Date kNow = kToday + 0.5;
+
+// A main engine run 20 h a day from 1 January (10,000 h then); its fuel
+// injectors, done on 14 February at 10,900 h, are due every 6 months or
+// 500 h: the calendar says OK until August, the hours say overdue since
+// 11 March (11,400 h). Its lub oil filter is by the calendar alone; the
+// purifier is postponed, by 3 months and by 1,000 h.
+struct Vessel {
+    VesselDatabase db;
+    VesselHours hours;
+
+    Vessel()
+    {
+        auto purifier = MakeItem("Purifier", false, 1, DateSerial(2024, 1, 20));
+        purifier.StatusFlag = 4;
+        purifier.PostponeMonths = 3;
+        db = MakeDb("MV HOURS",
+                    {MakeMain("MAIN ENGINE", {MakeSub("Fuel system",
+                                                      {
+                                                          MakeItem("Fuel injectors", false, 6, DateSerial(2024, 2, 14)),
+                                                          MakeItem("Lub oil filter", false, 6, DateSerial(2024, 2, 14)),
+                                                          purifier,
+                                                      })}),
+                     MakeMain("DECK", {MakeSub("Winches", {MakeItem("Windlass", true, 6, kToday - 10)})})});
+        const Date start = DateSerial(2024, 1, 1);
+        auto added = AddCounter(hours, db, "MAIN ENGINE", start, 10000, {1, 0, 0}, start);
+        EXPECT_TRUE(std::holds_alternative<HistoryEntry>(added));
+        for (Date day = start + 1; day <= kToday; ++day)
+            EXPECT_TRUE(std::holds_alternative<HistoryEntry>(
+                AddReading(hours, 1, day, 10000 + 20 * (day - start), kToday, kNow)));
+        hours.items[{1, 1, 1}] = ItemHours{500, 10900.0, 0.0};
+        hours.items[{1, 1, 3}] = ItemHours{600, 10300.0, 1000.0};
+    }
+};
+
+TEST(HoursQueries, QueryAListsAnItemOverdueByHoursWhileTheCalendarSaysOk)
+{
+    const Vessel v;
+    const HourLimits limits(v.db, v.hours, kNow);
+    const MaintenanceItem &injectors = v.db.mainGroup(1).subGroup(1).item(1);
+    ASSERT_EQ(ItemStatusCode(injectors, kNow), StatusOK);
+    ASSERT_NE(limits.at(1, 1, 1), nullptr);
+    EXPECT_EQ(QueryMaintDue(injectors, limits.at(1, 1, 1)), DateSerial(2024, 3, 11));
+    EXPECT_EQ(QueryMaintDue(injectors), CalendarMaintenanceDue(injectors));
+
+    QueryAParams p;
+    p.MaintenanceDue = false;
+    p.SurveyDue = false;
+    p.MaintenanceOverdue = true;
+    QueryState byHours, byCalendar, noLimits;
+    RunQueryA(v.db, p, kNow, byHours, {}, &limits);
+    RunQueryA(v.db, p, kNow, byCalendar);
+    const HourLimits none;
+    RunQueryA(v.db, p, kNow, noLimits, {}, &none);
+    EXPECT_EQ(byHours.MatchCount, 1);
+    EXPECT_EQ(byCalendar.MatchCount, 0);
+    ASSERT_EQ(byHours.Rows.size(), 4u) << "main group, blank, sub group, item";
+    EXPECT_EQ(byHours.Rows[3].Description.rfind("        Fuel injectors ", 0), 0u);
+    EXPECT_EQ(byHours.Rows[3].Status, "Mo:11/03/2024");
+    EXPECT_EQ(noLimits.Rows, byCalendar.Rows) << "empty limits are the calendar alone";
+
+    // The same item is due within a period by its hours too.
+    QueryAParams soon;
+    soon.SurveyDue = false;
+    soon.Period = 15;
+    soon.Unit = PeriodUnit::Days;
+    QueryState early;
+    RunQueryA(v.db, soon, DateSerial(2024, 3, 1), early, {}, &limits);
+    ASSERT_EQ(early.MatchCount, 1);
+    EXPECT_EQ(early.Rows.back().Status, "Md:11/03/2024");
+}
+
+// A postponement defers the hour due as it defers the date: query A takes
+// the postponed due hours.
+TEST(HoursQueries, PostponedDueTakesThePostponementInHours)
+{
+    const Vessel v;
+    const HourLimits limits(v.db, v.hours, kNow);
+    const MaintenanceItem &purifier = v.db.mainGroup(1).subGroup(1).item(3);
+    const HourLimit *limit = limits.at(1, 1, 3);
+    ASSERT_NE(limit, nullptr);
+    // Due at 10,900 h (15 February), postponed to 11,900 h: 5 April, before
+    // the calendar's postponed due date (19 May).
+    ASSERT_TRUE(limit->postponedDay);
+    EXPECT_EQ(*limit->postponedDay, DateSerial(2024, 4, 5));
+    EXPECT_EQ(QueryMaintDue(purifier, limit), DateSerial(2024, 4, 5));
+    EXPECT_EQ(QueryMaintDue(purifier), DateSerial(2024, 5, 19));
+}
+
+TEST(HoursQueries, ExportAndFleetFiguresTakeTheHours)
+{
+    const Vessel v;
+    const HourLimits limits(v.db, v.hours, kNow);
+    const auto calendar = ExportRows(v.db, kNow);
+    const auto hours = ExportRows(v.db, kNow, &limits);
+    ASSERT_EQ(calendar.size(), hours.size());
+    EXPECT_EQ(calendar[0][9], "2024-08-13");
+    EXPECT_EQ(calendar[0][11], "OK");
+    EXPECT_EQ(hours[0][9], "2024-03-11");
+    EXPECT_EQ(hours[0][11], "Maintenance overdue");
+    for (std::size_t n = 1; n < hours.size(); ++n) {
+        if (n == 2)
+            continue; // the purifier, by hours too
+        EXPECT_EQ(hours[n], calendar[n]) << "items by the calendar alone are as they were";
+    }
+    EXPECT_EQ(ExportCsv(v.db, kNow, CsvMode::Safe, nullptr), ExportCsv(v.db, kNow));
+
+    const VesselSummary byCalendar = SummarizeVessel(v.db, kNow);
+    const VesselSummary byHours = SummarizeVessel(v.db, kNow, &v.hours);
+    EXPECT_EQ(byHours.MaintenanceOverdue, byCalendar.MaintenanceOverdue + 1);
+    EXPECT_EQ(byHours.Counters, 1);
+    EXPECT_EQ(byHours.StaleCounters, 0);
+    EXPECT_EQ(byCalendar.Counters, 0);
+    // Eight days without a reading: stale.
+    const VesselSummary later = SummarizeVessel(v.db, kToday + 8, &v.hours);
+    EXPECT_EQ(later.StaleCounters, 1);
+    EXPECT_EQ(SummarizeVessel(v.db, kToday + 7, &v.hours).StaleCounters, 0);
+}
+
+TEST(HoursQueries, TablesGiveTheCoresFigures)
+{
+    const Vessel v;
+    const HourLimits limits(v.db, v.hours, kNow);
+    const auto counters = CounterRows(v.db, v.hours, kNow);
+    ASSERT_EQ(counters.size(), 1u);
+    EXPECT_EQ(counters[0],
+              (CounterRow{"MAIN ENGINE", "Main group: MAIN ENGINE", "11480", "2024-03-15", "0", "20", "11480", "no"}));
+    EXPECT_EQ(CounterRows(v.db, v.hours, kToday + 10)[0][7], "yes");
+    EXPECT_EQ(CounterRows(v.db, v.hours, kToday + 10)[0][6], "11680");
+
+    const auto items = HourItemRows(v.db, v.hours, limits, kNow);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0], (HourItemRow{"E-A01-001", "Fuel injectors", "MAIN ENGINE", "500", "10900", "11400", "-80",
+                                     "2024-03-11", "no", "hours", "2024-03-11", "Maintenance overdue"}));
+    EXPECT_EQ(items[1][0], "E-A01-003");
+    EXPECT_EQ(items[1][7], "2024-02-15") << "the hours reached without the postponement";
+
+    // An hour item whose counter is gone keeps its interval, by the calendar.
+    VesselHours gone = v.hours;
+    gone.counters.clear();
+    const auto orphans = HourItemRows(v.db, gone, HourLimits(v.db, gone, kNow), kNow);
+    ASSERT_EQ(orphans.size(), 2u);
+    EXPECT_EQ(orphans[0], (HourItemRow{"E-A01-001", "Fuel injectors", "", "500", "", "", "", "", "no", "calendar",
+                                       "2024-08-13", "OK"}));
+
+    const std::string csv = CounterCsv(counters);
+    EXPECT_EQ(csv.substr(0, csv.find("\r\n")),
+              "Counter,Place,Latest hours,Latest date,Days since,Hours per day,Estimated today,Stale");
+    EXPECT_EQ(HoursText(-0.04), "0");
+    EXPECT_EQ(HoursText(-12.34), "-12.3");
+}
+
+TEST(HoursQueries, CsvLinesSplitIntoFields)
+{
+    const struct {
+        const char *line;
+        std::vector<std::string> fields; // empty: refused
+    } cases[] = {
+        {"MAIN ENGINE,2024-03-15,1234", {"MAIN ENGINE", "2024-03-15", "1234"}},
+        {"  \"D/G NO. 1\" , 2024-03-15 ,12.5 ", {"D/G NO. 1", "2024-03-15", "12.5"}},
+        {"\"say \"\"hi\"\", ok\",,", {"say \"hi\", ok", "", ""}},
+        {"", {""}},
+        {"\"open,2024", {}},
+        {"\"closed\" x,1", {}},
+        {"in\"side,1", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string why;
+        const auto fields = SplitCsvLine(c.line, why);
+        if (c.fields.empty()) {
+            EXPECT_FALSE(fields);
+            EXPECT_FALSE(why.empty());
+        } else {
+            ASSERT_TRUE(fields) << why;
+            EXPECT_EQ(*fields, c.fields);
+        }
+    }
+}
+
+// Every line is held against the rules on the hours the lines before it
+// left; any refusal keeps every reading out, and each refused line is named.
+TEST(HoursImport, RefusesEachBadLineByNumberAndKeepsEveryReadingOut)
+{
+    const Vessel v;
+    const Date now = kToday + 2 + 0.5;
+    const std::string text = "\xEF\xBB\xBF"
+                             "counter,date,hours\r\n"
+                             "MAIN ENGINE,2024-03-16,11500\r\n"  // 2 fine
+                             "\r\n"                              // 3 blank
+                             "MAIN ENGINE,2024-03-17,11499\n"    // 4 below line 2's
+                             "AUX ENGINE,2024-03-17,1\n"         // 5 unknown
+                             "MAIN ENGINE,2024-03-17,11525\n"    // 6 over 24 h a day
+                             "MAIN ENGINE,2024-03-16,11510\n"    // 7 second of the day
+                             "MAIN ENGINE,2024-03-18,11530\n"    // 8 in the future
+                             "MAIN ENGINE,17/03/2024,11510\n"    // 9 not a date
+                             "MAIN ENGINE,2024-03-17,11510.55\n" // 10 two decimals
+                             "MAIN ENGINE,2024-03-17\n"          // 11 two fields
+                             "\"MAIN ENGINE,2024-03-17,11510\n"  // 12 not CSV
+                             "MAIN ENGINE,2023-12-31,9990\n"     // 13 before the start
+                             "MAIN ENGINE,2024-03-10,11330\n"    // 14 back-dated, a day read
+                             "MAIN ENGINE,2024-03-17,11510\n";   // 15 fine
+    const CheckedReadings checked = CheckReadings(text, v.hours, now);
+    EXPECT_TRUE(checked.entries.empty());
+    EXPECT_TRUE(checked.fileRefused.empty());
+    const std::vector<std::pair<std::size_t, std::string>> expected = {
+        {4, "MAIN ENGINE: the hours are below the previous reading (11500 h on 2024-03-16)."},
+        {5, "no counter named \"AUX ENGINE\""},
+        {6, "MAIN ENGINE: more than 24 h a day since the previous reading (11500 h on 2024-03-16)."},
+        {7, "MAIN ENGINE already has a reading on 2024-03-16 (11500 h)."},
+        {8, "MAIN ENGINE: the date is after today (2024-03-17)."},
+        {9, "the date \"17/03/2024\" is not a real date as YYYY-MM-DD"},
+        {10, "the value \"11510.55\" is not running hours: a number from 0 to 9999999 with at most one decimal place"},
+        {11, "a reading is three fields (counter name, date, value), not 2"},
+        {12, "not CSV: a quoted field is not closed on its line"},
+        {13, "MAIN ENGINE: the date is before the counter's start (10000 h on 2024-01-01)."},
+        {14, "MAIN ENGINE already has a reading on 2024-03-10 (11380 h)."},
+    };
+    ASSERT_EQ(checked.refused.size(), expected.size());
+    EXPECT_EQ(checked.refusedLines, expected.size());
+    for (std::size_t n = 0; n < expected.size(); ++n) {
+        EXPECT_EQ(checked.refused[n].line, expected[n].first);
+        EXPECT_EQ(checked.refused[n].reason, expected[n].second);
+    }
+}
+
+// In order or back-dated, the readings are taken as AddReading takes them on
+// the whole hours, one after the other: the same entries, the same refusals.
+TEST(HoursImport, TakesTheReadingsAsAddReadingDoes)
+{
+    const Vessel v;
+    const Date now = kToday + 3 + 0.25;
+    const std::vector<std::pair<Date, double>> readings = {
+        {kToday + 1, 11500},
+        {kToday + 3, 11540},
+        {kToday + 2, 11520}, // back-dated between two
+        {kToday - 20, 11060},
+        {kToday + 3, 11541},             // days already read
+        {DateSerial(2024, 1, 1), 10000}, // the start's day
+    };
+    std::string text;
+    for (const auto &[day, meter] : readings)
+        text += "MAIN ENGINE," + FormatIsoDate(day) + "," + FormatHours(meter) + "\n";
+    const CheckedReadings checked = CheckReadings(text, v.hours, now);
+
+    VesselHours whole = v.hours;
+    std::vector<HistoryEntry> entries;
+    std::vector<std::size_t> refused;
+    for (std::size_t n = 0; n < readings.size(); ++n) {
+        auto change = AddReading(whole, 1, readings[n].first, readings[n].second, WholeDay(now), now);
+        if (auto *e = std::get_if<HistoryEntry>(&change))
+            entries.push_back(*e);
+        else
+            refused.push_back(n + 1);
+    }
+    ASSERT_EQ(refused, (std::vector<std::size_t>{4, 5})) << "days already read";
+    ASSERT_EQ(checked.refused.size(), 2u);
+    EXPECT_EQ(checked.refused[0].line, 4u);
+    EXPECT_EQ(checked.refused[1].line, 5u);
+
+    // Without the refused lines, the entries are AddReading's, in order.
+    std::string good;
+    std::vector<HistoryEntry> goodEntries;
+    VesselHours again = v.hours;
+    for (std::size_t n : {0u, 1u, 2u, 5u}) {
+        good += "MAIN ENGINE," + FormatIsoDate(readings[n].first) + "," + FormatHours(readings[n].second) + "\n";
+        goodEntries.push_back(
+            std::get<HistoryEntry>(AddReading(again, 1, readings[n].first, readings[n].second, WholeDay(now), now)));
+    }
+    const CheckedReadings taken = CheckReadings(good, v.hours, now);
+    EXPECT_TRUE(taken.refused.empty());
+    EXPECT_EQ(taken.entries, goodEntries);
+
+    EXPECT_EQ(CheckReadings("counter,date,value\n\n", v.hours, now).fileRefused, "the file holds no readings");
+}
+
+} // namespace
+} // namespace kbz
