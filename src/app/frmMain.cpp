@@ -1,5 +1,6 @@
 #include "app/frmMain.h"
 
+#include "app/frmHours.h"
 #include "app/frmStatus.h"
 #include "app/qt/Pictures.h"
 #include "backup/frmFloppy.h"
@@ -16,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -30,6 +32,34 @@ namespace {
 constexpr int kClockInterval = 5000; // ms
 const QSize kButtonSize(150, 84);
 const QSize kPictureSize(44, 44);
+
+// The running-hours button's picture, drawn as the other buttons' are: an
+// hour meter's dial with its needle and a digit window.
+QIcon HourMeterIcon()
+{
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64}) {
+        QPixmap pm(size, size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(size / 32.0, size / 32.0);
+        p.setPen(QPen(Qt::black, 1.5));
+        p.setBrush(QColor(245, 240, 225));
+        p.drawEllipse(QPointF(16, 16), 13, 13);
+        p.setBrush(Qt::black);
+        p.drawRect(QRectF(10, 19, 12, 5));
+        p.setPen(QPen(QColor(200, 0, 0), 2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(16, 16), QPointF(23, 8));
+        p.setPen(QPen(Qt::black, 1.5, Qt::SolidLine, Qt::RoundCap));
+        for (const QPointF &tick :
+             {QPointF(7, 16), QPointF(9.5, 9.5), QPointF(16, 7), QPointF(22.5, 9.5), QPointF(25, 16)})
+            p.drawPoint(tick);
+        icon.addPixmap(pm);
+    }
+    return icon;
+}
+
 } // namespace
 
 frmMain::frmMain(kbz::Session &session, const kbz::platform::Platform &platform, QWidget *parent)
@@ -64,6 +94,10 @@ frmMain::frmMain(kbz::Session &session, const kbz::platform::Platform &platform,
     Command6 = addButton("Command6", QStringLiteral("&Print"), ButtonPicture::Print);
     Command7 = addButton("Command7", QStringLiteral("&Backup / Restore"), ButtonPicture::Backup);
     Command5 = addButton("Command5", QStringLiteral("KBZ &status report"), ButtonPicture::Status);
+    // Made before the exit button, which stands below it, so that Tab goes
+    // down the screen.
+    Command8 = addButton("Command8", QStringLiteral("Running &Hours"), ButtonPicture::Status);
+    Command8->setIcon(HourMeterIcon());
     Command4 = addButton("Command4", QStringLiteral("E&xit program"), ButtonPicture::Exit);
 
     connect(Command3, &QToolButton::clicked, this, &frmMain::openBrowse);
@@ -72,6 +106,7 @@ frmMain::frmMain(kbz::Session &session, const kbz::platform::Platform &platform,
     connect(Command6, &QToolButton::clicked, this, &frmMain::openPrint);
     connect(Command7, &QToolButton::clicked, this, &frmMain::Command7Click);
     connect(Command5, &QToolButton::clicked, this, &frmMain::openStatus);
+    connect(Command8, &QToolButton::clicked, this, &frmMain::openHours);
     connect(Command4, &QToolButton::clicked, this, &QWidget::close);
 
     auto *grid = new QGridLayout;
@@ -82,6 +117,7 @@ frmMain::frmMain(kbz::Session &session, const kbz::platform::Platform &platform,
     grid->addWidget(Command6, 1, 0);
     grid->addWidget(Command7, 1, 1);
     grid->addWidget(Command5, 1, 2);
+    grid->addWidget(Command8, 2, 1);
     auto *exitRow = new QHBoxLayout;
     exitRow->addStretch();
     exitRow->addWidget(Command4);
@@ -226,5 +262,12 @@ void frmMain::openFloppy()
 void frmMain::openStatus()
 {
     frmStatus screen(session_, platform_, this);
+    screen.exec();
+}
+
+void frmMain::openHours()
+{
+    // Open to read-only users, who see the figures and change nothing.
+    frmHours screen(session_, platform_, this);
     screen.exec();
 }

@@ -43,6 +43,7 @@ private:
     void openPrint();
     void openFloppy();
     void openStatus();
+    void openHours();
 
     kbz::Session &session_;
     kbz::platform::Platform platform_; // a copy: the set is a handful of pointers
@@ -56,5 +57,6 @@ private:
     QToolButton *Command5 = nullptr;
     QToolButton *Command6 = nullptr;
     QToolButton *Command7 = nullptr;
+    QToolButton *Command8 = nullptr;
     QTimer *Timer1 = nullptr;
 };

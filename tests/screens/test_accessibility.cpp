@@ -12,8 +12,11 @@
 #include "StartUpSupport.h"
 
 #include "app/frmAbout.h"
+#include "app/frmCounter.h"
+#include "app/frmHours.h"
 #include "app/frmLogin.h"
 #include "app/frmMain.h"
+#include "app/frmMeter.h"
 #include "app/frmPass.h"
 #include "app/frmSave.h"
 #include "app/frmSplash.h"
@@ -57,8 +60,10 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <variant>
 #include <vector>
 
 using kbz::DateSerial;
@@ -578,6 +583,26 @@ TEST_F(A11y, PrintAndBackupScreens)
     walk(progress, "frmPrn");
     frmFloppy floppy(session, p);
     walk(floppy, "frmFloppy");
+}
+
+TEST_F(A11y, RunningHoursScreens)
+{
+    // A counter with readings, a stale one, one by its start alone.
+    kbz::VesselHours &hours = session.Hours;
+    ASSERT_TRUE(std::holds_alternative<kbz::HistoryEntry>(
+        kbz::AddCounter(hours, session.db, "MAIN ENGINE", kNow - 40, 1000, {1, 1, 0}, kNow)));
+    ASSERT_TRUE(std::holds_alternative<kbz::HistoryEntry>(kbz::AddReading(hours, 1, kNow - 2, 1700, kNow, kNow)));
+    ASSERT_TRUE(
+        std::holds_alternative<kbz::HistoryEntry>(kbz::AddCounter(hours, session.db, "D/G", kNow - 30, 0, {}, kNow)));
+    frmHours screen(session, p);
+    walk(screen, "frmHours");
+    const auto attempt = [](const auto &) { return std::optional<QString>(); };
+    frmCounter add(frmCounter::Mode::Add, session.db, nullptr, kNow, p, attempt);
+    walk(add, "frmCounter");
+    frmCounter attach(frmCounter::Mode::Attach, session.db, &hours.counters[0], kNow, p, attempt);
+    walk(attach, "frmCounter (attach)");
+    frmMeter meter("MAIN ENGINE", kNow, p, attempt);
+    walk(meter, "frmMeter");
 }
 
 } // namespace

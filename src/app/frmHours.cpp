@@ -1,0 +1,481 @@
+#include "app/frmHours.h"
+
+#include "app/frmCounter.h"
+#include "app/frmMeter.h"
+#include "model/Dates.h"
+#include "widgets/Accessible.h"
+#include "widgets/KeepChange.h"
+#include "widgets/ScreenHelpers.h"
+#include "widgets/WindowPlace.h"
+
+#include <QDateEdit>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+using namespace kbz::widgets;
+
+using kbz::platform::MsgAnswer;
+using kbz::platform::MsgButtons;
+using kbz::platform::MsgIcon;
+
+namespace {
+
+// Where a counter's number is kept in its row.
+constexpr int kCounterRole = Qt::UserRole;
+
+QString Text(const std::string &utf8)
+{
+    return QString::fromStdString(utf8);
+}
+
+QString HoursText(double hours)
+{
+    return Text(kbz::FormatHours(hours));
+}
+
+QDate ToQDate(kbz::Date day)
+{
+    const kbz::CivilDate c = kbz::ToCivil(kbz::WholeDay(day));
+    return QDate(c.year, c.month, c.day);
+}
+
+QTableWidgetItem *Cell(const QString &text, bool right = false)
+{
+    auto *cell = new QTableWidgetItem(text);
+    cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    if (right)
+        cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return cell;
+}
+
+QPushButton *MakeButton(QWidget *parent, const QString &name, const QString &caption)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    return button;
+}
+
+} // namespace
+
+QDateEdit *frmHours::MakeDateBox(QWidget *parent, const QString &name, kbz::Date latest, QLabel *caption)
+{
+    auto *box = new QDateEdit(parent);
+    box->setObjectName(name);
+    // Month names in English, as every date the program shows.
+    box->setLocale(QLocale::c());
+    box->setDisplayFormat(QStringLiteral("dd MMM yyyy"));
+    box->setCalendarPopup(true);
+    box->setMinimumDate(QDate(1900, 1, 1));
+    box->setMaximumDate(ToQDate(latest));
+    box->setDate(ToQDate(latest));
+    caption->setBuddy(box);
+    return box;
+}
+
+kbz::Date frmHours::DateOf(const QDateEdit *box)
+{
+    const QDate d = box->date();
+    return kbz::DateSerial(d.year(), d.month(), d.day());
+}
+
+frmHours::frmHours(kbz::Session &session, const kbz::platform::Platform &platform, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      session_(session), platform_(platform)
+{
+    setObjectName(QStringLiteral("frmHours"));
+    setWindowTitle(QStringLiteral("KBZ - Running Hours"));
+    const kbz::Date now = platform_.clock->now();
+    const bool full = session_.FullAccess;
+
+    lblHeading = MakeHeading(this, QStringLiteral("lblHeading"), QStringLiteral("Running Hours"));
+    NameAfterHeading(this, lblHeading);
+    lblCounters = MakeLabel(this, QStringLiteral("lblCounters"), QStringLiteral("&Counters"));
+
+    grdCounters = new QTableWidget(0, kColumnCount, this);
+    grdCounters->setObjectName(QStringLiteral("grdCounters"));
+    grdCounters->setHorizontalHeaderLabels({
+        QStringLiteral("Counter"),
+        QStringLiteral("Attached to"),
+        QStringLiteral("Latest (h)"),
+        QStringLiteral("Date"),
+        QStringLiteral("Days since"),
+        QStringLiteral("Average h/day"),
+        QStringLiteral("Estimated today (h)"),
+        QStringLiteral("Stale"),
+        QStringLiteral("Today's reading (h)"),
+    });
+    grdCounters->verticalHeader()->hide();
+    grdCounters->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdCounters->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Tab leaves the list; the arrow keys move in it, and typing in the
+    // last column enters a reading.
+    grdCounters->setTabKeyNavigation(false);
+    grdCounters->setEditTriggers(full ? QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
+                                            QAbstractItemView::EditKeyPressed
+                                      : QAbstractItemView::NoEditTriggers);
+    grdCounters->setWordWrap(false);
+    grdCounters->horizontalHeader()->setStretchLastSection(true);
+    lblCounters->setBuddy(grdCounters);
+    grdCounters->setAccessibleName(QStringLiteral("Counters"));
+    // Enter in a reading being typed takes it and goes on to the next row.
+    connect(grdCounters->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
+                if (hint == QAbstractItemDelegate::SubmitModelCache)
+                    nextReading();
+            });
+
+    lblNote = MakeLabel(this, QStringLiteral("lblNote"));
+    lblNote->setWordWrap(true);
+    MarkValueLabel(lblNote, QStringLiteral("About the list"));
+
+    lblDate = MakeLabel(this, QStringLiteral("lblDate"), QStringLiteral("Readings &dated"));
+    dtpDate = MakeDateBox(this, QStringLiteral("dtpDate"), now, lblDate);
+    cmdEnter = MakeButton(this, QStringLiteral("cmdEnter"), QStringLiteral("&Enter readings"));
+    cmdAdd = MakeButton(this, QStringLiteral("cmdAdd"), QStringLiteral("&Add counter..."));
+    cmdRename = MakeButton(this, QStringLiteral("cmdRename"), QStringLiteral("Re&name..."));
+    cmdAttach = MakeButton(this, QStringLiteral("cmdAttach"), QStringLiteral("A&ttach..."));
+    cmdReplace = MakeButton(this, QStringLiteral("cmdReplace"), QStringLiteral("Replace &meter..."));
+    cmdRemove = MakeButton(this, QStringLiteral("cmdRemove"), QStringLiteral("&Remove"));
+    cmdBack = MakeButton(this, QStringLiteral("cmdBack"), QStringLiteral("&Back to Main Menu"));
+    // Enter in the date box enters the readings; in the list it moves to
+    // the next row (keyPressEvent).
+    cmdEnter->setDefault(full);
+    connect(cmdEnter, &QPushButton::clicked, this, &frmHours::cmdEnterClick);
+    connect(cmdAdd, &QPushButton::clicked, this, &frmHours::cmdAddClick);
+    connect(cmdRename, &QPushButton::clicked, this, &frmHours::cmdRenameClick);
+    connect(cmdAttach, &QPushButton::clicked, this, &frmHours::cmdAttachClick);
+    connect(cmdReplace, &QPushButton::clicked, this, &frmHours::cmdReplaceClick);
+    connect(cmdRemove, &QPushButton::clicked, this, &frmHours::cmdRemoveClick);
+    connect(cmdBack, &QPushButton::clicked, this, &QDialog::reject);
+    // A read-only user sees the figures and changes nothing.
+    SetEnabled({dtpDate, cmdEnter, cmdAdd, cmdRename, cmdAttach, cmdReplace, cmdRemove}, full);
+
+    auto *entry = new QHBoxLayout;
+    entry->addWidget(lblDate);
+    entry->addWidget(dtpDate);
+    entry->addWidget(cmdEnter);
+    entry->addStretch();
+    auto *manage = new QHBoxLayout;
+    for (QPushButton *b : {cmdAdd, cmdRename, cmdAttach, cmdReplace, cmdRemove})
+        manage->addWidget(b);
+    manage->addStretch();
+    manage->addWidget(cmdBack);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 12, 16, 12);
+    layout->addWidget(lblHeading);
+    layout->addWidget(lblCounters);
+    layout->addWidget(grdCounters, 1);
+    layout->addWidget(lblNote);
+    layout->addLayout(entry);
+    layout->addSpacing(6);
+    layout->addLayout(manage);
+
+    fillList();
+    // The usual size shows every column whole (as far as the screen allows)
+    // and a dozen rows; the list takes what the window grows by.
+    int listWidth = 2 * grdCounters->frameWidth() + grdCounters->verticalScrollBar()->sizeHint().width();
+    for (int column = 0; column < kColumnCount; ++column)
+        listWidth += grdCounters->columnWidth(column);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        listWidth = std::min(listWidth, screen->availableGeometry().width() * 9 / 10);
+    grdCounters->setMinimumSize(listWidth, grdCounters->verticalHeader()->defaultSectionSize() * 12);
+    adjustSize();
+    grdCounters->setMinimumSize(0, 0);
+    MakeResizable(this, platform_, session_.SystemUser);
+    grdCounters->setFocus();
+}
+
+void frmHours::fillList()
+{
+    const kbz::Date now = platform_.clock->now();
+    const bool full = session_.FullAccess;
+    const auto &counters = session_.Hours.counters;
+    const int current = std::max(0, grdCounters->currentRow());
+    grdCounters->setRowCount(0);
+    grdCounters->setRowCount(static_cast<int>(counters.size()));
+    int staleCount = 0;
+    for (int row = 0; row < static_cast<int>(counters.size()); ++row) {
+        const kbz::Counter &c = counters[static_cast<std::size_t>(row)];
+        const kbz::CounterFigures f = kbz::FiguresOf(c.meter, now);
+        auto *name = Cell(Text(c.meter.name));
+        name->setData(kCounterRole, QVariant::fromValue<qlonglong>(c.id));
+        grdCounters->setItem(row, kName, name);
+        grdCounters->setItem(row, kPlace, Cell(Text(kbz::PlaceName(session_.db, c.place))));
+        grdCounters->setItem(row, kLatest, Cell(HoursText(f.latest.total), true));
+        grdCounters->setItem(row, kLatestDate, Cell(Text(kbz::FormatDdMmmYyyy(f.latest.day))));
+        grdCounters->setItem(row, kDaysSince, Cell(QString::number(f.daysSince), true));
+        // Without two points there is no rate, and nothing to estimate by.
+        grdCounters->setItem(row, kRate,
+                             Cell(f.rate ? QString::number(*f.rate, 'f', 1) : QStringLiteral("no rate"), true));
+        grdCounters->setItem(row, kEstimate,
+                             Cell(f.rate && f.today ? HoursText(*f.today) : QStringLiteral("no estimate"), true));
+        auto *stale = Cell(f.stale ? QStringLiteral("STALE") : QString());
+        if (f.stale) {
+            stale->setBackground(QColor(255, 214, 150));
+            stale->setToolTip(QStringLiteral("No reading for more than %1 days").arg(kbz::kStaleAfterDays));
+            ++staleCount;
+        }
+        grdCounters->setItem(row, kStale, stale);
+        auto *today = new QTableWidgetItem;
+        today->setFlags(full ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable
+                             : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        today->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        // The cells to type in stand out from the figures.
+        if (full)
+            today->setBackground(QColor(255, 253, 225));
+        grdCounters->setItem(row, kToday, today);
+    }
+    grdCounters->resizeColumnsToContents();
+    if (!counters.empty())
+        grdCounters->setCurrentCell(std::min(current, static_cast<int>(counters.size()) - 1), kToday);
+
+    QString note;
+    if (counters.empty())
+        note = QStringLiteral("No running-hour counters yet.");
+    else if (full)
+        note = QStringLiteral("Type today's reading of each counter read (leave the others blank), then press "
+                              "Enter readings.");
+    else
+        note = QStringLiteral("Read-only access: readings cannot be entered.");
+    if (staleCount > 0)
+        note += QStringLiteral(" STALE: no reading for more than %1 days.").arg(kbz::kStaleAfterDays);
+    lblNote->setText(note);
+    SetEnabled({cmdRename, cmdAttach, cmdReplace, cmdRemove}, full && !counters.empty());
+    cmdEnter->setEnabled(full && !counters.empty());
+}
+
+const kbz::Counter *frmHours::chosenCounter() const
+{
+    const QTableWidgetItem *name = grdCounters->item(grdCounters->currentRow(), kName);
+    return name ? session_.Hours.find(name->data(kCounterRole).toLongLong()) : nullptr;
+}
+
+bool frmHours::refusedReadOnly()
+{
+    if (session_.FullAccess)
+        return false;
+    ShowAccessDenied(platform_, this);
+    return true;
+}
+
+void frmHours::record(std::vector<kbz::HistoryEntry> entries)
+{
+    for (auto &e : entries) {
+        e.systemUser = session_.SystemUser;
+        e.doneBy = session_.DoneBy;
+        session_.RunHistory.push_back(std::move(e));
+    }
+    session_.DatabaseClean = false;
+    KeepConfirmedChange(session_, platform_, this);
+    fillList();
+}
+
+void frmHours::nextReading()
+{
+    const int next = grdCounters->currentRow() + 1;
+    if (next < grdCounters->rowCount())
+        grdCounters->setCurrentCell(next, kToday);
+}
+
+void frmHours::keyPressEvent(QKeyEvent *event)
+{
+    // Enter in the list goes on to the next counter's reading, as on a paper
+    // log, and enters nothing.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && focusWidget() == grdCounters) {
+        event->accept();
+        nextReading();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void frmHours::cmdEnterClick()
+{
+    if (refusedReadOnly())
+        return;
+    const kbz::Date now = platform_.clock->now();
+    const kbz::Date day = DateOf(dtpDate);
+    // Tried on a copy: the readings go in together, or none does.
+    kbz::VesselHours trial = session_.Hours;
+    std::vector<kbz::HistoryEntry> entries;
+    QStringList refusals;
+    for (int row = 0; row < grdCounters->rowCount(); ++row) {
+        const QString typed = grdCounters->item(row, kToday)->text().trimmed();
+        if (typed.isEmpty())
+            continue;
+        const std::int64_t id = grdCounters->item(row, kName)->data(kCounterRole).toLongLong();
+        const kbz::Counter *counter = trial.find(id);
+        if (!counter)
+            continue;
+        const auto value = kbz::ParseHours(typed.toStdString());
+        if (!value) {
+            refusals.append(Text(counter->meter.name + ": " + kbz::CounterRefusalText(kbz::CounterRefusal::BadValue)));
+            continue;
+        }
+        const kbz::HourCounter meter = counter->meter;
+        auto change = kbz::AddReading(trial, id, day, *value, now, now);
+        if (const auto *refused = std::get_if<kbz::HourCheck>(&change))
+            refusals.append(Text(kbz::HourRefusalText(meter, *refused)));
+        else
+            entries.push_back(std::get<kbz::HistoryEntry>(std::move(change)));
+    }
+    if (!refusals.isEmpty()) {
+        platform_.messages->show(this, MsgIcon::Warning, QStringLiteral("Error"),
+                                 QStringLiteral("No reading was entered:\r\r") + refusals.join(QLatin1Char('\r')));
+        return;
+    }
+    if (entries.empty()) {
+        platform_.messages->show(this, MsgIcon::Information, QStringLiteral("Information"),
+                                 QStringLiteral("Type a reading for at least one counter."));
+        return;
+    }
+    session_.Hours = std::move(trial);
+    record(std::move(entries));
+}
+
+void frmHours::cmdAddClick()
+{
+    if (refusedReadOnly())
+        return;
+    const kbz::Date now = platform_.clock->now();
+    std::optional<kbz::HistoryEntry> done;
+    frmCounter screen(
+        frmCounter::Mode::Add, session_.db, nullptr, now, platform_,
+        [&](const frmCounter::Entered &e) -> std::optional<QString> {
+            if (!e.startValue)
+                return Text(kbz::CounterRefusalText(kbz::CounterRefusal::BadValue));
+            auto change = kbz::AddCounter(session_.Hours, session_.db, e.name, e.start, *e.startValue, e.place, now);
+            if (const auto *refused = std::get_if<kbz::CounterRefusal>(&change))
+                return Text(kbz::CounterRefusalText(*refused));
+            done = std::get<kbz::HistoryEntry>(std::move(change));
+            return std::nullopt;
+        },
+        this);
+    screen.exec();
+    if (done) {
+        record({std::move(*done)});
+        grdCounters->setCurrentCell(grdCounters->rowCount() - 1, kToday);
+    }
+}
+
+void frmHours::cmdRenameClick()
+{
+    if (refusedReadOnly())
+        return;
+    const kbz::Counter *counter = chosenCounter();
+    if (!counter)
+        return;
+    const std::int64_t id = counter->id;
+    const kbz::Date now = platform_.clock->now();
+    std::optional<kbz::HistoryEntry> done;
+    frmCounter screen(
+        frmCounter::Mode::Rename, session_.db, counter, now, platform_,
+        [&](const frmCounter::Entered &e) -> std::optional<QString> {
+            auto change = kbz::RenameCounter(session_.Hours, id, e.name, now);
+            if (const auto *refused = std::get_if<kbz::CounterRefusal>(&change))
+                return Text(kbz::CounterRefusalText(*refused));
+            done = std::get<kbz::HistoryEntry>(std::move(change));
+            return std::nullopt;
+        },
+        this);
+    screen.exec();
+    if (done)
+        record({std::move(*done)});
+}
+
+void frmHours::cmdAttachClick()
+{
+    if (refusedReadOnly())
+        return;
+    const kbz::Counter *counter = chosenCounter();
+    if (!counter)
+        return;
+    const std::int64_t id = counter->id;
+    const kbz::Date now = platform_.clock->now();
+    std::optional<kbz::HistoryEntry> done;
+    frmCounter screen(
+        frmCounter::Mode::Attach, session_.db, counter, now, platform_,
+        [&](const frmCounter::Entered &e) -> std::optional<QString> {
+            auto change = kbz::AttachCounter(session_.Hours, session_.db, id, e.place, now);
+            if (const auto *refused = std::get_if<kbz::CounterRefusal>(&change))
+                return Text(kbz::CounterRefusalText(*refused));
+            done = std::get<kbz::HistoryEntry>(std::move(change));
+            return std::nullopt;
+        },
+        this);
+    screen.exec();
+    if (done)
+        record({std::move(*done)});
+}
+
+void frmHours::cmdReplaceClick()
+{
+    if (refusedReadOnly())
+        return;
+    const kbz::Counter *counter = chosenCounter();
+    if (!counter)
+        return;
+    const std::int64_t id = counter->id;
+    const kbz::Date now = platform_.clock->now();
+    std::optional<kbz::HistoryEntry> done;
+    frmMeter screen(
+        counter->meter.name, now, platform_,
+        [&](const frmMeter::Entered &e) -> std::optional<QString> {
+            if (!e.oldLast || !e.newFirst)
+                return Text(kbz::CounterRefusalText(kbz::CounterRefusal::BadValue));
+            const kbz::HourCounter before = session_.Hours.find(id)->meter;
+            auto change = kbz::ReplaceMeter(session_.Hours, id, {e.day, *e.oldLast, *e.newFirst}, now, now);
+            if (const auto *refused = std::get_if<kbz::HourCheck>(&change))
+                return Text(kbz::HourRefusalText(before, *refused));
+            done = std::get<kbz::HistoryEntry>(std::move(change));
+            return std::nullopt;
+        },
+        this);
+    screen.exec();
+    if (done)
+        record({std::move(*done)});
+}
+
+void frmHours::cmdRemoveClick()
+{
+    if (refusedReadOnly())
+        return;
+    const kbz::Counter *counter = chosenCounter();
+    if (!counter)
+        return;
+    const std::int64_t id = counter->id;
+    const int using_ = session_.Hours.itemsUsing(id);
+    const QString uses = using_ == 0   ? QStringLiteral("No item by hours uses it.")
+                         : using_ == 1 ? QStringLiteral("1 item by hours uses it")
+                                       : QStringLiteral("%1 items by hours use it").arg(using_);
+    const QString after = using_ == 0 ? QString()
+                                      : QStringLiteral(": they go on by the counter above them, or by the "
+                                                       "calendar alone.");
+    if (platform_.messages->show(this, MsgIcon::Question, QStringLiteral("Remove counter"),
+                                 QStringLiteral("Remove the counter ") + Text(counter->meter.name) +
+                                     QStringLiteral(" and its readings?\r\r") + uses + after,
+                                 MsgButtons::YesNoDefaultNo) != MsgAnswer::Yes)
+        return;
+    auto change = kbz::RemoveCounter(session_.Hours, id, platform_.clock->now());
+    if (const auto *refused = std::get_if<kbz::CounterRefusal>(&change)) {
+        platform_.messages->show(this, MsgIcon::Warning, QStringLiteral("Error"),
+                                 Text(kbz::CounterRefusalText(*refused)));
+        return;
+    }
+    record({std::get<kbz::HistoryEntry>(std::move(change))});
+}

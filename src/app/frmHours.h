@@ -1,0 +1,87 @@
+#pragma once
+// The Running Hours screen: every counter of the vessel with its latest
+// reading, its average rate and what it should show today, and a column to
+// type today's readings of any number of counters, entered together with one
+// button: all of them, or none when one is refused. With full access the
+// counters are also added, renamed, attached, replaced and removed here.
+// Every change goes through model/VesselHours.h, whose entry joins the run's
+// history; the screen only moves texts between its controls and those
+// functions.
+
+#include "model/VesselHours.h"
+#include "platform/Platform.h"
+#include "store/Session.h"
+
+#include <QDialog>
+
+#include <cstdint>
+#include <optional>
+
+class QDate;
+class QDateEdit;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+class frmHours final : public QDialog {
+    Q_OBJECT
+public:
+    // The columns of the counter list; the last takes today's readings.
+    enum Column {
+        kName,
+        kPlace,
+        kLatest,
+        kLatestDate,
+        kDaysSince,
+        kRate,
+        kEstimate,
+        kStale,
+        kToday,
+        kColumnCount,
+    };
+
+    frmHours(kbz::Session &session, const kbz::platform::Platform &platform, QWidget *parent = nullptr);
+
+    // The date boxes of the running-hour screens: a day, shown as
+    // "17 Jul 1998", no later than `latest`.
+    static QDateEdit *MakeDateBox(QWidget *parent, const QString &name, kbz::Date latest, QLabel *caption);
+    static kbz::Date DateOf(const QDateEdit *box);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void fillList();
+    // Moves to the next row's reading.
+    void nextReading();
+    // The counter of the row with the focus, or none.
+    const kbz::Counter *chosenCounter() const;
+    // Refuses a read-only user, saying so.
+    bool refusedReadOnly();
+    // One confirmed change: who made it, into the run's history, kept.
+    void record(std::vector<kbz::HistoryEntry> entries);
+
+    void cmdEnterClick();
+    void cmdAddClick();
+    void cmdRenameClick();
+    void cmdAttachClick();
+    void cmdReplaceClick();
+    void cmdRemoveClick();
+
+    kbz::Session &session_;
+    kbz::platform::Platform platform_;
+
+    QLabel *lblHeading = nullptr;
+    QLabel *lblCounters = nullptr;
+    QTableWidget *grdCounters = nullptr;
+    QLabel *lblNote = nullptr;
+    QLabel *lblDate = nullptr;
+    QDateEdit *dtpDate = nullptr;
+    QPushButton *cmdEnter = nullptr;
+    QPushButton *cmdAdd = nullptr;
+    QPushButton *cmdRename = nullptr;
+    QPushButton *cmdAttach = nullptr;
+    QPushButton *cmdReplace = nullptr;
+    QPushButton *cmdRemove = nullptr;
+    QPushButton *cmdBack = nullptr;
+};
