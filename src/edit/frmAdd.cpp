@@ -101,19 +101,21 @@ frmAdd::frmAdd(kbz::Session &session, const kbz::platform::Platform &platform, Q
     details->addWidget(Label9, 0, 0);
     details->addWidget(Text5, 0, 1);
     details->addWidget(Label10_1, 0, 2);
-    // Without running hours, rows 1 and 2 are empty and take no room.
+    // The hour rows go under the maintenance interval; without them the
+    // dialog is laid out as it always was.
+    const int hourRows = txtHours ? 2 : 0;
     if (txtHours) {
         details->addWidget(lblHours, 1, 0);
         details->addWidget(txtHours, 1, 1);
         details->addWidget(lblHoursUnit, 1, 2);
         details->addWidget(chkHoursOnly, 2, 0, 1, 3);
     }
-    details->addWidget(Check1, 3, 0, 1, 3);
-    details->addWidget(Label8, 4, 0);
-    details->addWidget(Text4, 4, 1);
-    details->addWidget(Label10_0, 4, 2);
-    details->addWidget(Label3, 5, 0);
-    details->addWidget(Text2, 5, 1, 1, 2);
+    details->addWidget(Check1, 1 + hourRows, 0, 1, 3);
+    details->addWidget(Label8, 2 + hourRows, 0);
+    details->addWidget(Text4, 2 + hourRows, 1);
+    details->addWidget(Label10_0, 2 + hourRows, 2);
+    details->addWidget(Label3, 3 + hourRows, 0);
+    details->addWidget(Text2, 3 + hourRows, 1, 1, 2);
     details->setColumnStretch(3, 1);
     details->setColumnMinimumWidth(3, 24);
     details->addWidget(Label7, 0, 4);

@@ -264,19 +264,21 @@ void frmEdit::layOut()
     details->addWidget(Label9, 1, 0);
     details->addWidget(Text5, 1, 1);
     details->addWidget(Label10_1, 1, 2);
-    // Without running hours, rows 2 and 3 are empty and take no room.
+    // The hour rows go under the maintenance interval; without them the
+    // panel is laid out as it always was.
+    const int hourRows = showsHours() ? 2 : 0;
     if (showsHours()) {
         details->addWidget(lblHours, 2, 0);
         details->addWidget(txtHours, 2, 1);
         details->addWidget(lblHoursUnit, 2, 2);
         details->addWidget(chkHoursOnly, 3, 0, 1, 3);
     }
-    details->addWidget(Check1, 4, 0, 1, 3);
-    details->addWidget(Label8, 5, 0);
-    details->addWidget(Text4, 5, 1);
-    details->addWidget(Label10_0, 5, 2);
-    details->addWidget(Label11, 6, 0);
-    details->addWidget(Text6, 6, 1, 1, 2);
+    details->addWidget(Check1, 2 + hourRows, 0, 1, 3);
+    details->addWidget(Label8, 3 + hourRows, 0);
+    details->addWidget(Text4, 3 + hourRows, 1);
+    details->addWidget(Label10_0, 3 + hourRows, 2);
+    details->addWidget(Label11, 4 + hourRows, 0);
+    details->addWidget(Text6, 4 + hourRows, 1, 1, 2);
     details->setColumnStretch(3, 1);
     details->setColumnMinimumWidth(3, 16);
     details->addWidget(Label7, 1, 4);
