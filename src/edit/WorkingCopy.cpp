@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <map>
 #include <stdexcept>
+#include <utility>
 
 namespace kbz {
 
@@ -64,40 +66,105 @@ SubGroup NewSubGroup()
     return sg;
 }
 
-// The Origins of one level, when the copy follows them: the main groups'
-// list, a main group's sub-groups, a sub-group's items.
-std::vector<std::vector<std::vector<int>>> *OriginsOf(WorkingCopy &wc)
+// Which of the tables kept beside the groups and items a change keeps in
+// step: each only when it has the copy's shape, as found before the change.
+struct Tables {
+    bool origins = false;
+    bool hours = false;
+};
+Tables TablesOf(const WorkingCopy &wc)
 {
-    return wc.followsOrigins() ? &wc.Origins : nullptr;
+    return {wc.followsOrigins(), wc.followsHours()};
 }
-std::vector<std::vector<int>> *OriginsOf(WorkingCopy &wc, int mainGroup)
+
+template <typename T> bool ItemShaped(const WorkingCopy &wc, const std::vector<std::vector<std::vector<T>>> &table)
 {
-    auto *all = OriginsOf(wc);
-    return all ? &all->at(static_cast<std::size_t>(mainGroup - 1)) : nullptr;
+    if (table.size() != wc.MainGroups.size())
+        return false;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (table[i].size() != wc.MainGroups[i].SubGroups.size())
+            return false;
+        for (std::size_t j = 0; j < table[i].size(); ++j)
+            if (table[i][j].size() != wc.MainGroups[i].SubGroups[j].Items.size())
+                return false;
+    }
+    return true;
 }
-std::vector<int> *OriginsOf(WorkingCopy &wc, int mainGroup, int subGroup)
+
+template <typename T> void InsertAt(std::vector<T> &v, std::size_t at, T value)
 {
-    auto *main = OriginsOf(wc, mainGroup);
-    return main ? &main->at(static_cast<std::size_t>(subGroup - 1)) : nullptr;
+    v.insert(v.begin() + static_cast<std::ptrdiff_t>(at), std::move(value));
+}
+
+template <typename T> void EraseAt(std::vector<T> &v, int position)
+{
+    v.erase(v.begin() + (position - 1));
+}
+
+template <typename T> T &At(std::vector<T> &v, int position)
+{
+    return v.at(static_cast<std::size_t>(position - 1));
 }
 
 } // namespace
 
 bool WorkingCopy::followsOrigins() const
 {
-    if (Origins.size() != MainGroups.size())
+    if (!ItemShaped(*this, Origins) || MainGroupOrigins.size() != MainGroups.size() ||
+        SubGroupOrigins.size() != MainGroups.size())
         return false;
-    for (std::size_t i = 0; i < MainGroups.size(); ++i) {
-        if (Origins[i].size() != MainGroups[i].SubGroups.size())
+    for (std::size_t i = 0; i < MainGroups.size(); ++i)
+        if (SubGroupOrigins[i].size() != MainGroups[i].SubGroups.size())
             return false;
-        for (std::size_t j = 0; j < Origins[i].size(); ++j)
-            if (Origins[i][j].size() != MainGroups[i].SubGroups[j].Items.size())
-                return false;
-    }
     return true;
 }
 
+bool WorkingCopy::followsHours() const
+{
+    return ItemShaped(*this, HourIntervals);
+}
+
+int WorkingCopy::hourInterval(int mainGroup, int subGroup, int item) const
+{
+    const auto m = static_cast<std::size_t>(mainGroup - 1), s = static_cast<std::size_t>(subGroup - 1),
+               i = static_cast<std::size_t>(item - 1);
+    if (mainGroup < 1 || m >= HourIntervals.size() || subGroup < 1 || s >= HourIntervals[m].size() || item < 1 ||
+        i >= HourIntervals[m][s].size())
+        return 0;
+    return HourIntervals[m][s][i];
+}
+
+namespace {
+
+// The hour intervals of a copy with the copy's shape: a copy without the
+// table has every item by the calendar.
+std::vector<std::vector<std::vector<int>>> IntervalsOf(const WorkingCopy &wc)
+{
+    if (wc.followsHours())
+        return wc.HourIntervals;
+    std::vector<std::vector<std::vector<int>>> none;
+    for (const auto &mg : wc.MainGroups) {
+        auto &main = none.emplace_back();
+        for (const auto &sg : mg.SubGroups)
+            main.emplace_back(sg.Items.size(), 0);
+    }
+    return none;
+}
+
+} // namespace
+
+bool operator==(const WorkingCopy &a, const WorkingCopy &b)
+{
+    return a.MainGroups == b.MainGroups && a.MainGroupCount == b.MainGroupCount && a.TotalItems == b.TotalItems &&
+           a.ProjectName == b.ProjectName && IntervalsOf(a) == IntervalsOf(b);
+}
+
 WorkingCopy MakeWorkingCopy(const VesselDatabase &db)
+{
+    return MakeWorkingCopy(db, VesselHours{});
+}
+
+WorkingCopy MakeWorkingCopy(const VesselDatabase &db, const VesselHours &hours)
 {
     WorkingCopy wc;
     wc.MainGroups = db.MainGroups;
@@ -105,12 +172,22 @@ WorkingCopy MakeWorkingCopy(const VesselDatabase &db)
     wc.TotalItems = db.TotalItems;
     wc.ProjectName = db.ProjectName;
     int serial = 0;
-    for (const auto &mg : db.MainGroups) {
+    for (std::size_t i = 0; i < db.MainGroups.size(); ++i) {
+        const auto &mg = db.MainGroups[i];
         auto &main = wc.Origins.emplace_back();
-        for (const auto &sg : mg.SubGroups) {
+        auto &mainHours = wc.HourIntervals.emplace_back();
+        wc.MainGroupOrigins.push_back(static_cast<int>(i + 1));
+        auto &subOrigins = wc.SubGroupOrigins.emplace_back();
+        for (std::size_t j = 0; j < mg.SubGroups.size(); ++j) {
+            const auto &sg = mg.SubGroups[j];
             auto &sub = main.emplace_back();
-            for (std::size_t k = 0; k < sg.Items.size(); ++k)
+            auto &subHours = mainHours.emplace_back();
+            subOrigins.push_back(static_cast<int>(j + 1));
+            for (std::size_t k = 0; k < sg.Items.size(); ++k) {
                 sub.push_back(serial++);
+                subHours.push_back(
+                    hours.intervalHoursAt({static_cast<int>(i + 1), static_cast<int>(j + 1), static_cast<int>(k + 1)}));
+            }
         }
     }
     return wc;
@@ -124,6 +201,86 @@ void CommitWorkingCopy(const WorkingCopy &wc, VesselDatabase &db)
                 db.MainGroups.begin());
     db.TotalItems = wc.TotalItems;
     db.ProjectName = wc.ProjectName;
+}
+
+void CommitWorkingCopy(const WorkingCopy &wc, VesselDatabase &db, VesselHours &hours)
+{
+    // The hours are moved by the places of the database as it was loaded,
+    // so before the database takes the copy.
+    hours = HoursAfterCommit(db, hours, wc);
+    CommitWorkingCopy(wc, db);
+}
+
+VesselHours HoursAfterCommit(const VesselDatabase &before, const VesselHours &hours, const WorkingCopy &wc)
+{
+    if (!wc.followsOrigins())
+        return hours;
+    std::vector<ItemPos> loaded; // by the count Origins uses
+    for (std::size_t i = 0; i < before.MainGroups.size(); ++i)
+        for (std::size_t j = 0; j < before.MainGroups[i].SubGroups.size(); ++j)
+            for (std::size_t k = 0; k < before.MainGroups[i].SubGroups[j].Items.size(); ++k)
+                loaded.push_back({static_cast<int>(i + 1), static_cast<int>(j + 1), static_cast<int>(k + 1)});
+
+    VesselHours out;
+    out.counters = hours.counters;
+    out.nextCounter = hours.nextCounter;
+    std::map<int, int> mains;                                // loaded main group -> its place now
+    std::map<std::pair<int, int>, std::pair<int, int>> subs; // loaded (main, sub) -> now
+    std::map<ItemPos, ItemPos> items;                        // loaded item -> now
+    for (std::size_t i = 0; i < wc.MainGroups.size(); ++i) {
+        const int m = static_cast<int>(i + 1);
+        const int mainOrigin = wc.MainGroupOrigins[i];
+        if (mainOrigin != WorkingCopy::kNewGroup)
+            mains.emplace(mainOrigin, m);
+        for (std::size_t j = 0; j < wc.MainGroups[i].SubGroups.size(); ++j) {
+            const int s = static_cast<int>(j + 1);
+            const int subOrigin = wc.SubGroupOrigins[i][j];
+            if (mainOrigin != WorkingCopy::kNewGroup && subOrigin != WorkingCopy::kNewGroup)
+                subs.emplace(std::pair(mainOrigin, subOrigin), std::pair(m, s));
+            for (std::size_t k = 0; k < wc.Origins[i][j].size(); ++k) {
+                const ItemPos now{m, s, static_cast<int>(k + 1)};
+                const int interval = wc.hourInterval(now.mainGroup, now.subGroup, now.item);
+                const int origin = wc.Origins[i][j][k];
+                if (origin < 0 || static_cast<std::size_t>(origin) >= loaded.size()) {
+                    if (interval > 0)
+                        out.items[now].intervalHours = interval;
+                    continue;
+                }
+                const ItemPos was = loaded[static_cast<std::size_t>(origin)];
+                items.emplace(was, now);
+                const ItemHours *kept = hours.itemAt(was);
+                if (interval == hours.intervalHoursAt(was)) {
+                    if (kept)
+                        out.items[now] = *kept;
+                    continue;
+                }
+                ItemHours h = kept ? *kept : ItemHours{};
+                h.intervalHours = interval;
+                // As the journal keeps it: an item left with nothing of the
+                // hours has no entry.
+                if (h.intervalHours != 0 || h.hoursAtJob || h.postponeHours != 0.0)
+                    out.items[now] = h;
+            }
+        }
+    }
+
+    for (Counter &c : out.counters) {
+        CounterPlace &p = c.place;
+        if (!p.attached())
+            continue;
+        if (p.item != 0) {
+            const auto it = items.find({p.mainGroup, p.subGroup, p.item});
+            p = it == items.end() ? CounterPlace{}
+                                  : CounterPlace{it->second.mainGroup, it->second.subGroup, it->second.item};
+        } else if (p.subGroup != 0) {
+            const auto it = subs.find({p.mainGroup, p.subGroup});
+            p = it == subs.end() ? CounterPlace{} : CounterPlace{it->second.first, it->second.second, 0};
+        } else {
+            const auto it = mains.find(p.mainGroup);
+            p = it == mains.end() ? CounterPlace{} : CounterPlace{it->second, 0, 0};
+        }
+    }
+    return out;
 }
 
 void RegenerateCodes(WorkingCopy &wc)
@@ -186,6 +343,8 @@ Message RefusalMessage(EditOutcome outcome)
         return {"Maintenance interval must be from 1 to 255 months", "Error", MessageIcon::Warning};
     case EditOutcome::SurveyIntervalOutOfRange:
         return {"Survey interval must be from 1 to 255 months", "Error", MessageIcon::Warning};
+    case EditOutcome::HourIntervalOutOfRange:
+        return {"Hour interval must be from 1 to 99999 hours", "Error", MessageIcon::Warning};
     }
     return {};
 }
@@ -232,8 +391,14 @@ EditResult InsertMainGroup(WorkingCopy &wc, int position)
     if (const auto refused = CheckNewMainGroup(wc); refused != EditOutcome::Done)
         return {refused, 0};
     const auto at = InsertIndex(wc.MainGroups, position);
-    if (auto *origins = OriginsOf(wc))
-        origins->insert(origins->begin() + static_cast<std::ptrdiff_t>(at), {std::vector<int>()});
+    const Tables tables = TablesOf(wc);
+    if (tables.origins) {
+        InsertAt(wc.Origins, at, std::vector<std::vector<int>>(1));
+        InsertAt(wc.MainGroupOrigins, at, int{WorkingCopy::kNewGroup});
+        InsertAt(wc.SubGroupOrigins, at, std::vector<int>{WorkingCopy::kNewGroup});
+    }
+    if (tables.hours)
+        InsertAt(wc.HourIntervals, at, std::vector<std::vector<int>>(1));
     wc.MainGroups.insert(wc.MainGroups.begin() + static_cast<std::ptrdiff_t>(at), NewMainGroup());
     SyncCount(wc);
     RegenerateCodes(wc);
@@ -260,8 +425,14 @@ EditResult DeleteMainGroup(WorkingCopy &wc, int mainGroup)
 {
     if (const auto refused = CheckDeleteMainGroup(wc, mainGroup); refused != EditOutcome::Done)
         return {refused, 0};
-    if (auto *origins = OriginsOf(wc))
-        origins->erase(origins->begin() + (mainGroup - 1));
+    const Tables tables = TablesOf(wc);
+    if (tables.origins) {
+        EraseAt(wc.Origins, mainGroup);
+        EraseAt(wc.MainGroupOrigins, mainGroup);
+        EraseAt(wc.SubGroupOrigins, mainGroup);
+    }
+    if (tables.hours)
+        EraseAt(wc.HourIntervals, mainGroup);
     wc.MainGroups.erase(wc.MainGroups.begin() + (mainGroup - 1));
     SyncCount(wc);
     RegenerateCodes(wc);
@@ -283,8 +454,13 @@ EditResult InsertSubGroup(WorkingCopy &wc, int mainGroup, int position)
         return {refused, 0};
     auto &mg = wc.mainGroup(mainGroup);
     const auto at = InsertIndex(mg.SubGroups, position);
-    if (auto *origins = OriginsOf(wc, mainGroup))
-        origins->insert(origins->begin() + static_cast<std::ptrdiff_t>(at), std::vector<int>());
+    const Tables tables = TablesOf(wc);
+    if (tables.origins) {
+        InsertAt(At(wc.Origins, mainGroup), at, std::vector<int>());
+        InsertAt(At(wc.SubGroupOrigins, mainGroup), at, int{WorkingCopy::kNewGroup});
+    }
+    if (tables.hours)
+        InsertAt(At(wc.HourIntervals, mainGroup), at, std::vector<int>());
     mg.SubGroups.insert(mg.SubGroups.begin() + static_cast<std::ptrdiff_t>(at), NewSubGroup());
     SyncCount(mg);
     RegenerateCodes(wc, mainGroup);
@@ -310,8 +486,13 @@ EditResult DeleteSubGroup(WorkingCopy &wc, int mainGroup, int subGroup)
 {
     if (const auto refused = CheckDeleteSubGroup(wc, mainGroup, subGroup); refused != EditOutcome::Done)
         return {refused, 0};
-    if (auto *origins = OriginsOf(wc, mainGroup))
-        origins->erase(origins->begin() + (subGroup - 1));
+    const Tables tables = TablesOf(wc);
+    if (tables.origins) {
+        EraseAt(At(wc.Origins, mainGroup), subGroup);
+        EraseAt(At(wc.SubGroupOrigins, mainGroup), subGroup);
+    }
+    if (tables.hours)
+        EraseAt(At(wc.HourIntervals, mainGroup), subGroup);
     auto &mg = wc.mainGroup(mainGroup);
     mg.SubGroups.erase(mg.SubGroups.begin() + (subGroup - 1));
     SyncCount(mg);
@@ -334,8 +515,11 @@ EditOutcome CheckAddItemEntry(const AddItemEntry &entry)
 {
     if (entry.Description.empty()) // as typed: a name of blanks passes, as it always has
         return EditOutcome::DescriptionMissing;
-    if (!ReadAddDialogInterval(entry.MaintInterval))
+    if (!entry.HoursOnly && !ReadAddDialogInterval(entry.MaintInterval))
         return EditOutcome::MaintIntervalOutOfRange;
+    const auto hours = ReadHourInterval(entry.HourInterval);
+    if (!hours || (entry.HoursOnly && *hours == 0))
+        return EditOutcome::HourIntervalOutOfRange;
     if (entry.Surveyable && !ReadAddDialogInterval(entry.SurveyInterval))
         return EditOutcome::SurveyIntervalOutOfRange;
     return EditOutcome::Done;
@@ -349,7 +533,8 @@ MaintenanceItem MakeNewItem(const AddItemEntry &entry)
     item.LastMaintenance = NewItemDate();
     item.LastSurvey = NewItemDate();
     item.SurveyCode = TrimSpaces(entry.SurveyCode);
-    item.MaintInterval = ReadAddDialogInterval(entry.MaintInterval).value_or(1);
+    item.MaintInterval = entry.HoursOnly ? static_cast<std::uint8_t>(kHoursOnlyMonths)
+                                         : ReadAddDialogInterval(entry.MaintInterval).value_or(1);
     // An item that is not surveyable has its box showing "0".
     item.SurveyInterval = entry.Surveyable ? ReadAddDialogInterval(entry.SurveyInterval).value_or(1) : 0;
     item.Surveyable = ToBool16(entry.Surveyable);
@@ -370,8 +555,11 @@ EditResult AddItem(WorkingCopy &wc, int mainGroup, int subGroup, int currentItem
     const int position =
         (currentItem != 0 && placement == ItemPlacement::Insert) ? currentItem : static_cast<int>(sg.Items.size()) + 1;
     const auto at = InsertIndex(sg.Items, position);
-    if (auto *origins = OriginsOf(wc, mainGroup, subGroup))
-        origins->insert(origins->begin() + static_cast<std::ptrdiff_t>(at), WorkingCopy::kNewItem);
+    const Tables tables = TablesOf(wc);
+    if (tables.origins)
+        InsertAt(At(At(wc.Origins, mainGroup), subGroup), at, int{WorkingCopy::kNewItem});
+    if (tables.hours)
+        InsertAt(At(At(wc.HourIntervals, mainGroup), subGroup), at, ReadHourInterval(entry.HourInterval).value_or(0));
     sg.Items.insert(sg.Items.begin() + static_cast<std::ptrdiff_t>(at), MakeNewItem(entry));
     SyncCount(sg);
     StepTotalItems(wc, +1);
@@ -384,8 +572,11 @@ EditResult RemoveItem(WorkingCopy &wc, int mainGroup, int subGroup, int item)
     auto &sg = wc.mainGroup(mainGroup).subGroup(subGroup);
     if (item < 1 || static_cast<std::size_t>(item) > sg.Items.size())
         throw std::out_of_range("item position");
-    if (auto *origins = OriginsOf(wc, mainGroup, subGroup))
-        origins->erase(origins->begin() + (item - 1));
+    const Tables tables = TablesOf(wc);
+    if (tables.origins)
+        EraseAt(At(At(wc.Origins, mainGroup), subGroup), item);
+    if (tables.hours)
+        EraseAt(At(At(wc.HourIntervals, mainGroup), subGroup), item);
     sg.Items.erase(sg.Items.begin() + (item - 1));
     SyncCount(sg);
     StepTotalItems(wc, -1);
@@ -401,6 +592,39 @@ void SetDepartment(WorkingCopy &wc, int mainGroup, int subGroup, int item, bool 
     // of the item's scope, as it always has.
     it.MCode.data()[0] = deck ? 'D' : 'E';
     it.MCode.data()[1] = '-';
+}
+
+// ---- Running hours of an item ----
+
+bool IsHoursOnly(const WorkingCopy &wc, int mainGroup, int subGroup, int item)
+{
+    return wc.hourInterval(mainGroup, subGroup, item) > 0 &&
+           wc.mainGroup(mainGroup).subGroup(subGroup).item(item).MaintInterval == kHoursOnlyMonths;
+}
+
+void SetHourInterval(WorkingCopy &wc, int mainGroup, int subGroup, int item, int hours)
+{
+    if (hours < 0 || hours > kMaxIntervalHours)
+        throw std::out_of_range("hour interval");
+    auto &it = wc.mainGroup(mainGroup).subGroup(subGroup).item(item);
+    if (!wc.followsHours())
+        wc.HourIntervals = IntervalsOf(wc);
+    if (hours == 0 && IsHoursOnly(wc, mainGroup, subGroup, item))
+        it.MaintInterval = kMonthsAfterHoursOnly;
+    At(At(At(wc.HourIntervals, mainGroup), subGroup), item) = hours;
+}
+
+bool SetHoursOnly(WorkingCopy &wc, int mainGroup, int subGroup, int item, bool hoursOnly)
+{
+    auto &it = wc.mainGroup(mainGroup).subGroup(subGroup).item(item);
+    if (hoursOnly) {
+        if (wc.hourInterval(mainGroup, subGroup, item) == 0)
+            return false;
+        it.MaintInterval = kHoursOnlyMonths;
+    } else if (IsHoursOnly(wc, mainGroup, subGroup, item)) {
+        it.MaintInterval = kMonthsAfterHoursOnly;
+    }
+    return true;
 }
 
 // ---- Entry rules ----
@@ -443,6 +667,27 @@ std::optional<std::uint8_t> ReadAddDialogInterval(std::string_view text)
     if (v < 1 || v > 255)
         return std::nullopt;
     return static_cast<std::uint8_t>(v);
+}
+
+std::optional<int> ReadHourInterval(std::string_view text)
+{
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return 0;
+    text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+    // More digits than the largest interval has can only be too large.
+    if (text.size() > 6 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    const int hours = std::stoi(std::string(text));
+    if (hours < 1 || hours > kMaxIntervalHours)
+        return std::nullopt;
+    return hours;
+}
+
+HourIntervalEntry HourIntervalOnFocusOut(std::string_view text)
+{
+    const int hours = ReadHourInterval(text).value_or(0);
+    return {hours, hours > 0 ? std::to_string(hours) : std::string()};
 }
 
 } // namespace kbz

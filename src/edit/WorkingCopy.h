@@ -16,6 +16,7 @@
 #include "model/FixedText.h"
 #include "model/Message.h"
 #include "model/VesselDatabase.h"
+#include "model/VesselHours.h"
 
 #include <cstdint>
 #include <optional>
@@ -33,35 +34,67 @@ namespace kbz {
 // copy, its place in the loaded database counted over all items from 0 in
 // file order, or kNewItem for an item added here. It is how the history
 // tells an item renumbered by a regeneration from a removed one and an
-// added one. The structure changes keep it in step; a copy built without it
-// (empty) is simply not followed. It is bookkeeping, not content, so it
-// takes no part in comparing copies.
+// added one. MainGroupOrigins and SubGroupOrigins do the same for the
+// groups: each main group's place in the loaded database (from 1), each sub
+// group's place within its loaded main group, or kNewGroup; the running
+// hours' counters attached to a group follow them. The structure changes
+// keep all three in step; a copy built without them (empty) is simply not
+// followed. They are bookkeeping, not content, so they take no part in
+// comparing copies.
+//
+// HourIntervals is content: each item's hour interval ([main][sub][item],
+// 0 for an item by the calendar only), kept in step like Origins. A changed
+// hour interval is a change to the vessel like a changed months interval,
+// so it counts when copies are compared; a copy without the table counts as
+// one whose items all go by the calendar.
 struct WorkingCopy {
     static constexpr int kNewItem = -1;
+    static constexpr int kNewGroup = 0;
 
     std::vector<MainGroup> MainGroups; // MainGroups[i-1] is main group i
     std::uint8_t MainGroupCount = 0;
     std::int16_t TotalItems = 0; // carried, +1 per item added, -1 per item removed
     FixedText<50> ProjectName;
-    std::vector<std::vector<std::vector<int>>> Origins; // [main][sub][item], 0-based
+    std::vector<std::vector<std::vector<int>>> Origins;       // [main][sub][item], 0-based
+    std::vector<int> MainGroupOrigins;                        // [main], 1-based or kNewGroup
+    std::vector<std::vector<int>> SubGroupOrigins;            // [main][sub], 1-based or kNewGroup
+    std::vector<std::vector<std::vector<int>>> HourIntervals; // [main][sub][item], hours
 
     MainGroup &mainGroup(int i) { return MainGroups.at(static_cast<std::size_t>(i - 1)); }
     const MainGroup &mainGroup(int i) const { return MainGroups.at(static_cast<std::size_t>(i - 1)); }
-    // Whether Origins has the copy's shape and can be read.
+    // Whether Origins and the group origins have the copy's shape and can be
+    // read.
     bool followsOrigins() const;
+    // Whether HourIntervals has the copy's shape.
+    bool followsHours() const;
+    // An item's hour interval; 0 where the table holds none.
+    int hourInterval(int mainGroup, int subGroup, int item) const;
 
-    friend bool operator==(const WorkingCopy &a, const WorkingCopy &b)
-    {
-        return a.MainGroups == b.MainGroups && a.MainGroupCount == b.MainGroupCount && a.TotalItems == b.TotalItems &&
-               a.ProjectName == b.ProjectName;
-    }
+    friend bool operator==(const WorkingCopy &a, const WorkingCopy &b);
 };
 
 WorkingCopy MakeWorkingCopy(const VesselDatabase &db);
+// The same, with each item's hour interval taken from the vessel's hours.
+WorkingCopy MakeWorkingCopy(const VesselDatabase &db, const VesselHours &hours);
 
 // "Update database": the count, every main group with its sub-groups and
 // items, TotalItems and ProjectName. The password stays as it is.
 void CommitWorkingCopy(const WorkingCopy &wc, VesselDatabase &db);
+// The same for a vessel with running hours: the hours follow the copy
+// (HoursAfterCommit) and then the database takes it.
+void CommitWorkingCopy(const WorkingCopy &wc, VesselDatabase &db, VesselHours &hours);
+
+// The running hours as "Update database" leaves them. before is the loaded
+// database the copy was made from. Each kept item's hour data move with it
+// to its new place and take the copy's hour interval; an added item gets its
+// interval; a removed item's hour data go. A counter attached to a group or
+// an item that moved is attached at the new place, and one whose group or
+// item was removed is no longer attached. An item's data are changed only
+// where its interval changed (one left with nothing goes), exactly as the
+// history's entries of the commit, replayed, change them
+// (edit/EditHistory.h). A copy that does not follow its origins leaves the
+// hours as they are.
+VesselHours HoursAfterCommit(const VesselDatabase &before, const VesselHours &hours, const WorkingCopy &wc);
 
 // The code regeneration of the edit screen, for its three scopes: every item
 // of the copy, of one main group, of one sub-group.
@@ -89,6 +122,7 @@ enum class EditOutcome {
     DescriptionMissing,       // Add dialog: OK with an empty name
     MaintIntervalOutOfRange,  // Add dialog: maintenance interval not 1 to 255
     SurveyIntervalOutOfRange, // Add dialog: survey interval not 1 to 255
+    HourIntervalOutOfRange,   // Add dialog: hour interval neither empty nor 1 to 99,999
 };
 
 // The message box for a refusal; empty text for Done.
@@ -144,17 +178,21 @@ struct AddItemEntry {
     std::string SurveyCode;     // Text2
     bool Surveyable = false;    // Check1
     bool Deck = true;           // Option1 "Deck", else Option2 "Engine"
+    std::string HourInterval;   // txtHours: empty for none
+    bool HoursOnly = false;     // chkHoursOnly: MaintInterval is then not read
 };
 
 enum class ItemPlacement { Insert, Append }; // Option3, Option4
 
 // Before the dialog opens: 250 in the sub-group, then 32,767 in the database.
 EditOutcome CheckAddItem(const WorkingCopy &wc, int mainGroup, int subGroup);
-// At the dialog's OK: the name, then the maintenance interval, then the survey
-// interval of a surveyable item.
+// At the dialog's OK: the name, then the maintenance interval (unless by
+// hours only), then the hour interval (which hours only requires), then the
+// survey interval of a surveyable item.
 EditOutcome CheckAddItemEntry(const AddItemEntry &entry);
 // The item the dialog describes, with the fields every new item starts with.
-// Its MCode is left for the regeneration.
+// Its MCode is left for the regeneration; its hour interval goes into the
+// copy's HourIntervals, by AddItem.
 MaintenanceItem MakeNewItem(const AddItemEntry &entry);
 // Inserts at currentItem when asked and currentItem is not 0, else appends;
 // TotalItems grows by one and the sub-group's codes are regenerated.
@@ -164,6 +202,28 @@ EditResult AddItem(WorkingCopy &wc, int mainGroup, int subGroup, int currentItem
 
 // Selection: item 1, or 0 when the sub-group is left empty.
 EditResult RemoveItem(WorkingCopy &wc, int mainGroup, int subGroup, int item);
+
+// ---- Running hours of an item ----
+
+// The months an item gets again when it stops going by its hours alone.
+constexpr int kMonthsAfterHoursOnly = 12;
+
+// An item goes by its hours alone when it has an hour interval and keeps
+// kHoursOnlyMonths months in the file: whoever reads the file alone then
+// never finds it due before its hours would, and the whichever-first rule
+// needs no case of its own. (A calendar item that the Add dialog gave 255
+// months becomes one as soon as it gets an hour interval: the two mean the
+// same.)
+bool IsHoursOnly(const WorkingCopy &wc, int mainGroup, int subGroup, int item);
+// Sets the hour interval, 0 for none (else 1 to kMaxIntervalHours; outside
+// that throws std::out_of_range). An item by hours alone that loses its
+// hour interval gets kMonthsAfterHoursOnly months: it is never left with
+// 255 months and no hours, due in twenty years.
+void SetHourInterval(WorkingCopy &wc, int mainGroup, int subGroup, int item, int hours);
+// Hours only on: the months become kHoursOnlyMonths; off:
+// kMonthsAfterHoursOnly. Refused (false, nothing changed) when turning it on
+// for an item without an hour interval.
+bool SetHoursOnly(WorkingCopy &wc, int mainGroup, int subGroup, int item, bool hoursOnly);
 
 // Stores the department and rewrites the "D-" or "E-" of the item's code at
 // once, so the code shown never contradicts the department beside it.
@@ -193,5 +253,19 @@ IntervalEntry IntervalOnFocusOut(std::string_view text);
 // An Add dialog interval read at OK, as the box holds it: 1 to 255, or
 // nothing when it would not fit the item's byte.
 std::optional<std::uint8_t> ReadAddDialogInterval(std::string_view text);
+
+// An hour interval box read as it holds the text: 0 (none) for blanks, a
+// whole number of hours from 1 to kMaxIntervalHours, or nothing for
+// anything else (0 included: none is said by leaving the box empty).
+std::optional<int> ReadHourInterval(std::string_view text);
+
+// The focus-out rule of the item panel's hour box (which takes digits
+// only): what it does not read as an interval, 0 included, is none, and
+// the box is then shown empty.
+struct HourIntervalEntry {
+    int hours = 0;
+    std::string shown;
+};
+HourIntervalEntry HourIntervalOnFocusOut(std::string_view text);
 
 } // namespace kbz

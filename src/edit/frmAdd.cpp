@@ -16,6 +16,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <vector>
+
 using namespace kbz::widgets;
 
 namespace {
@@ -23,12 +25,15 @@ namespace {
 constexpr int kDescriptionLength = 60;
 constexpr int kIntervalLength = 3;
 constexpr int kSurveyCodeLength = 6;
+// One character more than the largest interval, so that a number too large
+// can be typed and is refused with the range at OK, as the months boxes are.
+constexpr int kHourIntervalLength = 6;
 
 } // namespace
 
-// The dialog reads nothing of the session: the caller decides the position
-// from its own selection.
-frmAdd::frmAdd(kbz::Session &, const kbz::platform::Platform &platform, QWidget *parent)
+// The dialog reads only whether the vessel keeps running hours: the caller
+// decides the position from its own selection.
+frmAdd::frmAdd(kbz::Session &session, const kbz::platform::Platform &platform, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), platform_(platform)
 {
     setObjectName(QStringLiteral("frmAdd"));
@@ -43,6 +48,15 @@ frmAdd::frmAdd(kbz::Session &, const kbz::platform::Platform &platform, QWidget 
     Label9 = MakeLabel(Frame1, "Label9", QStringLiteral("&Maintenance interval"));
     Text5 = MakeBox(Frame1, "Text5", kIntervalLength, Label9);
     Label10_1 = MakeLabel(Frame1, "Label10(1)", QStringLiteral("months"));
+    // A vessel without running hours keeps the dialog it always had.
+    if (!session.Hours.empty()) {
+        lblHours = MakeLabel(Frame1, "lblHours", QStringLiteral("&Hour interval"));
+        txtHours = MakeBox(Frame1, "txtHours", kHourIntervalLength, lblHours);
+        lblHoursUnit = MakeLabel(Frame1, "lblHoursUnit", QStringLiteral("hours"));
+        chkHoursOnly = new QCheckBox(QStringLiteral("Hours on&ly"), Frame1);
+        chkHoursOnly->setObjectName(QStringLiteral("chkHoursOnly"));
+        txtHours->setFixedWidth(txtHours->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
+    }
     Check1 = new QCheckBox(QStringLiteral("&Surveyable item"), Frame1);
     Check1->setObjectName(QStringLiteral("Check1"));
     Label8 = MakeLabel(Frame1, "Label8", QStringLiteral("Survey &interval"));
@@ -87,12 +101,21 @@ frmAdd::frmAdd(kbz::Session &, const kbz::platform::Platform &platform, QWidget 
     details->addWidget(Label9, 0, 0);
     details->addWidget(Text5, 0, 1);
     details->addWidget(Label10_1, 0, 2);
-    details->addWidget(Check1, 1, 0, 1, 3);
-    details->addWidget(Label8, 2, 0);
-    details->addWidget(Text4, 2, 1);
-    details->addWidget(Label10_0, 2, 2);
-    details->addWidget(Label3, 3, 0);
-    details->addWidget(Text2, 3, 1, 1, 2);
+    // The hour rows go under the maintenance interval; without them the
+    // dialog is laid out as it always was.
+    const int hourRows = txtHours ? 2 : 0;
+    if (txtHours) {
+        details->addWidget(lblHours, 1, 0);
+        details->addWidget(txtHours, 1, 1);
+        details->addWidget(lblHoursUnit, 1, 2);
+        details->addWidget(chkHoursOnly, 2, 0, 1, 3);
+    }
+    details->addWidget(Check1, 1 + hourRows, 0, 1, 3);
+    details->addWidget(Label8, 2 + hourRows, 0);
+    details->addWidget(Text4, 2 + hourRows, 1);
+    details->addWidget(Label10_0, 2 + hourRows, 2);
+    details->addWidget(Label3, 3 + hourRows, 0);
+    details->addWidget(Text2, 3 + hourRows, 1, 1, 2);
     details->setColumnStretch(3, 1);
     details->setColumnMinimumWidth(3, 24);
     details->addWidget(Label7, 0, 4);
@@ -122,8 +145,11 @@ frmAdd::frmAdd(kbz::Session &, const kbz::platform::Platform &platform, QWidget 
     root->addSpacing(8);
     root->addLayout(buttons);
 
-    QWidget *order[] = {Text1, Text5, Option1, Option2, Check1, Text4, Text2, Option3, Option4, Command1, Command2};
-    for (std::size_t n = 1; n < std::size(order); ++n)
+    std::vector<QWidget *> order{Text1, Text5};
+    if (txtHours)
+        order.insert(order.end(), {txtHours, chkHoursOnly});
+    order.insert(order.end(), {Option1, Option2, Check1, Text4, Text2, Option3, Option4, Command1, Command2});
+    for (std::size_t n = 1; n < order.size(); ++n)
         setTabOrder(order[n - 1], order[n]);
 
     // The entries every new item starts from.
@@ -140,6 +166,8 @@ frmAdd::frmAdd(kbz::Session &, const kbz::platform::Platform &platform, QWidget 
     Text4->installEventFilter(this);
     Text5->installEventFilter(this);
     connect(Check1, &QCheckBox::toggled, this, &frmAdd::Check1Click);
+    if (chkHoursOnly)
+        connect(chkHoursOnly, &QCheckBox::toggled, this, &frmAdd::chkHoursOnlyClick);
     connect(Command1, &QPushButton::clicked, this, &frmAdd::Command1Click);
     connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -156,6 +184,10 @@ kbz::AddItemEntry frmAdd::entry() const
     e.SurveyCode = ToFile(Text2->text());
     e.Surveyable = Check1->isChecked();
     e.Deck = Option1->isChecked();
+    if (txtHours) {
+        e.HourInterval = ToFile(txtHours->text());
+        e.HoursOnly = chkHoursOnly->isChecked();
+    }
     return e;
 }
 
@@ -193,6 +225,16 @@ void frmAdd::Check1Click()
     SetEnabled({Text4, Label8, Label10_0, Label3, Text2}, surveyable);
 }
 
+void frmAdd::chkHoursOnlyClick()
+{
+    // By hours only the months are not asked: the item keeps the most the
+    // file holds (kbz::kHoursOnlyMonths). Unticked, the box starts again
+    // from a new item's months.
+    const bool hoursOnly = chkHoursOnly->isChecked();
+    Text5->setText(hoursOnly ? QString() : QStringLiteral("12"));
+    SetEnabled({Text5, Label9, Label10_1}, !hoursOnly);
+}
+
 void frmAdd::Command1Click()
 {
     const auto outcome = kbz::CheckAddItemEntry(entry());
@@ -200,9 +242,10 @@ void frmAdd::Command1Click()
         ShowMessage(platform_, this, kbz::RefusalMessage(outcome));
         // The dialog stays with everything typed; the focus goes where the
         // entry needs correcting.
-        QLineEdit *box = outcome == kbz::EditOutcome::MaintIntervalOutOfRange    ? Text5
-                         : outcome == kbz::EditOutcome::SurveyIntervalOutOfRange ? Text4
-                                                                                 : Text1;
+        QLineEdit *box = outcome == kbz::EditOutcome::MaintIntervalOutOfRange              ? Text5
+                         : outcome == kbz::EditOutcome::SurveyIntervalOutOfRange           ? Text4
+                         : outcome == kbz::EditOutcome::HourIntervalOutOfRange && txtHours ? txtHours
+                                                                                           : Text1;
         box->setFocus(Qt::OtherFocusReason);
         return;
     }

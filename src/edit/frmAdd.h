@@ -3,6 +3,10 @@
 // itself on OK or Cancel. The caller then reads AddItem() and, when it is
 // true, the entries (entry(), placement()) and adds the item to its working
 // copy. A fresh dialog each time: nothing is carried to the next "Add".
+//
+// For a vessel with running hours the dialog also asks the hour interval
+// and whether the item goes by its hours only (then the months box is
+// empty and not read).
 
 #include "edit/WorkingCopy.h"
 #include "platform/Platform.h"
@@ -36,6 +40,7 @@ protected:
 private:
     void Command1Click();
     void Check1Click();
+    void chkHoursOnlyClick();
     void intervalFocusOut(QLineEdit *box);
 
     kbz::platform::Platform platform_; // a copy: the set is a handful of pointers
@@ -47,6 +52,10 @@ private:
     QLabel *Label9 = nullptr;
     QLineEdit *Text5 = nullptr;
     QLabel *Label10_1 = nullptr;
+    QLabel *lblHours = nullptr; // the hour controls: only for a vessel with running hours
+    QLineEdit *txtHours = nullptr;
+    QLabel *lblHoursUnit = nullptr;
+    QCheckBox *chkHoursOnly = nullptr;
     QCheckBox *Check1 = nullptr;
     QLabel *Label8 = nullptr;
     QLineEdit *Text4 = nullptr;

@@ -23,10 +23,12 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 
 using namespace kbz::widgets;
 
@@ -39,6 +41,7 @@ constexpr int kNameLength = 60;
 constexpr int kTypedIntervalLength = 2; // an edited interval is 1 to 99 months
 constexpr int kShownIntervalLength = 3; // a stored one may be up to 255
 constexpr int kSurveyCodeLength = 6;
+constexpr int kHourIntervalLength = 5; // 1 to 99,999 hours
 
 QPushButton *MakeButton(const QString &caption, const char *name, const QString &accessibleName, QWidget *parent)
 {
@@ -73,12 +76,21 @@ frmEdit::frmEdit(kbz::Session &session, const kbz::platform::Platform &platform,
     connect(Text2, &QLineEdit::textChanged, this, &frmEdit::Text2Change);
     connect(Text3, &QLineEdit::textChanged, this, &frmEdit::Text3Change);
     for (int b = 0; b < BoxCount; ++b)
-        connect(box(static_cast<Box>(b)), &QLineEdit::textEdited, this, [this, b] { armed_[b] = true; });
+        if (QLineEdit *edit = box(static_cast<Box>(b)))
+            connect(edit, &QLineEdit::textEdited, this, [this, b] { armed_[b] = true; });
     RefuseUnstorableText(Text1, QStringLiteral("Main group name"), platform_, this);
     RefuseUnstorableText(Text2, QStringLiteral("Sub group name"), platform_, this);
     RefuseUnstorableText(Text3, QStringLiteral("Item name"), platform_, this);
     RefuseUnstorableText(Text6, QStringLiteral("Survey code"), platform_, this);
     connect(Check1, &QCheckBox::clicked, this, &frmEdit::Check1Click);
+    if (showsHours()) {
+        connect(chkHoursOnly, &QCheckBox::clicked, this, &frmEdit::chkHoursOnlyClick);
+        // "Hours only" is for an item with an hour interval: it follows the
+        // box as it is typed, so that it can be ticked straight after.
+        connect(txtHours, &QLineEdit::textChanged, this, [this](const QString &text) {
+            chkHoursOnly->setEnabled(kbz::HourIntervalOnFocusOut(ToFile(text)).hours > 0);
+        });
+    }
     connect(Option1, &QRadioButton::clicked, this, [this] { departmentClick(true); });
     connect(Option2, &QRadioButton::clicked, this, [this] { departmentClick(false); });
     connect(Command1, &QPushButton::clicked, this, &frmEdit::Command1Click);
@@ -93,7 +105,7 @@ frmEdit::frmEdit(kbz::Session &session, const kbz::platform::Platform &platform,
 
     // Opening: the working copy, the group list, the cascade down to the
     // first item (the boxes it fills store what they show, as they always do).
-    wc_ = kbz::MakeWorkingCopy(session_.db);
+    wc_ = kbz::MakeWorkingCopy(session_.db, session_.Hours);
     NameEditing = false;
     fillMainGroups();
     selectMainGroup(0);
@@ -167,6 +179,17 @@ void frmEdit::buildControls()
     Label9 = MakeLabel(Frame1, "Label9", QStringLiteral("Maintenance in&terval"));
     Text5 = MakeBox(Frame1, "Text5", 0, Label9);
     Label10_1 = MakeLabel(Frame1, "Label10(1)", QStringLiteral("months"));
+    // A vessel without running hours keeps the panel it always had: the
+    // hour controls are not made at all (a hidden caption would still be
+    // counted by whoever walks the captions and their keys).
+    if (!session_.Hours.empty()) {
+        lblHours = MakeLabel(Frame1, "lblHours", QStringLiteral("&Hour interval"));
+        txtHours = MakeBox(Frame1, "txtHours", kHourIntervalLength, lblHours);
+        txtHours->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), txtHours));
+        lblHoursUnit = MakeLabel(Frame1, "lblHoursUnit", QStringLiteral("hours"));
+        chkHoursOnly = new QCheckBox(QStringLiteral("Hours on&ly"), Frame1);
+        chkHoursOnly->setObjectName(QStringLiteral("chkHoursOnly"));
+    }
     Label8 = MakeLabel(Frame1, "Label8", QStringLiteral("Survey inter&val"));
     Text4 = MakeBox(Frame1, "Text4", 0, Label8);
     Label10_0 = MakeLabel(Frame1, "Label10(0)", QStringLiteral("months"));
@@ -192,10 +215,12 @@ void frmEdit::buildControls()
 
     // The screen has no default and no cancel button: Enter and Esc follow
     // the keyboard rules of the screen (Enter still presses a focused button).
-    QWidget *order[] = {Combo1,   Text1,    Combo2,   Text2,    List1,    Text3,    Text5,
-                        Option1,  Option2,  Check1,   Text4,    Text6,    Command3, Command4,
-                        Command1, Command2, Command5, Command6, Command7, Command8, Command9};
-    for (std::size_t n = 1; n < std::size(order); ++n)
+    std::vector<QWidget *> order{Combo1, Text1, Combo2, Text2, List1, Text3, Text5};
+    if (showsHours())
+        order.insert(order.end(), {txtHours, chkHoursOnly});
+    order.insert(order.end(), {Option1, Option2, Check1, Text4, Text6, Command3, Command4, Command1, Command2, Command5,
+                               Command6, Command7, Command8, Command9});
+    for (std::size_t n = 1; n < order.size(); ++n)
         setTabOrder(order[n - 1], order[n]);
 }
 
@@ -205,6 +230,8 @@ void frmEdit::layOut()
     Text4->setFixedWidth(digits);
     Text5->setFixedWidth(digits);
     Text6->setFixedWidth(Text6->fontMetrics().horizontalAdvance(QStringLiteral("MMMMMM")) + 12);
+    if (showsHours())
+        txtHours->setFixedWidth(txtHours->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12);
     List1->setMinimumHeight(List1->fontMetrics().height() * 11);
     List1->setMinimumWidth(List1->fontMetrics().horizontalAdvance(QString(44, QLatin1Char('x'))));
 
@@ -237,12 +264,21 @@ void frmEdit::layOut()
     details->addWidget(Label9, 1, 0);
     details->addWidget(Text5, 1, 1);
     details->addWidget(Label10_1, 1, 2);
-    details->addWidget(Check1, 2, 0, 1, 3);
-    details->addWidget(Label8, 3, 0);
-    details->addWidget(Text4, 3, 1);
-    details->addWidget(Label10_0, 3, 2);
-    details->addWidget(Label11, 4, 0);
-    details->addWidget(Text6, 4, 1, 1, 2);
+    // The hour rows go under the maintenance interval; without them the
+    // panel is laid out as it always was.
+    const int hourRows = showsHours() ? 2 : 0;
+    if (showsHours()) {
+        details->addWidget(lblHours, 2, 0);
+        details->addWidget(txtHours, 2, 1);
+        details->addWidget(lblHoursUnit, 2, 2);
+        details->addWidget(chkHoursOnly, 3, 0, 1, 3);
+    }
+    details->addWidget(Check1, 2 + hourRows, 0, 1, 3);
+    details->addWidget(Label8, 3 + hourRows, 0);
+    details->addWidget(Text4, 3 + hourRows, 1);
+    details->addWidget(Label10_0, 3 + hourRows, 2);
+    details->addWidget(Label11, 4 + hourRows, 0);
+    details->addWidget(Text6, 4 + hourRows, 1, 1, 2);
     details->setColumnStretch(3, 1);
     details->setColumnMinimumWidth(3, 16);
     details->addWidget(Label7, 1, 4);
@@ -301,6 +337,8 @@ QLineEdit *frmEdit::box(Box b) const
         return Text5;
     case BoxText6:
         return Text6;
+    case BoxHours:
+        return txtHours;
     case BoxCount:
         break;
     }
@@ -419,11 +457,15 @@ void frmEdit::setItemPanelEnabled(bool enabled)
     showInterval(Text4, QString());
     showInterval(Text5, QString());
     Text6->clear();
+    if (showsHours()) {
+        txtHours->clear();
+        chkHoursOnly->setChecked(false);
+    }
     Check1->setChecked(false);
     setSurveyControlsEnabled(false);
     Option1->setChecked(true);
     Label14->setText(QStringLiteral("M-Code :"));
-    for (Box b : {BoxText3, BoxText4, BoxText5, BoxText6})
+    for (Box b : {BoxText3, BoxText4, BoxText5, BoxText6, BoxHours})
         armed_[b] = false;
 }
 
@@ -435,6 +477,21 @@ void frmEdit::setSurveyControlsEnabled(bool enabled)
 void frmEdit::showInterval(QLineEdit *interval, const QString &text)
 {
     (interval == Text4 ? Text4Limit : Text5Limit)->show(text);
+}
+
+void frmEdit::showHourState()
+{
+    const kbz::MaintenanceItem *item = currentItem();
+    if (!item)
+        return;
+    const int m = session_.CurMainGroup, s = session_.CurSubGroup, i = session_.CurItem;
+    const bool hoursOnly = kbz::IsHoursOnly(wc_, m, s, i);
+    if (showsHours()) {
+        chkHoursOnly->setChecked(hoursOnly);
+        chkHoursOnly->setEnabled(wc_.hourInterval(m, s, i) > 0);
+    }
+    SetEnabled({Label9, Text5, Label10_1}, !hoursOnly);
+    showInterval(Text5, hoursOnly ? QString() : Months(item->MaintInterval));
 }
 
 void frmEdit::showMCode()
@@ -460,7 +517,11 @@ void frmEdit::selectItem(int index)
     Check1->setChecked(surveyable);
     setSurveyControlsEnabled(surveyable);
     (kbz::IsTrue(item->DeckDept) ? Option1 : Option2)->setChecked(true);
-    showInterval(Text5, Months(item->MaintInterval));
+    if (showsHours()) {
+        const int hours = wc_.hourInterval(session_.CurMainGroup, session_.CurSubGroup, session_.CurItem);
+        txtHours->setText(hours > 0 ? QString::number(hours) : QString());
+    }
+    showHourState();
     showMCode();
     if (surveyable) {
         showInterval(Text4, Months(item->SurveyInterval));
@@ -471,7 +532,7 @@ void frmEdit::selectItem(int index)
         Text6->clear();
     }
     // The boxes now show this item; nothing typed is pending.
-    for (Box b : {BoxText3, BoxText4, BoxText5, BoxText6})
+    for (Box b : {BoxText3, BoxText4, BoxText5, BoxText6, BoxHours})
         armed_[b] = false;
 }
 
@@ -528,6 +589,15 @@ void frmEdit::boxFocusOut(Box b)
     case BoxText6:
         if (auto *item = currentItem())
             item->SurveyCode = kbz::TrimSpaces(ToFile(Text6->text()));
+        break;
+    case BoxHours:
+        if (currentItem()) {
+            const auto entry = kbz::HourIntervalOnFocusOut(ToFile(txtHours->text()));
+            txtHours->setText(QString::fromStdString(entry.shown));
+            kbz::SetHourInterval(wc_, session_.CurMainGroup, session_.CurSubGroup, session_.CurItem, entry.hours);
+            // Clearing the hours of an item by hours alone gives it months again.
+            showHourState();
+        }
         break;
     case BoxCount:
         break;
@@ -590,6 +660,17 @@ void frmEdit::Check1Click(bool checked)
     armed_[BoxText4] = false;
 }
 
+void frmEdit::chkHoursOnlyClick(bool checked)
+{
+    // An hour interval typed and not yet stored counts: the box is left by
+    // the click.
+    finishPendingEdits();
+    if (currentItem())
+        kbz::SetHoursOnly(wc_, session_.CurMainGroup, session_.CurSubGroup, session_.CurItem, checked);
+    showHourState();
+    armed_[BoxText5] = false;
+}
+
 void frmEdit::departmentClick(bool deck)
 {
     if (!currentItem())
@@ -639,7 +720,8 @@ bool frmEdit::previewKey(QWidget *receiver, QKeyEvent *key)
             Combo1->setFocus(Qt::OtherFocusReason);
         else if (receiver == Text2)
             Combo2->setFocus(Qt::OtherFocusReason);
-        else if (receiver == Text3 || receiver == Text4 || receiver == Text5 || receiver == Text6)
+        else if (receiver == Text3 || receiver == Text4 || receiver == Text5 || receiver == Text6 ||
+                 receiver == txtHours)
             List1->setFocus(Qt::OtherFocusReason);
         else if (auto *button = qobject_cast<QPushButton *>(receiver))
             button->click(); // Enter presses the button that has the focus
@@ -690,9 +772,10 @@ void frmEdit::Command1Click()
     finishPendingEdits();
     if (ShowMessage(platform_, this, kbz::UpdateDatabaseQuestion()) != MsgAnswer::Yes)
         return;
-    auto entries = kbz::EditHistoryEntries(session_.db, wc_, platform_.clock->now(), session_.SystemUser,
-                                           kbz::NextRegeneration(session_.RunHistory));
-    kbz::CommitWorkingCopy(wc_, session_.db);
+    auto entries = kbz::EditHistoryEntries(session_.db, session_.Hours, wc_, platform_.clock->now(),
+                                           session_.SystemUser, kbz::NextRegeneration(session_.RunHistory));
+    // The hours go with the database, before the run is kept below.
+    kbz::CommitWorkingCopy(wc_, session_.db, session_.Hours);
     std::move(entries.begin(), entries.end(), std::back_inserter(session_.RunHistory));
     // Marked for saving even when nothing was changed.
     session_.DatabaseClean = false;

@@ -6,6 +6,10 @@
 // The selection is the session's CurMainGroup, CurSubGroup and CurItem,
 // 1-based positions in the working copy while the screen is open (CurItem 0
 // while the selected sub-group is empty).
+//
+// A vessel with running hours (session.Hours not empty) shows each item's
+// hour interval and "Hours only" in the item panel too; "Update database"
+// moves the hours with the items and groups (HoursAfterCommit).
 
 #include "edit/WorkingCopy.h"
 #include "platform/Platform.h"
@@ -47,7 +51,7 @@ protected:
 
 private:
     // The boxes whose focus-out stores or completes a value.
-    enum Box { BoxText1, BoxText2, BoxText3, BoxText4, BoxText5, BoxText6, BoxCount };
+    enum Box { BoxText1, BoxText2, BoxText3, BoxText4, BoxText5, BoxText6, BoxHours, BoxCount };
 
     void buildControls();
     void layOut();
@@ -66,6 +70,9 @@ private:
     void setItemPanelEnabled(bool enabled);
     void setSurveyControlsEnabled(bool enabled);
     void showMCode();
+    // The hour side of the selected item: the "Hours only" box, and the
+    // months box, which an item by hours alone shows empty and disabled.
+    void showHourState();
     // Text4 and Text5 take what the program shows through their validator.
     void showInterval(QLineEdit *interval, const QString &text);
 
@@ -77,6 +84,7 @@ private:
     void Text2Change();
     void Text3Change();
     void Check1Click(bool checked);
+    void chkHoursOnlyClick(bool checked);
     void departmentClick(bool deck);
 
     // Keyboard.
@@ -95,6 +103,8 @@ private:
     void Command9Click(); // Project name
 
     bool hasItems() const;
+    // Whether the item panel has the hour controls (a vessel with hours).
+    bool showsHours() const { return txtHours != nullptr; }
     kbz::SubGroup &currentSubGroup();
     kbz::MaintenanceItem *currentItem();
 
@@ -132,6 +142,10 @@ private:
     QLabel *Label9 = nullptr;
     QLineEdit *Text5 = nullptr;
     QLabel *Label10_1 = nullptr;
+    QLabel *lblHours = nullptr;
+    QLineEdit *txtHours = nullptr;
+    QLabel *lblHoursUnit = nullptr;
+    QCheckBox *chkHoursOnly = nullptr;
     QLabel *Label8 = nullptr;
     QLineEdit *Text4 = nullptr;
     QLabel *Label10_0 = nullptr;

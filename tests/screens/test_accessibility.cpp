@@ -536,6 +536,35 @@ TEST_F(A11y, EditScreens)
     walk(group, "frmGroup");
 }
 
+// With running hours the item panel and the add dialog have the hour
+// interval and "Hours only": named, captioned, and reached by their keys.
+TEST_F(A11y, EditScreensWithRunningHours)
+{
+    session.Hours.counters.push_back({1, {}, {1, 0, 0}});
+    session.Hours.counters.back().meter.name = "MAIN ENGINE";
+    session.Hours.nextCounter = 2;
+    session.Hours.items[{1, 1, 1}] = kbz::ItemHours{4000, std::nullopt, 0.0};
+    frmEdit edit(session, p);
+    walk(edit, "frmEdit with hours", {.tabOrderByDesign = true});
+
+    QApplication::setActiveWindow(&edit);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&edit));
+    // Tab from the months box to the hours, then to "Hours only".
+    edit.findChild<QWidget *>(QStringLiteral("Text5"))->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), edit.findChild<QWidget *>(QStringLiteral("txtHours")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), edit.findChild<QWidget *>(QStringLiteral("chkHoursOnly")));
+    edit.findChild<QWidget *>(QStringLiteral("Command1"))->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_H, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), edit.findChild<QWidget *>(QStringLiteral("txtHours")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), edit.findChild<QWidget *>(QStringLiteral("chkHoursOnly")));
+    edit.hide();
+    frmAdd add(session, p);
+    walk(add, "frmAdd with hours", {.tabOrderByDesign = true});
+}
+
 // The edit screen sees every key before its controls do; the mnemonics of
 // its captions still move the focus to the box or list they name.
 TEST_F(A11y, EditScreenCaptionsTakeTheFocusToTheirControls)

@@ -7,17 +7,22 @@
 #include "ScreenTestSupport.h"
 #include "support/Control.h"
 
+#include "StartUpSupport.h"
 #include "app/frmMain.h"
 #include "edit/frmAdd.h"
 #include "edit/frmEdit.h"
 #include "edit/frmGroup.h"
 #include "model/MCode.h"
+#include "model/VesselHours.h"
+#include "store/DatabaseFile.h"
+#include "store/RunFile.h"
 #include "support/Builders.h"
 #include "support/TestPlatform.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,7 +38,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
+#include <variant>
 #include <vector>
 
 using kbz::test::Control;
@@ -909,6 +916,265 @@ TEST_F(EditScreen, MainMenuEditShowsTheCommittedProjectName)
     EXPECT_EQ(session.db.ProjectName.trimmed(), "MV RENAMED");
     EXPECT_FALSE(session.DatabaseClean);
     menu.hide();
+}
+
+// ---- Running hours -------------------------------------------------------------
+
+// Clicks a check box on its box: the middle of a check box laid out wider
+// than its caption is not part of it.
+void Tick(QCheckBox *box)
+{
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+}
+
+// The fixture with running hours: a main-engine counter on ALPHA and a pump
+// meter on PUMP 3. PUMP 1 by 4,000 h and 6 months, PUMP 2 by 500 h only,
+// PUMP 3 by 2,000 h (last done at 1,500 h), PUMP 4 and 5 by the calendar.
+class EditScreenHours : public EditScreen {
+protected:
+    void SetUp() override
+    {
+        EditScreen::SetUp();
+        test.setNow(kNow);
+        session.db.mainGroup(1).subGroup(1).item(2).MaintInterval = kHoursOnlyMonths;
+        auto add = [&](const char *name, CounterPlace place) {
+            ASSERT_TRUE(std::holds_alternative<HistoryEntry>(
+                AddCounter(session.Hours, session.db, name, DateSerial(2026, 1, 1), 1000, place, kNow)));
+        };
+        add("MAIN ENGINE", {1, 0, 0});
+        add("PUMP METER", {1, 1, 3});
+        session.Hours.items[{1, 1, 1}] = ItemHours{4000, std::nullopt, 0.0};
+        session.Hours.items[{1, 1, 2}] = ItemHours{500, std::nullopt, 0.0};
+        session.Hours.items[{1, 1, 3}] = ItemHours{2000, 1500.0, 0.0};
+    }
+
+    const Date kNow = DateTimeSerial(2026, 7, 1, 12, 0, 0);
+};
+
+TEST_F(EditScreenHours, TheHourBoxAndHoursOnlyFollowTheSelectedItem)
+{
+    frmEdit w(session, platform);
+    ShowActive(w);
+    auto *list = Control<QListWidget>(w, "List1");
+    auto *hours = Control<QLineEdit>(w, "txtHours");
+    auto *only = Control<QCheckBox>(w, "chkHoursOnly");
+    auto *months = Control<QLineEdit>(w, "Text5");
+    const auto item = [&](int k) -> const MaintenanceItem & {
+        return w.workingCopy().mainGroup(1).subGroup(1).item(k);
+    };
+    const auto interval = [&](int k) { return w.workingCopy().hourInterval(1, 1, k); };
+    // What the panel shows: hours, hours only (checked, enabled), months (text, enabled).
+    const auto shown = [&] {
+        return QStringList{hours->text(), only->isChecked() ? "only" : "-", only->isEnabled() ? "on" : "off",
+                           months->text(), months->isEnabled() ? "on" : "off"};
+    };
+    EXPECT_EQ(Control<QLabel>(w, "lblHours")->text(), "&Hour interval");
+    EXPECT_EQ(Control<QLabel>(w, "lblHours")->buddy(), hours);
+    EXPECT_EQ(Control<QLabel>(w, "lblHoursUnit")->text(), "hours");
+
+    EXPECT_EQ(shown(), QStringList({"4000", "-", "on", "6", "on"}));
+    list->setCurrentRow(1);
+    EXPECT_EQ(shown(), QStringList({"500", "only", "on", "", "off"}));
+    EXPECT_FALSE(Control<QLabel>(w, "Label9")->isEnabled());
+    list->setCurrentRow(3);
+    EXPECT_EQ(shown(), QStringList({"", "-", "off", "6", "on"}));
+
+    // Typing an interval makes "Hours only" available at once; ticking it
+    // stores the interval first, then the months the file keeps.
+    TypeInto(hours, "1500");
+    EXPECT_TRUE(only->isEnabled());
+    Tick(only);
+    EXPECT_EQ(interval(4), 1500);
+    EXPECT_EQ(item(4).MaintInterval, kHoursOnlyMonths);
+    EXPECT_EQ(shown(), QStringList({"1500", "only", "on", "", "off"}));
+    // Unticked, the item gets months again.
+    Tick(only);
+    EXPECT_EQ(item(4).MaintInterval, kMonthsAfterHoursOnly);
+    EXPECT_EQ(shown(), QStringList({"1500", "-", "on", "12", "on"}));
+
+    // The box's own rule: digits only, 0 or nothing is none. Emptying the
+    // hours of an item by hours only gives it months again.
+    struct Case {
+        int row;
+        QString typed;
+        QStringList after;
+        int stored;
+    };
+    const std::vector<Case> cases = {
+        {1, "", {"", "-", "off", "12", "on"}, 0},
+        {0, "12ab", {"12", "-", "on", "6", "on"}, 12},
+        {0, "0", {"", "-", "off", "6", "on"}, 0},
+        {0, "99999", {"99999", "-", "on", "6", "on"}, 99999},
+        {0, "123456", {"12345", "-", "on", "6", "on"}, 12345},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        list->setCurrentRow(c.row);
+        TypeInto(hours, c.typed);
+        list->setFocus();
+        EXPECT_EQ(shown(), c.after);
+        EXPECT_EQ(interval(c.row + 1), c.stored);
+    }
+
+    // Up from the hour box: the hours belong to the item that was shown.
+    list->setCurrentRow(4);
+    TypeInto(hours, "777");
+    QTest::keyClick(hours, Qt::Key_Up);
+    EXPECT_EQ(session.CurItem, 4);
+    EXPECT_EQ(interval(5), 777);
+    EXPECT_EQ(hours->text(), "1500");
+    // Enter goes to the list, as from every item box.
+    hours->setFocus();
+    QTest::keyClick(hours, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), list);
+
+    // An empty sub group shows nothing of hours.
+    Control<QComboBox>(w, "Combo2")->setCurrentIndex(1);
+    EXPECT_EQ(hours->text(), "");
+    EXPECT_FALSE(only->isChecked());
+    EXPECT_FALSE(hours->isEnabled());
+}
+
+TEST_F(EditScreenHours, AddDialogAsksTheHourIntervalAndRefusesOneOutOfRange)
+{
+    struct Case {
+        const char *name;
+        QString hours;
+        bool hoursOnly;
+        const char *text; // nullptr: accepted
+    };
+    const std::vector<Case> cases = {
+        {"none", "", false, nullptr},
+        {"both", "4000", false, nullptr},
+        {"hoursOnly", "250", true, nullptr},
+        {"tooMany", "100000", false, "Hour interval must be from 1 to 99999 hours"},
+        {"zero", "0", false, "Hour interval must be from 1 to 99999 hours"},
+        {"letters", "12h", false, "Hour interval must be from 1 to 99999 hours"},
+        {"hoursOnlyWithoutHours", "", true, "Hour interval must be from 1 to 99999 hours"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        test.clearMessages();
+        frmAdd d(session, platform);
+        ShowActive(d);
+        auto *months = Control<QLineEdit>(d, "Text5");
+        auto *only = Control<QCheckBox>(d, "chkHoursOnly");
+        EXPECT_EQ(Control<QLabel>(d, "lblHours")->buddy(), Control<QLineEdit>(d, "txtHours"));
+        Control<QLineEdit>(d, "Text1")->setText("PURIFIER");
+        Control<QLineEdit>(d, "txtHours")->setText(c.hours);
+        if (c.hoursOnly) {
+            Tick(only);
+            EXPECT_EQ(months->text(), "");
+            EXPECT_FALSE(months->isEnabled());
+        }
+        QTest::mouseClick(Control<QPushButton>(d, "Command1"), Qt::LeftButton);
+        if (c.text) {
+            ASSERT_EQ(test.messages().size(), 1u);
+            EXPECT_EQ(test.messages()[0].text, c.text);
+            EXPECT_EQ(test.messages()[0].icon, MsgIcon::Warning);
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_EQ(QApplication::focusWidget(), Control<QLineEdit>(d, "txtHours"));
+            EXPECT_EQ(Control<QLineEdit>(d, "txtHours")->text(), c.hours);
+        } else {
+            EXPECT_TRUE(test.messages().empty());
+            EXPECT_TRUE(d.AddItem());
+            EXPECT_EQ(d.entry().HourInterval, c.hours.toStdString());
+            EXPECT_EQ(d.entry().HoursOnly, c.hoursOnly);
+        }
+    }
+    // Unticking gives the months box back with a new item's months.
+    frmAdd d(session, platform);
+    ShowActive(d);
+    auto *only = Control<QCheckBox>(d, "chkHoursOnly");
+    Tick(only);
+    Tick(only);
+    EXPECT_EQ(Control<QLineEdit>(d, "Text5")->text(), "12");
+    EXPECT_TRUE(Control<QLineEdit>(d, "Text5")->isEnabled());
+
+    // Through the edit screen: the item by hours only, in the panel.
+    frmEdit w(session, platform);
+    ShowActive(w);
+    whenModal([&](QWidget *dialog) {
+        Control<QLineEdit>(*dialog, "Text1")->setText("PURIFIER");
+        Control<QLineEdit>(*dialog, "txtHours")->setText("250");
+        Tick(Control<QCheckBox>(*dialog, "chkHoursOnly"));
+        QTest::mouseClick(Control<QPushButton>(*dialog, "Command1"), Qt::LeftButton);
+    });
+    QTest::mouseClick(Control<QPushButton>(w, "Command3"), Qt::LeftButton);
+    EXPECT_EQ(session.CurItem, 1);
+    EXPECT_EQ(w.workingCopy().hourInterval(1, 1, 1), 250);
+    EXPECT_EQ(w.workingCopy().hourInterval(1, 1, 2), 4000); // PUMP 1, moved on
+    EXPECT_EQ(w.workingCopy().mainGroup(1).subGroup(1).item(1).MaintInterval, kHoursOnlyMonths);
+    EXPECT_EQ(Control<QLineEdit>(w, "txtHours")->text(), "250");
+    EXPECT_TRUE(Control<QCheckBox>(w, "chkHoursOnly")->isChecked());
+}
+
+TEST_F(EditScreenHours, OnlyUpdateDatabaseCommitsTheHoursAndTheKeptRunHasThem)
+{
+    const QString path = kbz::test::WriteKbz(test.dirPath(), QStringLiteral("ship.kbz"), session.db);
+    auto file = DatabaseFile::Open(QFile::encodeName(path).toStdString());
+    ASSERT_TRUE(file.ok());
+    session.file = std::move(*file);
+    session.DatabaseFileName = "ship.kbz";
+    const VesselHours loaded = session.Hours;
+
+    // Cancel drops the hours with everything else.
+    {
+        frmEdit w(session, platform);
+        ShowActive(w);
+        TypeInto(Control<QLineEdit>(w, "txtHours"), "3000");
+        Control<QListWidget>(w, "List1")->setFocus();
+        ASSERT_EQ(w.workingCopy().hourInterval(1, 1, 1), 3000);
+        test.queueAnswer(MsgAnswer::Yes);
+        QTest::mouseClick(Control<QPushButton>(w, "Command2"), Qt::LeftButton);
+        EXPECT_EQ(test.messages().back().text, "Loose all changes made ?");
+    }
+    EXPECT_EQ(session.Hours, loaded);
+    EXPECT_TRUE(session.RunHistory.empty());
+
+    // PUMP 1 goes; PUMP 3 and its meter move up one; PUMP 4 gets hours.
+    frmEdit w(session, platform);
+    ShowActive(w);
+    test.queueAnswer(MsgAnswer::Yes);
+    QTest::mouseClick(Control<QPushButton>(w, "Command4"), Qt::LeftButton);
+    Control<QListWidget>(w, "List1")->setCurrentRow(2);
+    TypeInto(Control<QLineEdit>(w, "txtHours"), "600");
+    test.queueAnswer(MsgAnswer::Yes);
+    QTest::mouseClick(Control<QPushButton>(w, "Command1"), Qt::LeftButton);
+    EXPECT_FALSE(w.isVisible());
+
+    EXPECT_EQ(session.Hours.find(1)->place, (CounterPlace{1, 0, 0}));
+    EXPECT_EQ(session.Hours.find(2)->place, (CounterPlace{1, 1, 2}));
+    std::map<ItemPos, ItemHours> expected{{{1, 1, 1}, ItemHours{500, std::nullopt, 0.0}},
+                                          {{1, 1, 2}, ItemHours{2000, 1500.0, 0.0}},
+                                          {{1, 1, 3}, ItemHours{600, std::nullopt, 0.0}}};
+    EXPECT_EQ(session.Hours.items, expected);
+    ASSERT_FALSE(session.RunHistory.empty());
+    const HistoryEntry &last = session.RunHistory.back();
+    EXPECT_EQ(last.action, HistoryAction::CounterAttached);
+    EXPECT_EQ(last.description, "PUMP METER");
+    EXPECT_EQ(last.place, "I");
+    EXPECT_EQ(last.code, "D-A01-002");
+
+    // The run kept against a crash holds the hours as committed.
+    auto kept = ReadRun(session.file.path());
+    ASSERT_TRUE(kept.ok() && kept->has_value());
+    ASSERT_TRUE((*kept)->hours);
+    EXPECT_EQ(*(*kept)->hours, session.Hours);
+    EXPECT_EQ((*kept)->history.size(), session.RunHistory.size());
+}
+
+TEST_F(EditScreen, AVesselWithoutRunningHoursHasNoHourControls)
+{
+    frmEdit w(session, platform);
+    ShowActive(w);
+    for (const char *name : {"lblHours", "txtHours", "lblHoursUnit", "chkHoursOnly"})
+        EXPECT_EQ(w.findChild<QWidget *>(name), nullptr) << name;
+    frmAdd d(session, platform);
+    for (const char *name : {"lblHours", "txtHours", "lblHoursUnit", "chkHoursOnly"})
+        EXPECT_EQ(d.findChild<QWidget *>(name), nullptr) << name;
+    EXPECT_EQ(d.entry().HourInterval, "");
+    EXPECT_FALSE(d.entry().HoursOnly);
 }
 
 } // namespace
