@@ -48,6 +48,7 @@ std::string Json(const std::vector<HistoryEntry> &entries)
     json.beginObject();
     json.key("entries");
     json.beginArray();
+    const bool withHours = AnyHours(entries);
     for (const auto &e : entries) {
         const HistoryRow row = HistoryRowOf(e);
         json.beginObject();
@@ -62,6 +63,16 @@ std::string Json(const std::vector<HistoryEntry> &entries)
             else
                 json.string(row[n]);
         }
+        if (withHours) {
+            const HistoryHourRow hours = HistoryHourRowOf(e);
+            for (std::size_t n = 0; n < kHistoryHourColumnCount; ++n) {
+                json.key(kHistoryHourJsonKeys[n]);
+                if (hours[n].empty())
+                    json.null();
+                else
+                    json.numberText(hours[n]);
+            }
+        }
         json.endObject();
     }
     json.endArray();
@@ -74,20 +85,27 @@ std::string Json(const std::vector<HistoryEntry> &entries)
 std::string Text(const std::vector<HistoryEntry> &entries)
 {
     std::string out;
-    auto line = [&out](const auto &fields) {
+    const bool withHours = AnyHours(entries);
+    auto line = [&out, withHours](const auto &fields, const auto &hours) {
         for (std::size_t n = 0; n < kHistoryColumnCount; ++n) {
             if (n)
                 out += '\t';
             out += Printable(fields[n]);
         }
+        if (withHours)
+            for (const auto &h : hours)
+                out += '\t' + Printable(h);
         out += '\n';
     };
     std::array<std::string, kHistoryColumnCount> header;
     for (std::size_t n = 0; n < kHistoryColumnCount; ++n)
         header[n] = kHistoryColumns[n];
-    line(header);
+    HistoryHourRow hourHeader;
+    for (std::size_t n = 0; n < kHistoryHourColumnCount; ++n)
+        hourHeader[n] = kHistoryHourColumns[n];
+    line(header, hourHeader);
     for (const auto &e : entries)
-        line(HistoryRowOf(e));
+        line(HistoryRowOf(e), HistoryHourRowOf(e));
     return out;
 }
 

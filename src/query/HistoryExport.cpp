@@ -1,5 +1,6 @@
 #include "query/HistoryExport.h"
 
+#include "model/VesselHours.h"
 #include "query/Csv.h"
 
 namespace kbz {
@@ -36,20 +37,45 @@ HistoryRow HistoryRowOf(const HistoryEntry &e)
     };
 }
 
+HistoryHourRow HistoryHourRowOf(const HistoryEntry &e)
+{
+    auto hours = [](const std::optional<double> &h) { return h ? FormatHours(*h) : std::string(); };
+    return {
+        hours(e.hours),
+        hours(e.hoursNew),
+        e.intervalHours ? std::to_string(*e.intervalHours) : std::string(),
+        e.postponeHours != 0.0 ? FormatHours(e.postponeHours) : std::string(),
+    };
+}
+
+bool AnyHours(const std::vector<HistoryEntry> &entries)
+{
+    for (const auto &e : entries)
+        if (HasHours(e))
+            return true;
+    return false;
+}
+
 std::string HistoryCsv(const std::vector<HistoryEntry> &entries, CsvMode mode)
 {
     std::string out;
     out.reserve(entries.size() * 120 + 200);
-    const std::array<std::string, kHistoryColumnCount> header([] {
-        std::array<std::string, kHistoryColumnCount> h;
-        for (std::size_t n = 0; n < kHistoryColumnCount; ++n)
-            h[n] = kHistoryColumns[n];
-        return h;
-    }());
-    AppendCsvRecord(out, header.data(), header.size(), mode);
+    const bool withHours = AnyHours(entries);
+    std::vector<std::string> fields;
+    for (const char *name : kHistoryColumns)
+        fields.emplace_back(name);
+    if (withHours)
+        for (const char *name : kHistoryHourColumns)
+            fields.emplace_back(name);
+    AppendCsvRecord(out, fields.data(), fields.size(), mode);
     for (const auto &e : entries) {
         const HistoryRow row = HistoryRowOf(e);
-        AppendCsvRecord(out, row.data(), row.size(), mode);
+        fields.assign(row.begin(), row.end());
+        if (withHours) {
+            const HistoryHourRow hours = HistoryHourRowOf(e);
+            fields.insert(fields.end(), hours.begin(), hours.end());
+        }
+        AppendCsvRecord(out, fields.data(), fields.size(), mode);
     }
     return out;
 }

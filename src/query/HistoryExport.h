@@ -47,6 +47,20 @@ using HistoryRow = std::array<std::string, kHistoryColumnCount>;
 // Withdrawn is "yes" for an entry taken back before it was saved; a
 // correction names the entry it takes back, and that entry the correction.
 HistoryRow HistoryRowOf(const HistoryEntry &entry);
+// Running hours: four more columns, written only when an entry of the list
+// holds hours, so that the history of a vessel without counters is written
+// as it always was. A reading, a counter's start or a replaced meter's last
+// value, or the hours at a job; a new meter's first value; the item's hour
+// interval as the entry leaves it; a postponement in hours.
+inline constexpr std::size_t kHistoryHourColumnCount = 4;
+inline constexpr std::array<const char *, kHistoryHourColumnCount> kHistoryHourColumns = {
+    "Hours", "New meter (h)", "Interval (h)", "Postponed (h)"};
+inline constexpr std::array<const char *, kHistoryHourColumnCount> kHistoryHourJsonKeys = {
+    "hours", "new_meter_hours", "interval_hours", "postpone_hours"};
+using HistoryHourRow = std::array<std::string, kHistoryHourColumnCount>;
+HistoryHourRow HistoryHourRowOf(const HistoryEntry &entry);
+bool AnyHours(const std::vector<HistoryEntry> &entries);
+
 // The header row and a row an entry, in the order given.
 std::string HistoryCsv(const std::vector<HistoryEntry> &entries, CsvMode mode = CsvMode::Safe);
 

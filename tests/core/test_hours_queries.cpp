@@ -6,6 +6,7 @@
 #include "model/VesselHours.h"
 #include "query/Csv.h"
 #include "query/FleetSummary.h"
+#include "query/HistoryExport.h"
 #include "query/HoursImport.h"
 #include "query/HoursReport.h"
 #include "query/ItemExport.h"
@@ -301,6 +302,36 @@ TEST(HoursImport, TakesTheReadingsAsAddReadingDoes)
     EXPECT_EQ(taken.entries, goodEntries);
 
     EXPECT_EQ(CheckReadings("counter,date,value\n\n", v.hours, now).fileRefused, "the file holds no readings");
+}
+
+// The history's CSV gains its hour columns only when an entry holds hours.
+TEST(HoursHistoryCsv, HourColumnsOnlyWhenAnEntryHoldsHours)
+{
+    HistoryEntry job;
+    job.id = 1;
+    job.code = "E-A01-001";
+    job.action = HistoryAction::MaintenanceDone;
+    job.enteredAt = DateSerial(2026, 3, 1);
+    const std::string calendar = HistoryCsv({job});
+    EXPECT_EQ(calendar.find("Hours"), std::string::npos);
+
+    HistoryEntry reading;
+    reading.id = 2;
+    reading.action = HistoryAction::HoursRead;
+    reading.counter = 1;
+    reading.description = "MAIN ENGINE";
+    reading.dateDone = DateSerial(2026, 3, 2);
+    reading.hours = 1234.5;
+    reading.enteredAt = DateSerial(2026, 3, 2);
+    const std::string withHours = HistoryCsv({job, reading});
+    const auto header = withHours.substr(0, withHours.find('\n'));
+    EXPECT_NE(header.find(",Hours,New meter (h),Interval (h),Postponed (h)"), std::string::npos) << header;
+    EXPECT_NE(withHours.find("hours read,2026-03-02"), std::string::npos);
+    EXPECT_NE(withHours.find(",1234.5,,,"), std::string::npos) << withHours;
+    // The calendar entry's row has the same number of fields, left empty.
+    const auto firstRow =
+        withHours.substr(header.size() + 1, withHours.find('\n', header.size() + 1) - header.size() - 1);
+    EXPECT_EQ(std::count(firstRow.begin(), firstRow.end(), ','), std::count(header.begin(), header.end(), ','));
 }
 
 } // namespace
