@@ -140,6 +140,7 @@ ALTER TABLE entry ADD COLUMN postpone_hours REAL;
 ALTER TABLE entry ADD COLUMN place TEXT;
 ALTER TABLE entry ADD COLUMN before_hours REAL;
 ALTER TABLE entry ADD COLUMN before_postpone_hours REAL;
+CREATE INDEX entry_counter ON entry(counter, id) WHERE counter IS NOT NULL;
 )";
 
 // Writes what the rule changed in the map of codes to items.
@@ -203,7 +204,12 @@ bool OnlyOwnSchema(sql::Database &db, int version)
                                              "index entry_day", "table item",  "index entry_item"};
     static const std::set<std::string> v3 = {"table meta", "table entry",      "index entry_code",    "index entry_day",
                                              "table item", "index entry_item", "index entry_corrects"};
-    const auto &own = version >= 3 ? v3 : version >= 2 ? v2 : v1; // version 4 adds columns only
+    static const std::set<std::string> v4 = [] {
+        auto own = v3;
+        own.insert("index entry_counter");
+        return own;
+    }();
+    const auto &own = version >= 4 ? v4 : version >= 3 ? v3 : version >= 2 ? v2 : v1;
     sql::Statement st(db, "SELECT type || ' ' || name FROM sqlite_schema");
     while (st.step())
         if (!own.count(st.text(0)))
@@ -883,6 +889,23 @@ Result<std::vector<HistoryEntry>, HistoryError> HistoryJournal::ForDates(std::op
             st.bind(1, std::string_view(from ? FormatIsoDate(*from) : std::string("0000")));
             st.bind(2, std::string_view(to ? FormatIsoDate(*to) : std::string("9999-99")));
         }
+        while (st.step())
+            out.push_back(ReadEntry(st));
+        MarkCorrected(db_, out);
+    } catch (const sql::SqlException &e) {
+        return HistoryErrorFromSql(e);
+    }
+    return out;
+}
+
+Result<std::vector<HistoryEntry>, HistoryError> HistoryJournal::ForCounter(std::int64_t counter)
+{
+    std::vector<HistoryEntry> out;
+    if (empty_)
+        return out;
+    try {
+        sql::Statement st(db_, std::string("SELECT ") + kColumns + " FROM entry WHERE counter = ?1 ORDER BY id");
+        st.bind(1, counter);
         while (st.step())
             out.push_back(ReadEntry(st));
         MarkCorrected(db_, out);

@@ -106,6 +106,9 @@ public:
     // there is no such entry).
     Result<std::vector<HistoryEntry>, HistoryError> ItemHistoryOf(std::int64_t id);
 
+    // Oldest first: a running-hour counter's entries, and the jobs whose
+    // hours it gave.
+    Result<std::vector<HistoryEntry>, HistoryError> ForCounter(std::int64_t counter);
     // The running hours the entries leave (model/VesselHours.h), placed on
     // the database as it is now: each item found by the code it has there.
     Result<VesselHours, HistoryError> Hours(const VesselDatabase &db);

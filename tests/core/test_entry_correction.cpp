@@ -319,19 +319,21 @@ TEST(Correct, AnEntryOfAnOlderJournalIsReadButCannotBeCorrected)
     {
         sqlite3 *raw = nullptr;
         ASSERT_EQ(sqlite3_open(HistoryPath(v.path).c_str(), &raw), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(raw,
-                               "ALTER TABLE entry DROP COLUMN counter; ALTER TABLE entry DROP COLUMN hours; "
-                               "ALTER TABLE entry DROP COLUMN hours_new; ALTER TABLE entry DROP COLUMN interval_hours; "
-                               "ALTER TABLE entry DROP COLUMN postpone_hours; ALTER TABLE entry DROP COLUMN place; "
-                               "ALTER TABLE entry DROP COLUMN before_hours; "
-                               "ALTER TABLE entry DROP COLUMN before_postpone_hours; "
-                               "DROP INDEX entry_corrects; ALTER TABLE entry DROP COLUMN before_maintenance; "
-                               "ALTER TABLE entry DROP COLUMN before_survey; ALTER TABLE entry DROP COLUMN "
-                               "before_postpone; ALTER TABLE entry DROP COLUMN before_status; ALTER TABLE entry "
-                               "DROP COLUMN before_remarks; ALTER TABLE entry DROP COLUMN withdrawn; ALTER TABLE "
-                               "entry DROP COLUMN corrects; PRAGMA user_version = 2;",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
+        ASSERT_EQ(
+            sqlite3_exec(
+                raw,
+                "DROP INDEX entry_counter; ALTER TABLE entry DROP COLUMN counter; ALTER TABLE entry DROP COLUMN hours; "
+                "ALTER TABLE entry DROP COLUMN hours_new; ALTER TABLE entry DROP COLUMN interval_hours; "
+                "ALTER TABLE entry DROP COLUMN postpone_hours; ALTER TABLE entry DROP COLUMN place; "
+                "ALTER TABLE entry DROP COLUMN before_hours; "
+                "ALTER TABLE entry DROP COLUMN before_postpone_hours; "
+                "DROP INDEX entry_corrects; ALTER TABLE entry DROP COLUMN before_maintenance; "
+                "ALTER TABLE entry DROP COLUMN before_survey; ALTER TABLE entry DROP COLUMN "
+                "before_postpone; ALTER TABLE entry DROP COLUMN before_status; ALTER TABLE entry "
+                "DROP COLUMN before_remarks; ALTER TABLE entry DROP COLUMN withdrawn; ALTER TABLE "
+                "entry DROP COLUMN corrects; PRAGMA user_version = 2;",
+                nullptr, nullptr, nullptr),
+            SQLITE_OK);
         sqlite3_close(raw);
     }
     std::vector<HistoryEntry> old;

@@ -676,7 +676,8 @@ void MakeJournal(const std::string &path, const std::string &identity, int entri
 // take an entry back by.
 // Back from version 4 (running hours) and then from version 3.
 constexpr const char *kDropVersion3 =
-    "ALTER TABLE entry DROP COLUMN counter; ALTER TABLE entry DROP COLUMN hours; ALTER TABLE entry DROP COLUMN "
+    "DROP INDEX entry_counter; ALTER TABLE entry DROP COLUMN counter; ALTER TABLE entry DROP COLUMN hours; ALTER TABLE "
+    "entry DROP COLUMN "
     "hours_new; "
     "ALTER TABLE entry DROP COLUMN interval_hours; ALTER TABLE entry DROP COLUMN postpone_hours; "
     "ALTER TABLE entry DROP COLUMN place; ALTER TABLE entry DROP COLUMN before_hours; "

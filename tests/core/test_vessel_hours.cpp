@@ -355,6 +355,14 @@ TEST(VesselHours, TheJournalReplaysTheHoursOntoTheItemsWhereTheyAreNow)
         EXPECT_EQ(hours->items.begin()->second, (ItemHours{8000, 10600.0, 0.0}));
         EXPECT_EQ(hours->find(2)->place, (CounterPlace{1, 1, 3}));
         EXPECT_EQ(hours->find(1)->meter.readings.size(), 1u);
+        // A counter's history: its own entries and the jobs it gave hours to.
+        const auto mainEngine = journal->ForCounter(1);
+        ASSERT_TRUE(mainEngine.ok());
+        std::vector<HistoryAction> actions;
+        for (const auto &e : *mainEngine)
+            actions.push_back(e.action);
+        EXPECT_EQ(actions, (std::vector<HistoryAction>{HistoryAction::CounterAdded, HistoryAction::HoursRead,
+                                                       HistoryAction::MaintenanceDone}));
     }
 }
 
