@@ -173,13 +173,15 @@ UpdateDecision DecideUpdate(const UpdateEntry &entry, Date now)
         switch (entry.type) {
         case UpdateType::MaintenanceOnly:
         case UpdateType::SurveyAndMaintenance: {
+            // A date before the counter's start is said as such, whatever the box holds.
             const auto typed = ParseHours(entry.hours->box);
-            if (!typed) {
-                out.message = kBadHoursAtCompletion;
+            const auto refused = CheckHoursAtCompletion(counter->meter, out.date, typed.value_or(0.0));
+            if (refused && (typed || refused->refusal == HourRefusal::BeforeStart)) {
+                out.message = HourRefusalText(counter->meter, *refused);
                 return out;
             }
-            if (const auto refused = CheckHoursAtCompletion(counter->meter, out.date, *typed)) {
-                out.message = HourRefusalText(counter->meter, *refused);
+            if (!typed) {
+                out.message = kBadHoursAtCompletion;
                 return out;
             }
             out.hours = *typed;

@@ -318,6 +318,8 @@ TEST_F(HourItems, HoursAtCompletionAreCheckedAgainstTheReadings)
          "MAIN ENGINE: the hours do not fit before the next reading (10800 h on 2026-12-11)."},
         {"beforeTheStart", D(2026, 10, 30), "9990",
          "MAIN ENGINE: the date is before the counter's start (10000 h on 2026-11-01)."},
+        {"beforeTheStartEmpty", D(2026, 10, 30), "",
+         "MAIN ENGINE: the date is before the counter's start (10000 h on 2026-11-01)."},
         // A reading of the day itself does not bind: the job may have come first.
         {"beforeTheDaysReading", D(2026, 12, 11), "10790", nullptr},
         {"afterTheLatest", kNow, "10860", nullptr},
