@@ -3,6 +3,7 @@
 #include "model/MCode.h"
 #include "model/StatusRules.h"
 #include "model/TextCase.h"
+#include "model/VesselHours.h"
 
 #include <cstdio>
 
@@ -36,7 +37,7 @@ std::string RootNodeText(const VesselDatabase &db)
     return db.ProjectName.trimmed() + " Database";
 }
 
-std::vector<BrowseNode> BuildBrowseTree(const VesselDatabase &db, Date now)
+std::vector<BrowseNode> BuildBrowseTree(const VesselDatabase &db, Date now, const HourLimits *hours)
 {
     std::vector<BrowseNode> nodes;
     nodes.reserve(static_cast<std::size_t>(1 + CountItems(db)) + db.MainGroups.size() * 4);
@@ -60,7 +61,9 @@ std::vector<BrowseNode> BuildBrowseTree(const VesselDatabase &db, Date now)
             int k = 0;
             for (const auto &item : sg.Items) {
                 ++k;
-                add(subKey + Digits(k, 3), item.Description.trimmed(), subIndex, NodeLevel::Item, TreeIcon(item, now));
+                const HourLimit *limit = hours ? hours->at(i, j, k) : nullptr;
+                add(subKey + Digits(k, 3), item.Description.trimmed(), subIndex, NodeLevel::Item,
+                    TreeIcon(item, now, limit));
             }
         }
     }

@@ -14,6 +14,8 @@
 
 namespace kbz {
 
+class HourLimits;
+
 enum class NodeLevel { Root = 0, MainGroup = 1, SubGroup = 2, Item = 3 };
 
 struct BrowseNode {
@@ -28,8 +30,9 @@ struct BrowseNode {
 };
 
 // Every node in insertion order; element n-1 is node n. Item images are the
-// TreeIcon at `now`; nothing is stored in the items.
-std::vector<BrowseNode> BuildBrowseTree(const VesselDatabase &db, Date now);
+// TreeIcon at `now`, by the item's hour limit where it has one; nothing is
+// stored in the items.
+std::vector<BrowseNode> BuildBrowseTree(const VesselDatabase &db, Date now, const HourLimits *hours = nullptr);
 
 // The text of the root node: the trimmed project name and " Database".
 std::string RootNodeText(const VesselDatabase &db);

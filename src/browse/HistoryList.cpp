@@ -38,6 +38,25 @@ std::string MonthsText(const HistoryEntry &e)
 
 } // namespace
 
+std::string HistoryHoursText(const HistoryEntry &entry)
+{
+    switch (entry.action) {
+    case HistoryAction::MaintenanceDone:
+    case HistoryAction::BothDone:
+        return entry.hours ? "Hours at completion: " + FormatHours(*entry.hours) + " h" : std::string();
+    case HistoryAction::Postponed:
+        return entry.postponeHours > 0.0 ? "Hour due postponed by " + FormatHours(entry.postponeHours) + " h"
+                                         : std::string();
+    case HistoryAction::Correction:
+        if (entry.counter == 0)
+            return {};
+        return "Hours at last maintenance put back to " +
+               (entry.hours ? FormatHours(*entry.hours) + " h" : std::string("none recorded"));
+    default:
+        return {};
+    }
+}
+
 RunHistoryMatch MatchRunHistory(const std::vector<HistoryEntry> &run, const std::vector<std::string> &codes)
 {
     RunHistoryMatch match;
@@ -140,7 +159,8 @@ std::string HistoryActionText(const HistoryEntry &entry)
     case HistoryAction::BothDone:
         return "Maintenance and survey done" + atHours;
     case HistoryAction::Postponed:
-        return "Postponed";
+        return entry.postponeHours > 0.0 ? "Postponed, hours by " + FormatHours(entry.postponeHours) + " h"
+                                         : std::string("Postponed");
     case HistoryAction::RemarkChanged:
         return "Remark changed";
     case HistoryAction::ItemAdded:

@@ -154,6 +154,9 @@ private:
         const double y = p_.currentY();
         for (const Column *c = begin; c != end; ++c) {
             std::string text = Utf8ToCp1252(c->field == kMarkField ? HistoryMark(row) : HistoryListText(row, c->field));
+            // The action column has no room for hours: they get a line of their own.
+            if (c->field == 1 && !HistoryHoursText(row.entry).empty())
+                text = Utf8ToCp1252(HistoryListText(WithoutHours(row), c->field));
             if (star && c == begin)
                 text += '*';
             printAt(x(c->start) + 40, fit(std::move(text), x(c->end) - x(c->start)), false);
@@ -161,15 +164,25 @@ private:
         p_.setCurrentY(y + p_.textHeight());
     }
 
+    static HistoryListRow WithoutHours(const HistoryListRow &row)
+    {
+        HistoryListRow plain = row;
+        plain.entry.hours.reset();
+        plain.entry.postponeHours = 0.0;
+        return plain;
+    }
+
     bool body(const HistoryPrintProgress &progress)
     {
         font(kRowPoints, false);
-        const double entryHeight = 2 * p_.textHeight() + kRowGap;
         if (rows_.empty())
             printAt(x(0.11) + 40, "No entries");
         const int total = static_cast<int>(rows_.size());
         int printed = 0;
         for (const HistoryListRow &row : rows_) {
+            // The running hours of an entry, under its description.
+            const std::string hours = Utf8ToCp1252(HistoryHoursText(row.entry));
+            const double entryHeight = (hours.empty() ? 2 : 3) * p_.textHeight() + kRowGap;
             // A whole entry to a page, under the page's own column heading.
             if (p_.currentY() + entryHeight > p_.pageHeight()) {
                 nextPage(true);
@@ -177,6 +190,12 @@ private:
             }
             line(row, kFirstLine.data(), kFirstLine.data() + kFirstLine.size(), row.unsaved);
             line(row, kSecondLine.data(), kSecondLine.data() + kSecondLine.size(), false);
+            if (!hours.empty()) {
+                const double y = p_.currentY();
+                printAt(x(kSecondLine[1].start) + 40, fit(hours, x(kSecondLine[2].end) - x(kSecondLine[1].start)),
+                        false);
+                p_.setCurrentY(y + p_.textHeight());
+            }
             p_.setCurrentY(p_.currentY() + kRowGap);
             if (p_.failed())
                 return false;

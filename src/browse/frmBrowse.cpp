@@ -8,6 +8,7 @@
 #include "model/Cp1252.h"
 #include "model/ItemDetails.h"
 #include "model/StatusRules.h"
+#include "model/VesselHours.h"
 #include "store/Companions.h"
 #include "widgets/Accessible.h"
 #include "widgets/ScreenHelpers.h"
@@ -123,6 +124,23 @@ frmBrowse::frmBrowse(kbz::Session &session, const kbz::platform::Platform &platf
         MarkValueLabel(valueLabel, caption);
         details->addWidget(caption, row, 0, Qt::AlignLeft | Qt::AlignTop);
         details->addWidget(valueLabel, row++, 1);
+    }
+    // The hour side, shown for an item by running hours only.
+    const char *hourNames[kbz::kHourDetailCount] = {"lblHoursCounter", "lblHoursInterval",  "lblHoursAtJob",
+                                                    "lblHoursDue",     "lblHoursRemaining", "lblHoursDueDate",
+                                                    "lblHoursGovern"};
+    for (int n = 0; n < kbz::kHourDetailCount; ++n) {
+        const auto at = static_cast<std::size_t>(n);
+        const QString name = QLatin1String(hourNames[n]);
+        lblHoursCaption[at] =
+            MakeLabel(Frame1, name + QStringLiteral("Caption"), QString::fromLatin1(kbz::kHourDetailCaptions[at]));
+        lblHours[at] = MakeLabel(Frame1, name);
+        lblHours[at]->setWordWrap(true);
+        MarkValueLabel(lblHours[at], lblHoursCaption[at]);
+        details->addWidget(lblHoursCaption[at], row, 0, Qt::AlignLeft | Qt::AlignTop);
+        details->addWidget(lblHours[at], row++, 1);
+        lblHoursCaption[at]->setVisible(false);
+        lblHours[at]->setVisible(false);
     }
     lblHistoryCaption = MakeLabel(Frame1, QStringLiteral("lblHistoryCaption"), QStringLiteral("History entries"));
     lblHistoryCount = MakeLabel(Frame1, QStringLiteral("lblHistoryCount"));
@@ -267,7 +285,9 @@ void frmBrowse::FillTree()
     platform_.events->pump();
 
     Timer1->stop();
-    nodes_ = kbz::BuildBrowseTree(session_.db, platform_.clock->now());
+    const kbz::Date now = platform_.clock->now();
+    const kbz::HourLimits limits(session_.db, session_.Hours, now);
+    nodes_ = kbz::BuildBrowseTree(session_.db, now, &limits);
     // Built apart from the view and added in one step: the view lays out
     // once instead of once per node.
     items_.resize(nodes_.size());
@@ -335,9 +355,12 @@ void frmBrowse::ShowItemDetails()
     if (!item)
         return;
     const kbz::Date now = platform_.clock->now();
-    const kbz::ItemDetails details = kbz::MakeItemDetails(*item, now);
+    const kbz::HourLimits limits(session_.db, session_.Hours, now);
+    const kbz::ItemDetails details =
+        kbz::MakeItemDetails(*item, now, limits.at(session_.CurMainGroup, session_.CurSubGroup, session_.CurItem));
     for (int i : kbz::kDetailValueLabels)
         Dtls[static_cast<std::size_t>(i)]->setText(FromFile(details.dtls[static_cast<std::size_t>(i)]));
+    showHourDetails(details);
     Dtls[16]->setVisible(true);
     if (details.statusCode != kbz::StatusOK)
         Timer1->start();
@@ -375,8 +398,20 @@ void frmBrowse::ShowHistorySummary(const kbz::MaintenanceItem &item)
                                               : QString());
 }
 
+void frmBrowse::showHourDetails(const kbz::ItemDetails &details)
+{
+    // Captions and values shown and hidden together: the panel of an item
+    // by the calendar alone is the one it always was.
+    for (std::size_t n = 0; n < lblHours.size(); ++n) {
+        lblHours[n]->setText(QString::fromStdString(details.hours[n]));
+        lblHours[n]->setVisible(details.byHours);
+        lblHoursCaption[n]->setVisible(details.byHours);
+    }
+}
+
 void frmBrowse::ClearDetails()
 {
+    showHourDetails(kbz::ItemDetails{});
     for (int i : kbz::kDetailValueLabels)
         Dtls[static_cast<std::size_t>(i)]->clear();
     lblHistoryCount->clear();
@@ -462,6 +497,7 @@ void frmBrowse::cmdHistoryClick()
 void frmBrowse::refreshItemImages()
 {
     const kbz::Date now = platform_.clock->now();
+    const kbz::HourLimits limits(session_.db, session_.Hours, now);
     for (const kbz::BrowseNode &n : nodes_) {
         if (n.level != kbz::NodeLevel::Item)
             continue;
@@ -470,7 +506,7 @@ void frmBrowse::refreshItemImages()
         QTreeWidgetItem *shown = node(n.index);
         if (!item || !shown)
             continue;
-        const int image = kbz::TreeIcon(*item, now);
+        const int image = kbz::TreeIcon(*item, now, limits.at(pos->mainGroup, pos->subGroup, pos->item));
         if (shown->data(0, kImageRole).toInt() != image)
             setNodeImage(shown, image);
     }

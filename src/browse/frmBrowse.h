@@ -7,6 +7,7 @@
 #include "browse/BrowseTree.h"
 #include "browse/Find.h"
 #include "browse/HistoryList.h"
+#include "model/ItemDetails.h"
 #include "platform/Platform.h"
 #include "store/Session.h"
 
@@ -51,6 +52,7 @@ private:
     void ShowSelectedNode();
     void ShowItemDetails();
     void ClearDetails();
+    void showHourDetails(const kbz::ItemDetails &details);
     void ShowHistorySummary(const kbz::MaintenanceItem &item);
     kbz::HistoryReader &history();
     void SetBrowseBusy(bool busy);
@@ -81,6 +83,10 @@ private:
     QGroupBox *Frame1 = nullptr;
     std::array<QLabel *, 20> Dtls{};
     std::array<QLabel *, 2> Label4{};
+    // The hour side of an item by running hours (kbz::HourDetail order);
+    // hidden for an item by the calendar alone.
+    std::array<QLabel *, kbz::kHourDetailCount> lblHoursCaption{};
+    std::array<QLabel *, kbz::kHourDetailCount> lblHours{};
     QFrame *Line1 = nullptr;
     QPushButton *Command1 = nullptr;
     QPushButton *Command2 = nullptr;

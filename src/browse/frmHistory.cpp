@@ -330,7 +330,7 @@ void frmHistory::cmdWithdrawClick()
                                  QString::fromStdString(kbz::WithdrawQuestion(row->entry)),
                                  MsgButtons::YesNo) != MsgAnswer::Yes)
         return;
-    if (!kbz::WithdrawRunEntry(session_.db, session_.RunHistory, index))
+    if (!kbz::WithdrawRunEntry(session_.db, session_.RunHistory, index, &session_.Hours))
         return;
     tookBack();
 }
@@ -361,8 +361,9 @@ void frmHistory::cmdCorrectClick()
     frmCorrect reason(platform_, what, this);
     if (reason.exec() != QDialog::Accepted)
         return;
-    auto correction = kbz::CorrectSavedEntry(session_.db, saved, *itemJournal, session_.RunHistory, reason.reason(),
-                                             platform_.clock->now(), {session_.SystemUser, session_.DoneBy});
+    auto correction =
+        kbz::CorrectSavedEntry(session_.db, saved, *itemJournal, session_.RunHistory, reason.reason(),
+                               platform_.clock->now(), {session_.SystemUser, session_.DoneBy}, &session_.Hours);
     if (!correction)
         return;
     session_.RunHistory.push_back(std::move(*correction));

@@ -3,6 +3,7 @@
 #include "browse/BrowseTree.h"
 #include "model/Dates.h"
 #include "model/NumberText.h"
+#include "widgets/Accessible.h"
 #include "widgets/KeepChange.h"
 #include "widgets/ScreenHelpers.h"
 #include "widgets/StorableText.h"
@@ -127,11 +128,51 @@ frmUpdate::frmUpdate(kbz::Session &session, const kbz::platform::Platform &platf
     Text3->setFixedSize(Text3->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12, boxHeight);
     Label3->setBuddy(Text3);
     Label4 = MakeLabel(Frame3, QStringLiteral("Label4"), QStringLiteral("months"));
-    auto *postponeLayout = new QHBoxLayout(Frame3);
-    postponeLayout->addWidget(Label3);
-    postponeLayout->addWidget(Text3);
-    postponeLayout->addWidget(Label4);
-    postponeLayout->addStretch();
+    lblPostponeHours = MakeLabel(Frame3, QStringLiteral("lblPostponeHours"));
+    MarkValueLabel(lblPostponeHours, QStringLiteral("Postponement in running hours"));
+    auto *postponeRow = new QHBoxLayout;
+    postponeRow->addWidget(Label3);
+    postponeRow->addWidget(Text3);
+    postponeRow->addWidget(Label4);
+    postponeRow->addStretch();
+    auto *postponeLayout = new QVBoxLayout(Frame3);
+    postponeLayout->addLayout(postponeRow);
+    postponeLayout->addWidget(lblPostponeHours);
+
+    // Running hours: the running total at the job's completion.
+    counter_ = kbz::JobCounter(session_.Hours, itemPos());
+    frameHours = new QGroupBox(QStringLiteral("Running hours"), this);
+    frameHours->setObjectName(QStringLiteral("frameHours"));
+    lblHoursAtCompletion =
+        MakeLabel(frameHours, QStringLiteral("lblHoursAtCompletion"), QStringLiteral("Hours at &completion"));
+    txtHoursAtCompletion = MakeBox(frameHours, QStringLiteral("txtHoursAtCompletion"), 9, lblHoursAtCompletion);
+    txtHoursAtCompletion->setFixedSize(
+        txtHoursAtCompletion->fontMetrics().horizontalAdvance(QStringLiteral("00000000.0")) + 12, boxHeight);
+    lblHoursUnit = MakeLabel(frameHours, QStringLiteral("lblHoursUnit"), QStringLiteral("h"));
+    lblHoursCounter = MakeLabel(frameHours, QStringLiteral("lblHoursCounter"));
+    MarkValueLabel(lblHoursCounter, QStringLiteral("Counter"));
+    lblHoursNote = MakeLabel(frameHours, QStringLiteral("lblHoursNote"));
+    lblHoursNote->setWordWrap(true);
+    MarkValueLabel(lblHoursNote, QStringLiteral("Where the hours come from"));
+    auto *hoursRow = new QHBoxLayout;
+    hoursRow->addWidget(lblHoursAtCompletion);
+    hoursRow->addWidget(txtHoursAtCompletion);
+    hoursRow->addWidget(lblHoursUnit);
+    hoursRow->addStretch();
+    auto *hoursLayout = new QVBoxLayout(frameHours);
+    hoursLayout->addLayout(hoursRow);
+    hoursLayout->addWidget(lblHoursCounter);
+    hoursLayout->addWidget(lblHoursNote);
+    frameHours->setVisible(counter_ != nullptr);
+    lblPostponeHours->setVisible(counter_ != nullptr);
+    if (counter_) {
+        lblHoursCounter->setText(QStringLiteral("Counter: ") + QString::fromStdString(counter_->meter.name));
+        // The box follows the date done; a typed value stands until the date changes.
+        connect(Text1, &QLineEdit::textChanged, this, &frmUpdate::fillHoursAtCompletion);
+        connect(Text2, &QLineEdit::textChanged, this, &frmUpdate::fillHoursAtCompletion);
+        connect(Combo1, &QComboBox::currentIndexChanged, this, &frmUpdate::fillHoursAtCompletion);
+        connect(Text3, &QLineEdit::textChanged, this, &frmUpdate::showPostponeHours);
+    }
 
     // Remarks.
     Frame4 = new QGroupBox(QStringLiteral("Remarks"), this);
@@ -156,6 +197,7 @@ frmUpdate::frmUpdate(kbz::Session &session, const kbz::platform::Platform &platf
     auto *right = new QVBoxLayout;
     right->addWidget(Frame2);
     right->addWidget(Frame3);
+    right->addWidget(frameHours);
     right->addStretch();
     auto *middle = new QHBoxLayout;
     middle->addWidget(Frame1);
@@ -211,6 +253,38 @@ frmUpdate::frmUpdate(kbz::Session &session, const kbz::platform::Platform &platf
     CentreOnScreen(this);
 }
 
+kbz::ItemPos frmUpdate::itemPos() const
+{
+    return {session_.CurMainGroup, session_.CurSubGroup, session_.CurItem};
+}
+
+void frmUpdate::fillHoursAtCompletion()
+{
+    if (!counter_)
+        return;
+    const auto day = kbz::ReadEnteredDate({ToFile(Text1->text()), Combo1->currentIndex() + 1, ToFile(Text2->text())});
+    if (!day)
+        return; // a date half typed leaves the box as it is
+    txtHoursAtCompletion->setText(QString::fromStdString(kbz::HoursOnDayText(counter_->meter, *day)));
+    lblHoursNote->setText(QString::fromStdString(kbz::HoursOnDayNote(counter_->meter, *day)));
+}
+
+void frmUpdate::showPostponeHours()
+{
+    if (!counter_)
+        return;
+    const int months = kbz::ReadPostponeMonths(ToFile(Text3->text()));
+    if (months <= 0 || months > kbz::kMaxPostponeMonths) {
+        lblPostponeHours->clear(); // the months are refused on Update
+        return;
+    }
+    const double hours = kbz::PostponementHours(session_.Hours, itemPos(), months, platform_.clock->now());
+    lblPostponeHours->setText(
+        hours > 0.0
+            ? QStringLiteral("The hour due moves on by %1 h").arg(QString::fromStdString(kbz::FormatHours(hours)))
+            : QStringLiteral("The hour due stays: the counter has no running rate yet"));
+}
+
 int frmUpdate::spinnerYear() const
 {
     return SpinnerYear(VScroll1->value());
@@ -247,6 +321,8 @@ void frmUpdate::Option1Click()
     Frame2->setEnabled(dateType);
     setDateBoxesEnabled(dateType && !Check1->isChecked());
     SetEnabled({Frame3, Text3, Label3, Label4}, postpone);
+    // The hours at completion are a maintenance job's.
+    frameHours->setEnabled(type == UpdateType::MaintenanceOnly || type == UpdateType::SurveyAndMaintenance);
 }
 
 void frmUpdate::Check1Click()
@@ -292,6 +368,8 @@ void frmUpdate::Command1Click()
     entry.date.month = Combo1->currentIndex() + 1;
     entry.date.year = ToFile(Text2->text());
     entry.postpone = ToFile(Text3->text());
+    if (counter_)
+        entry.hours = kbz::HourSide{&session_.Hours, itemPos(), txtHoursAtCompletion->text().toStdString()};
 
     const kbz::UpdateDecision decision = kbz::DecideUpdate(entry, platform_.clock->now());
     if (decision.postponeBox)
@@ -310,17 +388,14 @@ void frmUpdate::Command1Click()
         break;
     }
 
-    kbz::MaintenanceItem *item =
-        kbz::ItemAt(session_.db, {session_.CurMainGroup, session_.CurSubGroup, session_.CurItem});
-    if (item) {
-        const kbz::MaintenanceItem before = *item;
-        kbz::ApplyUpdate(*item, entry.type, decision.date, decision.months, ToFile(Text4->text()));
-        session_.DatabaseClean = false;
+    if (kbz::ItemAt(session_.db, {session_.CurMainGroup, session_.CurSubGroup, session_.CurItem})) {
         const QByteArray doneBy = txtDoneBy->text().trimmed().toUtf8();
         session_.DoneBy = doneBy.toStdString();
-        if (auto done = kbz::UpdateHistoryEntry(before, *item, entry.type, decision.date, platform_.clock->now(),
-                                                {session_.SystemUser, session_.DoneBy}))
+        if (auto done =
+                kbz::CompleteUpdate(session_.db, session_.Hours, itemPos(), decision, entry.type, ToFile(Text4->text()),
+                                    platform_.clock->now(), {session_.SystemUser, session_.DoneBy}))
             session_.RunHistory.push_back(std::move(*done));
+        session_.DatabaseClean = false;
         KeepConfirmedChange(session_, platform_, this);
     }
     accept();

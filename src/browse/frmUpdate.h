@@ -41,6 +41,10 @@ private:
     void Command1Click();
     kbz::UpdateType selectedType() const;
     void setDateBoxesEnabled(bool enabled);
+    kbz::ItemPos itemPos() const;
+    // The hours box and its line for the date now entered.
+    void fillHoursAtCompletion();
+    void showPostponeHours();
 
     kbz::Session &session_;
     kbz::platform::Platform platform_; // a copy: the set is a handful of pointers
@@ -61,6 +65,16 @@ private:
     QLabel *Label4 = nullptr;
     QGroupBox *Frame4 = nullptr;
     QLineEdit *Text4 = nullptr;
+    // An item by running hours: the hours at completion of the job, and
+    // the hours a postponement defers its hour due by. Hidden otherwise.
+    QGroupBox *frameHours = nullptr;
+    QLabel *lblHoursAtCompletion = nullptr;
+    QLineEdit *txtHoursAtCompletion = nullptr;
+    QLabel *lblHoursUnit = nullptr;
+    QLabel *lblHoursCounter = nullptr;
+    QLabel *lblHoursNote = nullptr;
+    QLabel *lblPostponeHours = nullptr;
+    const kbz::Counter *counter_ = nullptr; // the item's counter, while the screen is open
     // Who did the job, for the maintenance history; kept for the run.
     QLabel *lblDoneBy = nullptr;
     QLineEdit *txtDoneBy = nullptr;

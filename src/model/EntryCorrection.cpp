@@ -71,13 +71,52 @@ bool ItemShowsEntry(const MaintenanceItem &item, const HistoryEntry &e)
     }
 }
 
-Date MaintenanceDueAfterPostponement(const MaintenanceItem &item)
+// Whether an entry changed the running hours of its item: the hours at a
+// job, a postponement in hours (with or without hours), a correction that
+// put some back.
+bool HeldItemHours(const HistoryEntry &e)
 {
-    const Date due = MaintenanceDue(item);
-    return IsPostponed(item) ? AddMonths(due, item.PostponeMonths) : due;
+    return e.counter != 0 || e.hours || e.postponeHours != 0.0;
+}
+
+// The item's hour side put back to what an entry found, by the rule the
+// journal's replay follows: as a correction naming the counter and carrying
+// them would.
+void PutBackHours(VesselHours &hours, ItemPos pos, const HistoryEntry &taken)
+{
+    HistoryEntry back;
+    back.action = HistoryAction::Correction;
+    back.counter = taken.counter != 0 ? taken.counter : -1; // the replay asks only that one is named
+    back.hours = taken.before->hoursAtJob;
+    back.postponeHours = taken.before->postponeHours;
+    ApplyHourEntry(hours, back, pos);
 }
 
 } // namespace
+
+Date MaintenanceDueAfterPostponement(const MaintenanceItem &item, const HourLimit *hours)
+{
+    Date due = CalendarMaintenanceDue(item);
+    if (IsPostponed(item))
+        due = AddMonths(due, item.PostponeMonths);
+    if (hours) {
+        const auto &day = IsPostponed(item) ? hours->postponedDay : hours->day;
+        if (day)
+            due = std::min(due, *day);
+    }
+    return due;
+}
+
+std::optional<ItemPos> ItemPlaceOfCode(const VesselDatabase &db, std::string_view code)
+{
+    std::optional<ItemPos> found;
+    const std::string bytes = Utf8ToCp1252(code);
+    ForEachItem(db, [&](const MaintenanceItem &item, int i, int j, int k) {
+        if (!found && item.MCode.trimmed() == bytes)
+            found = ItemPos{i, j, k};
+    });
+    return found;
+}
 
 bool CanBeTakenBack(HistoryAction action)
 {
@@ -136,12 +175,15 @@ std::string WithdrawQuestion(const HistoryEntry &entry)
            " ?\r\rThe item's dates go back to what they were before it.";
 }
 
-bool WithdrawRunEntry(VesselDatabase &db, std::vector<HistoryEntry> &run, std::size_t n)
+bool WithdrawRunEntry(VesselDatabase &db, std::vector<HistoryEntry> &run, std::size_t n, VesselHours *hours)
 {
     if (WithdrawRefusal(db, run, n))
         return false;
     HistoryEntry &e = run[n];
     RestoreItem(*ItemWithCode(db, e.code), *e.before);
+    if (hours && HeldItemHours(e))
+        if (const auto pos = ItemPlaceOfCode(db, e.code))
+            PutBackHours(*hours, *pos, e);
     e.withdrawn = true;
     return true;
 }
@@ -244,12 +286,20 @@ std::optional<std::string> CorrectionReasonRefusal(std::string_view reason)
 std::optional<HistoryEntry> CorrectSavedEntry(VesselDatabase &db, const HistoryEntry &saved,
                                               const std::vector<HistoryEntry> &itemJournal,
                                               const std::vector<HistoryEntry> &run, std::string_view reason, Date now,
-                                              const Signer &signer)
+                                              const Signer &signer, VesselHours *hours)
 {
     if (CorrectionRefusal(db, saved, itemJournal, run) || CorrectionReasonRefusal(reason))
         return std::nullopt;
     MaintenanceItem &item = *ItemWithCode(db, saved.code);
     const MaintenanceItem was = item;
+    // The item's hour side, when it has one: its limit before, and what the
+    // correction finds.
+    const std::optional<ItemPos> pos = hours ? ItemPlaceOfCode(db, saved.code) : std::nullopt;
+    const ItemHours *found = pos ? hours->itemAt(*pos) : nullptr;
+    const bool byHours = found != nullptr;
+    const ItemHours had = byHours ? *found : ItemHours{};
+    const Date dueBefore =
+        MaintenanceDueAfterPostponement(was, byHours ? HourLimits(db, *hours, now).at(*pos) : nullptr);
     RestoreItem(item, *saved.before);
 
     HistoryEntry c = HistoryEntryFor(item, HistoryAction::Correction, now);
@@ -260,13 +310,24 @@ std::optional<HistoryEntry> CorrectSavedEntry(VesselDatabase &db, const HistoryE
     c.corrects = saved.id;
     c.remark = std::string(TrimSpaces(reason));
     c.postponeMonths = IsPostponed(item) ? item.PostponeMonths : 0;
+    if (byHours) {
+        c.before->hoursAtJob = had.hoursAtJob;
+        c.before->postponeHours = had.postponeHours;
+        if (HeldItemHours(saved)) {
+            const Counter *counter = hours->counterFor(*pos);
+            c.counter = saved.counter != 0 ? saved.counter : counter ? counter->id : 0;
+            c.hours = saved.before->hoursAtJob;
+            c.postponeHours = saved.before->postponeHours;
+            ApplyHourEntry(*hours, c, *pos);
+        }
+    }
     if (saved.action == HistoryAction::SurveyDone) {
         c.previousDue = SurveyDue(was);
         c.newDue = SurveyDue(item);
         c.intervalMonths = item.SurveyInterval;
     } else if (saved.action != HistoryAction::RemarkChanged) {
-        c.previousDue = MaintenanceDueAfterPostponement(was);
-        c.newDue = MaintenanceDueAfterPostponement(item);
+        c.previousDue = dueBefore;
+        c.newDue = MaintenanceDueAfterPostponement(item, byHours ? HourLimits(db, *hours, now).at(*pos) : nullptr);
     }
     return c;
 }

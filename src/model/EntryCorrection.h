@@ -16,10 +16,14 @@
 // left standing on dates that are gone. A later entry taken back by a
 // correction that stands depends on nothing any more, and that correction
 // only put back what the entry found: the two leave the item as it was.
+//
+// An item maintained by running hours gets back its hours as well: the hours
+// at its last job and its postponement in hours, as the entry found them.
 
 #include "model/Dates.h"
 #include "model/HistoryEntry.h"
 #include "model/VesselDatabase.h"
+#include "model/VesselHours.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +39,16 @@ namespace kbz {
 // corrections.
 bool CanBeTakenBack(HistoryAction action);
 
+// When an item's maintenance falls due, a postponement counted: the
+// calendar's due date moved on by the postponed months or, for an item by
+// running hours, the day its counter reaches the due hours moved on by the
+// postponed hours, whichever comes first (null: the calendar alone). The
+// history's due dates of an update are these.
+Date MaintenanceDueAfterPostponement(const MaintenanceItem &item, const HourLimit *hours = nullptr);
+
+// Where the item with the code (UTF-8, trimmed) stands now, or nothing.
+std::optional<ItemPos> ItemPlaceOfCode(const VesselDatabase &db, std::string_view code);
+
 // The item now at code (UTF-8, trimmed), or nothing.
 const MaintenanceItem *ItemWithCode(const VesselDatabase &db, std::string_view code);
 MaintenanceItem *ItemWithCode(VesselDatabase &db, std::string_view code);
@@ -44,9 +58,10 @@ std::optional<std::string> WithdrawRefusal(const VesselDatabase &db, const std::
                                            std::size_t n);
 // The question asked before withdrawing run[n].
 std::string WithdrawQuestion(const HistoryEntry &entry);
-// Withdraws run[n]: the item as the entry found it, the entry marked. False
-// (and nothing changed) when it is refused.
-bool WithdrawRunEntry(VesselDatabase &db, std::vector<HistoryEntry> &run, std::size_t n);
+// Withdraws run[n]: the item as the entry found it, its running hours too
+// when `hours` is given, the entry marked. False (and nothing changed) when
+// it is refused.
+bool WithdrawRunEntry(VesselDatabase &db, std::vector<HistoryEntry> &run, std::size_t n, VesselHours *hours = nullptr);
 
 // One entry as far as corrections go: its id in the journal (0 for an entry
 // of the run, which nothing can correct), the entry it takes back (0 when it
@@ -90,13 +105,19 @@ struct Signer {
     std::string systemUser;
     std::string doneBy;
 };
-// Gives the item of `saved` back what that entry found in it, and returns
-// the correction entry that records it, or nothing when it is refused (and
-// nothing changed). reason: UTF-8.
+// Gives the item of `saved` back what that entry found in it, its running
+// hours too when `hours` is given, and returns the correction entry that
+// records it, or nothing when it is refused (and nothing changed). reason:
+// UTF-8.
+//
+// The correction of an entry that held running hours names its counter and
+// carries, as its hours and postponement in hours, what it puts back (the
+// journal's replay gives the item those); its `before` is what it found, as
+// for every update, so that it can be taken back in turn.
 std::optional<HistoryEntry> CorrectSavedEntry(VesselDatabase &db, const HistoryEntry &saved,
                                               const std::vector<HistoryEntry> &itemJournal,
                                               const std::vector<HistoryEntry> &run, std::string_view reason, Date now,
-                                              const Signer &signer);
+                                              const Signer &signer, VesselHours *hours = nullptr);
 
 // The longest reason a correction keeps, in characters.
 inline constexpr std::size_t kCorrectionReasonLength = 120;

@@ -359,9 +359,12 @@ bool ApplyItemHours(VesselHours &hours, const HistoryEntry &e, ItemPos pos)
         h.postponeHours = e.postponeHours;
         break;
     case HistoryAction::Correction:
-        if (e.before) {
-            h.hoursAtJob = e.before->hoursAtJob;
-            h.postponeHours = e.before->postponeHours;
+        // A correction of an entry that held hours names the counter and
+        // carries what it puts back; its `before` is what it found, so that
+        // it can be taken back in turn.
+        if (e.counter != 0) {
+            h.hoursAtJob = e.hours;
+            h.postponeHours = e.postponeHours;
         }
         break;
     default:

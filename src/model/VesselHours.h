@@ -125,7 +125,7 @@ ReadingChange ReplaceMeter(VesselHours &hours, std::int64_t id, const MeterRepla
 
 // Applies an entry's running hours as the change that made it did: a
 // counter's entry (IsCounterAction), or an item's hour interval, the hours
-// at a job, a postponement in hours, a correction's hours from before.
+// at a job, a postponement in hours, the hours a correction puts back.
 // itemPlace is where the entry's item is now (none: no longer there).
 // False when it does not apply (an unknown counter, an unreadable place).
 bool ApplyHourEntry(VesselHours &hours, const HistoryEntry &entry, std::optional<ItemPos> itemPlace);

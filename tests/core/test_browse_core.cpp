@@ -217,7 +217,7 @@ class DecideTable : public testing::TestWithParam<DecideCase> {};
 TEST_P(DecideTable, RefusalsAndQuestionsInOrder)
 {
     const auto &c = GetParam();
-    const auto d = DecideUpdate({c.type, {c.day, c.month, c.year}, c.postpone}, kNow);
+    const auto d = DecideUpdate({c.type, {c.day, c.month, c.year}, c.postpone, std::nullopt}, kNow);
     EXPECT_EQ(d.kind, c.kind);
     EXPECT_EQ(d.message, c.message);
     if (c.postponeBox)

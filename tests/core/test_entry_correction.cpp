@@ -394,8 +394,13 @@ TEST(Correct, AWithdrawnCorrectionLeavesTheOriginalStanding)
 TEST(Correct, WhatAnEntryFoundCrossesThePendingAndRunFilesExactly)
 {
     HistoryEntry e = Entry("E-A01-001", HistoryAction::Correction, "Wrong\titem");
-    e.before = ItemBefore{DateSerial(2026, 3, 4) + 0.37123456789, DateSerial(2025, 1, 2) + 1.0 / 3, 7, 4,
-                          "  Na\xC3\xAFve\\seal\nworn"};
+    e.before = ItemBefore{DateSerial(2026, 3, 4) + 0.37123456789,
+                          DateSerial(2025, 1, 2) + 1.0 / 3,
+                          7,
+                          4,
+                          "  Na\xC3\xAFve\\seal\nworn",
+                          std::nullopt,
+                          0.0};
     e.corrects = 41;
     e.withdrawn = true;
     std::string line;
