@@ -448,32 +448,91 @@ bool ApplyHourEntry(VesselHours &hours, const HistoryEntry &e, std::optional<Ite
 
 namespace {
 
+// The points of a counter in order: its start and its readings as they
+// are, for a counter whose meter was never replaced (the common case, and
+// no copy made), or else its Timeline.
+class Points {
+public:
+    explicit Points(const HourCounter &counter) : counter_(&counter)
+    {
+        const auto byDay = [](const HourReading &a, const HourReading &b) { return a.day < b.day; };
+        if (!counter.replacements.empty() || !std::is_sorted(counter.readings.begin(), counter.readings.end(), byDay))
+            own_ = Timeline(counter);
+    }
+    std::size_t size() const { return own_ ? own_->size() : counter_->readings.size() + 1; }
+    HourPoint operator[](std::size_t n) const
+    {
+        if (own_)
+            return (*own_)[n];
+        if (n == 0)
+            return {counter_->start, counter_->startValue};
+        const HourReading &r = counter_->readings[n - 1];
+        return {r.day, r.meter};
+    }
+    HourPoint back() const { return (*this)[size() - 1]; }
+    // The first point for which before() is false (they are ordered so).
+    template <class Before> std::size_t firstNot(Before before) const
+    {
+        std::size_t low = 0, high = size();
+        while (low < high) {
+            const std::size_t mid = low + (high - low) / 2;
+            if (before((*this)[mid]))
+                low = mid + 1;
+            else
+                high = mid;
+        }
+        return low;
+    }
+
+private:
+    const HourCounter *counter_;
+    std::optional<std::vector<HourPoint>> own_;
+};
+
 // What one counter's readings tell, figured once.
 struct Figured {
-    std::vector<HourPoint> points;
+    explicit Figured(const HourCounter &counter) : points(counter) {}
+    Points points;
     std::optional<double> rate;
     bool stale = false;
     double today = 0.0;
 };
 
-// The total on a day from the points and the rate.
-double TotalFrom(const std::vector<HourPoint> &p, const std::optional<double> &rate, Date day)
+// The average rate as AverageRateOf figures it.
+std::optional<double> RateOf(const Points &p)
 {
-    auto after = std::upper_bound(p.begin(), p.end(), day, [](Date d, const HourPoint &x) { return d < x.day; });
-    if (after == p.begin())
-        return p.front().total;
-    const auto at = after - 1;
-    if (after != p.end())
-        return at->total + (after->total - at->total) * (day - at->day) / (after->day - at->day);
-    return at->total + (rate ? *rate * (day - at->day) : 0.0);
+    if (p.size() < 2)
+        return std::nullopt;
+    const HourPoint last = p.back();
+    std::size_t from = p.firstNot([&](const HourPoint &x) { return x.day < last.day - kRateWindowDays; });
+    if (from >= p.size() || !(p[from].day < last.day)) {
+        const std::size_t before = p.firstNot([&](const HourPoint &x) { return x.day < last.day; });
+        if (before == 0)
+            return std::nullopt;
+        from = before - 1;
+    }
+    const HourPoint first = p[from];
+    return (last.total - first.total) / (last.day - first.day);
 }
 
-// One timeline for all the figures.
+// The total on a day from the points and the rate.
+double TotalFrom(const Points &p, const std::optional<double> &rate, Date day)
+{
+    const std::size_t after = p.firstNot([&](const HourPoint &x) { return !(day < x.day); });
+    if (after == 0)
+        return p[0].total;
+    const HourPoint at = p[after - 1];
+    if (after < p.size()) {
+        const HourPoint next = p[after];
+        return at.total + (next.total - at.total) * (day - at.day) / (next.day - at.day);
+    }
+    return at.total + (rate ? *rate * (day - at.day) : 0.0);
+}
+
 Figured FigureCounter(const HourCounter &counter, Date now)
 {
-    Figured f;
-    f.points = Timeline(counter);
-    f.rate = AverageRateOf(f.points);
+    Figured f(counter);
+    f.rate = RateOf(f.points);
     f.stale = WholeDay(now) - WholeDay(f.points.back().day) > kStaleAfterDays;
     f.today = TotalFrom(f.points, f.rate, WholeDay(now));
     return f;
@@ -488,19 +547,20 @@ double TotalFrom(const Figured &f, Date day)
 // estimated at the rate.
 std::optional<Date> DayOf(const Figured &f, double total, bool &reached)
 {
-    const auto &p = f.points;
-    reached = p.back().total >= total;
+    const Points &p = f.points;
+    const HourPoint last = p.back();
+    reached = last.total >= total;
     if (reached) {
-        auto at = std::lower_bound(p.begin(), p.end(), total, [](const HourPoint &x, double t) { return x.total < t; });
-        if (at == p.begin())
-            return WholeDay(p.front().day);
-        const HourPoint &a = *(at - 1);
-        const HourPoint &b = *at;
+        const std::size_t at = p.firstNot([&](const HourPoint &x) { return x.total < total; });
+        if (at == 0)
+            return WholeDay(p[0].day);
+        const HourPoint a = p[at - 1];
+        const HourPoint b = p[at];
         const double part = b.total > a.total ? (total - a.total) / (b.total - a.total) : 1.0;
         return WholeDay(a.day + std::clamp(part, 0.0, 1.0) * (b.day - a.day));
     }
     if (f.rate && *f.rate > 0.0) {
-        const double day = p.back().day + (total - p.back().total) / *f.rate;
+        const double day = last.day + (total - last.total) / *f.rate;
         if (day < kMaxDate)
             return WholeDay(day);
     }
