@@ -2,7 +2,10 @@
 
 #include "app/frmCounter.h"
 #include "app/frmMeter.h"
+#include "browse/frmHistory.h"
+#include "model/Cp1252.h"
 #include "model/Dates.h"
+#include "store/Companions.h"
 #include "widgets/Accessible.h"
 #include "widgets/KeepChange.h"
 #include "widgets/ScreenHelpers.h"
@@ -149,6 +152,8 @@ frmHours::frmHours(kbz::Session &session, const kbz::platform::Platform &platfor
     cmdAttach = MakeButton(this, QStringLiteral("cmdAttach"), QStringLiteral("A&ttach..."));
     cmdReplace = MakeButton(this, QStringLiteral("cmdReplace"), QStringLiteral("Replace &meter..."));
     cmdRemove = MakeButton(this, QStringLiteral("cmdRemove"), QStringLiteral("&Remove"));
+    cmdHistory = MakeButton(this, QStringLiteral("cmdHistory"), QStringLiteral("Histor&y..."));
+    cmdHistory->setAccessibleName(QStringLiteral("History of the counter"));
     cmdBack = MakeButton(this, QStringLiteral("cmdBack"), QStringLiteral("&Back to Main Menu"));
     // Enter in the date box enters the readings; in the list it moves to
     // the next row (keyPressEvent).
@@ -159,6 +164,7 @@ frmHours::frmHours(kbz::Session &session, const kbz::platform::Platform &platfor
     connect(cmdAttach, &QPushButton::clicked, this, &frmHours::cmdAttachClick);
     connect(cmdReplace, &QPushButton::clicked, this, &frmHours::cmdReplaceClick);
     connect(cmdRemove, &QPushButton::clicked, this, &frmHours::cmdRemoveClick);
+    connect(cmdHistory, &QPushButton::clicked, this, &frmHours::cmdHistoryClick);
     connect(cmdBack, &QPushButton::clicked, this, &QDialog::reject);
     // A read-only user sees the figures and changes nothing.
     SetEnabled({dtpDate, cmdEnter, cmdAdd, cmdRename, cmdAttach, cmdReplace, cmdRemove}, full);
@@ -169,7 +175,7 @@ frmHours::frmHours(kbz::Session &session, const kbz::platform::Platform &platfor
     entry->addWidget(cmdEnter);
     entry->addStretch();
     auto *manage = new QHBoxLayout;
-    for (QPushButton *b : {cmdAdd, cmdRename, cmdAttach, cmdReplace, cmdRemove})
+    for (QPushButton *b : {cmdAdd, cmdRename, cmdAttach, cmdReplace, cmdRemove, cmdHistory})
         manage->addWidget(b);
     manage->addStretch();
     manage->addWidget(cmdBack);
@@ -255,6 +261,7 @@ void frmHours::fillList()
         note += QStringLiteral(" STALE: no reading for more than %1 days.").arg(kbz::kStaleAfterDays);
     lblNote->setText(note);
     SetEnabled({cmdRename, cmdAttach, cmdReplace, cmdRemove}, full && !counters.empty());
+    cmdHistory->setEnabled(!counters.empty());
     cmdEnter->setEnabled(full && !counters.empty());
 }
 
@@ -449,6 +456,24 @@ void frmHours::cmdReplaceClick()
     screen.exec();
     if (done)
         record({std::move(*done)});
+}
+
+// Read-only access too: the history is only read.
+void frmHours::cmdHistoryClick()
+{
+    const kbz::Counter *counter = chosenCounter();
+    if (!counter)
+        return;
+    const std::int64_t id = counter->id;
+    kbz::HistoryReader reader;
+    const std::string path = session_.file.isOpen() ? session_.file.path() : std::string();
+    reader.open(path, path.empty() ? std::string() : kbz::VesselIdentity(session_.db, path));
+    frmHistory screen(session_, platform_, reader, frmHistory::OfCounter{id},
+                      kbz::Utf8ToCp1252("Counter " + counter->meter.name), this);
+    screen.exec();
+    // A reading withdrawn there changes the figures here.
+    if (screen.changedItems())
+        fillList();
 }
 
 void frmHours::cmdRemoveClick()

@@ -67,6 +67,7 @@ private:
     void cmdAttachClick();
     void cmdReplaceClick();
     void cmdRemoveClick();
+    void cmdHistoryClick();
 
     kbz::Session &session_;
     kbz::platform::Platform platform_;
@@ -83,5 +84,6 @@ private:
     QPushButton *cmdAttach = nullptr;
     QPushButton *cmdReplace = nullptr;
     QPushButton *cmdRemove = nullptr;
+    QPushButton *cmdHistory = nullptr;
     QPushButton *cmdBack = nullptr;
 };

@@ -350,6 +350,27 @@ HistoryReader::Listing HistoryReader::rowsFor(const std::vector<std::string> &co
     return {HistoryListRows(std::move(saved), match.entries, match.indices), std::nullopt};
 }
 
+HistoryReader::Listing HistoryReader::rowsForCounter(std::int64_t counter, const std::vector<HistoryEntry> &run)
+{
+    if (error_)
+        return {{}, error_};
+    std::vector<HistoryEntry> unsaved;
+    std::vector<std::size_t> indices;
+    for (std::size_t n = 0; n < run.size(); ++n)
+        if (run[n].counter == counter) {
+            unsaved.push_back(run[n]);
+            indices.push_back(n);
+        }
+    std::vector<HistoryEntry> saved;
+    if (opened_ && !none_) {
+        auto found = journal_.ForCounter(counter);
+        if (!found)
+            return {{}, found.error()};
+        saved = std::move(*found);
+    }
+    return {HistoryListRows(std::move(saved), std::move(unsaved), indices), std::nullopt};
+}
+
 Result<HistorySummary, HistoryError> HistoryReader::summaryFor(const std::string &code,
                                                                const std::vector<HistoryEntry> &run)
 {

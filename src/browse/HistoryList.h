@@ -105,6 +105,8 @@ public:
         std::optional<HistoryError> error; // the rows are then empty
     };
     Listing rowsFor(const std::vector<std::string> &codes, const std::vector<HistoryEntry> &run);
+    // A running-hour counter's entries, and the jobs it gave hours to.
+    Listing rowsForCounter(std::int64_t counter, const std::vector<HistoryEntry> &run);
     Result<HistorySummary, HistoryError> summaryFor(const std::string &code, const std::vector<HistoryEntry> &run);
     // The journal's entries of the item that the journal's entry `id` is of,
     // oldest first.

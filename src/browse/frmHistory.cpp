@@ -120,17 +120,37 @@ constexpr std::array<ColumnWidth, kbz::kHistoryListColumnCount> kColumnWidths = 
 
 frmHistory::frmHistory(kbz::Session &session, const kbz::platform::Platform &platform, kbz::HistoryReader &history,
                        const std::vector<std::string> &codes, std::string subject, QWidget *parent)
+    : frmHistory(session, platform, history, codes, 0, std::move(subject), parent)
+{
+}
+
+frmHistory::frmHistory(kbz::Session &session, const kbz::platform::Platform &platform, kbz::HistoryReader &history,
+                       OfCounter counter, std::string subject, QWidget *parent)
+    : frmHistory(session, platform, history, {}, counter.counter, std::move(subject), parent)
+{
+}
+
+kbz::HistoryReader::Listing frmHistory::listing()
+{
+    return counter_ != 0 ? history_.rowsForCounter(counter_, session_.RunHistory)
+                         : history_.rowsFor(codes_, session_.RunHistory);
+}
+
+frmHistory::frmHistory(kbz::Session &session, const kbz::platform::Platform &platform, kbz::HistoryReader &history,
+                       const std::vector<std::string> &codes, std::int64_t counter, std::string subject,
+                       QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      session_(session), platform_(platform), history_(history), codes_(codes), subject_(std::move(subject))
+      session_(session), platform_(platform), history_(history), codes_(codes), counter_(counter),
+      subject_(std::move(subject))
 {
     setObjectName(QStringLiteral("frmHistory"));
     setWindowTitle(QStringLiteral("KBZ - Maintenance History"));
 
-    kbz::HistoryReader::Listing listing = history.rowsFor(codes, session_.RunHistory);
-    rows_ = std::move(listing.rows);
-    if (listing.error)
+    kbz::HistoryReader::Listing found = listing();
+    rows_ = std::move(found.rows);
+    if (found.error)
         platform_.messages->show(parent, MsgIcon::Warning, QStringLiteral("Maintenance History"),
-                                 QString::fromStdString(kbz::HistoryErrorText(*listing.error)));
+                                 QString::fromStdString(kbz::HistoryErrorText(*found.error)));
 
     lblHeading = MakeHeading(this, QStringLiteral("lblHeading"), QStringLiteral("Maintenance History"));
     NameAfterHeading(this, lblHeading);
@@ -181,7 +201,7 @@ frmHistory::frmHistory(kbz::Session &session, const kbz::platform::Platform &pla
     lblNote = MakeLabel(this, QStringLiteral("lblNote"));
     lblPrintedTo = MakePrintedToLabel(this);
     showCounts();
-    if (listing.error)
+    if (found.error)
         lblNote->setText(QStringLiteral("The history could not be read."));
 
     // Only with full access; the read-only log-in does not see them.
@@ -291,8 +311,7 @@ void frmHistory::reload()
     const int current = grdHistory->selectionModel()->currentIndex().row();
     auto *model = static_cast<HistoryModel *>(grdHistory->model());
     model->beginReload();
-    kbz::HistoryReader::Listing listing = history_.rowsFor(codes_, session_.RunHistory);
-    rows_ = std::move(listing.rows);
+    rows_ = listing().rows;
     model->endReload();
     if (!rows_.empty())
         grdHistory->selectionModel()->setCurrentIndex(

@@ -28,12 +28,22 @@ public:
     // here, before the screen opens, and the list stays empty.
     frmHistory(kbz::Session &session, const kbz::platform::Platform &platform, kbz::HistoryReader &history,
                const std::vector<std::string> &codes, std::string subject, QWidget *parent = nullptr);
+    // The history of a running-hour counter (its number): its readings,
+    // its changes and the jobs it gave hours to.
+    struct OfCounter {
+        std::int64_t counter = 0;
+    };
+    frmHistory(kbz::Session &session, const kbz::platform::Platform &platform, kbz::HistoryReader &history,
+               OfCounter counter, std::string subject, QWidget *parent = nullptr);
 
     const std::vector<kbz::HistoryListRow> &rows() const { return rows_; }
     // Whether an entry was withdrawn or corrected here: the item's dates changed.
     bool changedItems() const { return changed_; }
 
 private:
+    frmHistory(kbz::Session &session, const kbz::platform::Platform &platform, kbz::HistoryReader &history,
+               const std::vector<std::string> &codes, std::int64_t counter, std::string subject, QWidget *parent);
+    kbz::HistoryReader::Listing listing();
     void cmdPrintClick();
     void cmdWithdrawClick();
     void cmdCorrectClick();
@@ -47,6 +57,7 @@ private:
     kbz::platform::Platform platform_;
     kbz::HistoryReader &history_;
     std::vector<std::string> codes_;
+    std::int64_t counter_ = 0; // a counter's history instead of the items'
     std::string subject_;
     std::vector<kbz::HistoryListRow> rows_;
     bool changed_ = false;

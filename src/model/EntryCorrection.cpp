@@ -157,6 +157,10 @@ std::optional<std::string> WithdrawRefusal(const VesselDatabase &db, const std::
     const HistoryEntry &e = run[n];
     if (e.withdrawn)
         return std::string(kAlreadyWithdrawn);
+    // A reading typed wrong is withdrawn before its save; any reading may
+    // go, the others still fit one another.
+    if (e.action == HistoryAction::HoursRead && e.dateDone && e.hours)
+        return std::nullopt;
     if (!CanBeTakenBack(e.action))
         return std::string(kCannotTakeBack);
     if (!e.before)
@@ -180,6 +184,16 @@ bool WithdrawRunEntry(VesselDatabase &db, std::vector<HistoryEntry> &run, std::s
     if (WithdrawRefusal(db, run, n))
         return false;
     HistoryEntry &e = run[n];
+    if (e.action == HistoryAction::HoursRead) {
+        if (!hours)
+            return false;
+        if (Counter *c = hours->find(e.counter)) {
+            auto &readings = c->meter.readings;
+            std::erase_if(readings, [&](const HourReading &r) { return r.day == *e.dateDone && r.meter == *e.hours; });
+        }
+        e.withdrawn = true;
+        return true;
+    }
     RestoreItem(*ItemWithCode(db, e.code), *e.before);
     if (hours && HeldItemHours(e))
         if (const auto pos = ItemPlaceOfCode(db, e.code))

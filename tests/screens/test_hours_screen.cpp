@@ -7,14 +7,18 @@
 #include "StartUpSupport.h"
 #include "app/frmHours.h"
 #include "app/frmMain.h"
+#include "browse/HistoryList.h"
+#include "browse/frmHistory.h"
 #include "store/RunFile.h"
 #include "support/TestPlatform.h"
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -464,3 +468,41 @@ TEST_F(HoursScreen, TheMainMenuOpensItForEveryAccess)
 }
 
 } // namespace
+
+// A counter's history, from the list: its readings and changes, the run's
+// not yet saved; a reading typed wrong is withdrawn there before its save,
+// and the figures go back.
+TEST_F(HoursScreen, ACountersHistoryListsItsReadingsAndWithdrawsOneNotYetSaved)
+{
+    frmHours screen(session, p);
+    Type(screen, QStringLiteral("MAIN ENGINE"), QStringLiteral("1799"));
+    Button(screen, "cmdEnter")->click();
+    ASSERT_EQ(session.RunHistory.size(), 1u);
+    ASSERT_EQ(session.Hours.find(mainEngine)->meter.readings.size(), 3u);
+    EXPECT_EQ(Cell(screen, QStringLiteral("MAIN ENGINE"), frmHours::kLatest), QStringLiteral("1799"));
+
+    Choose(screen, QStringLiteral("MAIN ENGINE"));
+    withDialog(screen, "cmdHistory", [&](QDialog &history) {
+        EXPECT_EQ(history.objectName(), QStringLiteral("frmHistory"));
+        auto *form = static_cast<frmHistory *>(&history);
+        // Only the run's reading: the earlier ones were never saved here.
+        ASSERT_EQ(form->rows().size(), 1u);
+        EXPECT_TRUE(form->rows()[0].unsaved);
+        EXPECT_EQ(HistoryActionText(form->rows()[0].entry), "Hours read: MAIN ENGINE 1799 h");
+        auto *grid = history.findChild<QTableView *>(QStringLiteral("grdHistory"));
+        grid->selectionModel()->setCurrentIndex(grid->model()->index(0, 0),
+                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        tp.queueAnswer(MsgAnswer::Yes);
+        Button(history, "cmdWithdraw")->click();
+        EXPECT_TRUE(form->changedItems());
+    });
+    EXPECT_TRUE(session.RunHistory[0].withdrawn);
+    EXPECT_EQ(session.Hours, hoursBefore);
+    EXPECT_EQ(Cell(screen, QStringLiteral("MAIN ENGINE"), frmHours::kLatest), QStringLiteral("1760"));
+    // The withdrawal is kept against a crash, and the kept hours agree.
+    const auto run = kept();
+    ASSERT_TRUE(run);
+    EXPECT_TRUE(run->history[0].withdrawn);
+    ASSERT_TRUE(run->hours);
+    EXPECT_EQ(*run->hours, hoursBefore);
+}
