@@ -5,12 +5,15 @@
 // and grabbed without window decorations, so the pictures come out the same
 // on every run.
 
+#include "app/frmHours.h"
 #include "app/frmMain.h"
 #include "app/frmVss.h"
 #include "browse/frmBrowse.h"
 #include "edit/frmEdit.h"
 #include "model/Cp1252.h"
 #include "model/DemoVessel.h"
+#include "model/EntryCorrection.h"
+#include "model/VesselHours.h"
 #include "query/frmQuery1.h"
 #include "query/frmQuery2.h"
 #include "store/DatabaseFile.h"
@@ -154,6 +157,7 @@ int main(int argc, char **argv)
 
     // A program directory with the demo vessel and two sister ships.
     kbz::VesselDatabase demo = kbz::MakeDemoVessel(kNow);
+    kbz::SetDemoHourItems(demo);
     WriteVessel(tp.dirPath(), "demo.kbz", demo);
     kbz::VesselDatabase sister = demo;
     sister.ProjectName = "MV BALTIC TRADER";
@@ -190,6 +194,14 @@ int main(int argc, char **argv)
     session.db = std::move(*db);
     session.FullAccess = true;
     session.DatabaseClean = true;
+    // The demo's running hours, as its journal would give them.
+    {
+        std::vector<kbz::HistoryEntry> hours;
+        kbz::AddDemoHours(session.db, hours, kNow);
+        for (const auto &e : hours)
+            kbz::ApplyHourEntry(session.Hours, e,
+                                e.code.empty() ? std::nullopt : kbz::ItemPlaceOfCode(session.db, e.code));
+    }
 
     {
         frmMain menu(session, p);
@@ -312,6 +324,13 @@ int main(int argc, char **argv)
         query.show();
         Settle();
         Grab(query, out, "query-b");
+    }
+
+    {
+        frmHours hours(session, p);
+        hours.show();
+        Settle();
+        Grab(hours, out, "running-hours");
     }
 
     session.file.close();
