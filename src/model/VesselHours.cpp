@@ -386,7 +386,7 @@ bool ApplyHourEntry(VesselHours &hours, const HistoryEntry &e, std::optional<Ite
     Counter *c = hours.find(e.counter);
     switch (e.action) {
     case HistoryAction::CounterAdded: {
-        if (c || e.counter < 1 || !e.dateDone)
+        if (c || e.counter < 1 || e.counter >= kMaxCounters || !e.dateDone)
             return false;
         Counter n;
         n.id = e.counter;
@@ -770,7 +770,7 @@ std::optional<VesselHours> DecodeHours(std::string_view text)
         const auto kind = f.next();
         if (kind == "next") {
             const auto n = f.whole();
-            if (!InRange(n, 1, 1'000'000'000))
+            if (!InRange(n, 1, kMaxCounters))
                 return std::nullopt;
             hours.nextCounter = *n;
         } else if (kind == "counter") {

@@ -33,6 +33,9 @@ constexpr int kMaxIntervalHours = 99999;
 // the file's byte holds, so that a reader of the file alone never finds it
 // due sooner than its hours make it.
 constexpr int kHoursOnlyMonths = 255;
+// Counter numbers are below this: a journal's entry that names another
+// counter is of none.
+constexpr std::int64_t kMaxCounters = 1'000'000'000;
 
 struct ItemPos {
     int mainGroup = 0, subGroup = 0, item = 0;

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <variant>
 
@@ -364,6 +365,38 @@ TEST(VesselHours, TheJournalReplaysTheHoursOntoTheItemsWhereTheyAreNow)
         EXPECT_EQ(actions, (std::vector<HistoryAction>{HistoryAction::CounterAdded, HistoryAction::HoursRead,
                                                        HistoryAction::MaintenanceDone}));
     }
+}
+
+// A journal is a file like any other: entries that no run could have
+// written change nothing, and nothing overflows.
+TEST(VesselHours, EntriesNoRunWritesAreIgnored)
+{
+    VesselHours hours;
+    auto entry = [](HistoryAction action, std::int64_t counter) {
+        HistoryEntry e;
+        e.action = action;
+        e.counter = counter;
+        e.description = "BAD\nNAME";
+        e.dateDone = Day(1, 1);
+        e.hours = 10;
+        e.hoursNew = 0;
+        return e;
+    };
+    EXPECT_FALSE(ApplyHourEntry(hours, entry(HistoryAction::CounterAdded, INT64_MAX), {}));
+    EXPECT_FALSE(ApplyHourEntry(hours, entry(HistoryAction::CounterAdded, -3), {}));
+    EXPECT_FALSE(ApplyHourEntry(hours, entry(HistoryAction::HoursRead, 7), {}));
+    EXPECT_FALSE(ApplyHourEntry(hours, entry(HistoryAction::MeterReplaced, 7), {}));
+    EXPECT_FALSE(ApplyHourEntry(hours, entry(HistoryAction::CounterRemoved, INT64_MAX), {}));
+    EXPECT_TRUE(hours.empty());
+    EXPECT_EQ(hours.nextCounter, 1);
+    HistoryEntry added = entry(HistoryAction::CounterAdded, 7);
+    added.place = "S0.1"; // no such place: not attached
+    ASSERT_TRUE(ApplyHourEntry(hours, added, {}));
+    EXPECT_FALSE(ApplyHourEntry(hours, added, {})) << "added twice";
+    EXPECT_EQ(hours.find(7)->meter.name, "BAD NAME") << "a name is one line";
+    EXPECT_FALSE(hours.find(7)->place.attached());
+    EXPECT_EQ(hours.nextCounter, 8);
+    EXPECT_TRUE(DecodeHours(EncodeHours(hours)));
 }
 
 } // namespace
