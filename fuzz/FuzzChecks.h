@@ -9,7 +9,9 @@
 #include "backup/Backup.h"
 #include "model/DemoVessel.h"
 #include "model/VesselDatabase.h"
+#include "model/VesselHours.h"
 #include "store/DatabaseFile.h"
+#include "store/RunFile.h"
 
 #include <cstring>
 #include <fstream>
@@ -215,6 +217,37 @@ inline std::optional<std::string> CheckRestore(std::string_view bytes, const std
     if (calls != CountItems(db))
         return std::string("restore progress does not match the items");
     return CheckShape(db);
+}
+
+// A run file of any bytes, as the next log-in reads it: refused with a
+// reason, or read whole; read, its running hours are written again the same
+// and give their figures and limits on the run's database without fault.
+inline std::optional<std::string> CheckRunFile(std::string_view bytes)
+{
+    auto run = DecodeRun(bytes);
+    if (!run) {
+        if (run.error().detail.empty())
+            return std::string("a run file refused without a reason");
+        return std::nullopt;
+    }
+    if (!run->hours)
+        return std::nullopt;
+    const VesselHours &hours = *run->hours;
+    const auto again = DecodeHours(EncodeHours(hours));
+    if (!again)
+        return std::string("the run's hours, written again, are refused");
+    if (!(*again == hours))
+        return std::string("the run's hours, written again, read back otherwise");
+    for (const Date now : {DateSerial(2026, 12, 14) + 0.5, kMinDate, kMaxDate}) {
+        for (const auto &c : hours.counters)
+            (void)FiguresOf(c.meter, now);
+        const HourLimits limits(run->db, hours, now);
+        for (std::size_t i = 0; i < run->db.MainGroups.size(); ++i)
+            for (std::size_t j = 0; j < run->db.MainGroups[i].SubGroups.size(); ++j)
+                for (std::size_t k = 0; k < run->db.MainGroups[i].SubGroups[j].Items.size(); ++k)
+                    (void)limits.at(static_cast<int>(i + 1), static_cast<int>(j + 1), static_cast<int>(k + 1));
+    }
+    return std::nullopt;
 }
 
 } // namespace kbz::fuzz

@@ -1,17 +1,20 @@
 // Writes the seed corpus of the fuzz targets into a directory: the demo
 // vessel (as `kbz-cli demo` makes it), small sound databases from the test
 // builders, and damaged copies of them (cut, counts out of range, a total of
-// 0, trailing records).
+// 0, trailing records), and run files with and without running hours.
 //
 //   fuzz_seeds DIR
 
 #include "model/DemoVessel.h"
+#include "model/VesselHours.h"
 #include "store/DatabaseFile.h"
+#include "store/RunFile.h"
 #include "support/Builders.h"
 
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <variant>
 #include <vector>
 
 using namespace kbz;
@@ -81,6 +84,35 @@ int main(int argc, char **argv)
         {"trailing-records", two + std::string(2 * R + 17, '\x7F')},
         {"filler-not-nul", std::string(two).replace(60, 40, std::string(40, '\xAA'))},
     };
+    // Run files: a run that read its counters and replaced a meter, one
+    // without hours, and one cut short.
+    {
+        const VesselDatabase db = MakeDb(
+            "MV EXAMPLE",
+            {MakeMain("ENGINE", {MakeSub("MAIN ENGINE", {MakeItem("INJECTORS"), MakeItem("TURBOCHARGER")})})}, "pass");
+        const Date now = DateSerial(2026, 3, 2) + 0.4;
+        VesselHours hours;
+        std::vector<HistoryEntry> history;
+        auto keep = [&history](auto change) {
+            if (auto *e = std::get_if<HistoryEntry>(&change))
+                history.push_back(*e);
+        };
+        keep(AddCounter(hours, db, "MAIN ENGINE", DateSerial(2026, 1, 1), 1000, {1, 1, 0}, now));
+        keep(AddCounter(hours, db, "TURBO", DateSerial(2026, 1, 1), 0, {1, 1, 2}, now));
+        for (int d = 1; d <= 40; ++d)
+            keep(AddReading(hours, 1, DateSerial(2026, 1, 1) + d, 1000 + 20.5 * d, now, now));
+        keep(ReplaceMeter(hours, 1, {DateSerial(2026, 2, 15), 1900, 3}, now, now));
+        keep(AddReading(hours, 1, DateSerial(2026, 2, 20), 103, now, now));
+        hours.items[{1, 1, 1}] = ItemHours{3000, 1200.0, 0.0};
+        hours.items[{1, 1, 2}] = ItemHours{500, std::nullopt, 120.0};
+        RunFacts facts;
+        facts.keptAt = now;
+        facts.changes = static_cast<int>(history.size());
+        const std::string withHours = EncodeRun(facts, db, history, &hours);
+        seeds.push_back({"run-with-hours", withHours});
+        seeds.push_back({"run-plain", EncodeRun(facts, db, {}, nullptr)});
+        seeds.push_back({"run-cut-in-hours", withHours.substr(0, withHours.find("\nend\n"))});
+    }
     for (const Seed &s : seeds) {
         std::ofstream out(dir + "/" + s.name, std::ios::binary | std::ios::trunc);
         out.write(s.bytes.data(), static_cast<std::streamsize>(s.bytes.size()));

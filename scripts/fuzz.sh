@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Fuzzes the database loader and the restore with libFuzzer:
+# Fuzzes the database loader, the restore and the run file with libFuzzer:
 #
 #   scripts/fuzz.sh [SECONDS]          run each target for SECONDS (default 300)
 #   scripts/fuzz.sh --update-corpus    minimise what the runs found into the
@@ -13,7 +13,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${KBZ_FUZZ_BUILD:-build-fuzz}
-targets=(loader restore)
+targets=(loader restore runfile)
 
 # The compiler is chosen once, when the build directory is first configured.
 compiler=()
@@ -30,7 +30,7 @@ fi
 
 cmake -S . -B "$build" -G Ninja "${compiler[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DKBZ_FUZZ=ON -DKBZ_GUI=OFF -DKBZ_TESTS=OFF -DKBZ_BENCH=OFF >/dev/null
-cmake --build "$build" -j2 --target fuzz_loader fuzz_restore fuzz_seeds
+cmake --build "$build" -j2 --target fuzz_loader fuzz_restore fuzz_runfile fuzz_seeds
 
 if [ "${1:-}" = "--update-corpus" ]; then
     for t in "${targets[@]}"; do

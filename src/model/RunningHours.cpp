@@ -19,15 +19,6 @@ double OffsetOn(const HourCounter &counter, Date day)
     return offset;
 }
 
-double OffsetBefore(const HourCounter &counter, Date day)
-{
-    double offset = 0.0;
-    for (const auto &r : counter.replacements)
-        if (r.day < day)
-            offset += r.oldLast - r.newFirst;
-    return offset;
-}
-
 // The most a counter may advance between two days; a day's own readings
 // may still be a day's running apart.
 double MostBetween(Date from, Date to)
@@ -85,15 +76,31 @@ std::vector<HourPoint> Timeline(const HourCounter &counter)
             std::stable_sort(points.begin() + 1, points.end(), byDay);
         return points;
     }
-    for (const auto &r : counter.replacements)
-        points.push_back({r.day, r.oldLast + OffsetBefore(counter, r.day)});
-    // Readings follow a replacement of their day: stable sort keeps that.
-    for (const auto &r : counter.readings)
-        points.push_back({r.day, TotalFor(counter, r.day, r.meter)});
-    // Without a replacement the points are in order already.
-    const auto byDay = [](const HourPoint &a, const HourPoint &b) { return a.day < b.day; };
-    if (!std::is_sorted(points.begin() + 1, points.end(), byDay))
-        std::stable_sort(points.begin() + 1, points.end(), byDay);
+    // The replacements and readings merged by day, the meter's offset
+    // carried along: a replacement's point counts the replacements before its
+    // day, a reading those up to its day (a replacement comes first on its
+    // day). Linear, however many replacements a counter has had.
+    std::vector<MeterReplacement> replacements = counter.replacements;
+    std::stable_sort(replacements.begin(), replacements.end(),
+                     [](const MeterReplacement &a, const MeterReplacement &b) { return a.day < b.day; });
+    std::vector<HourReading> readings = counter.readings;
+    std::stable_sort(readings.begin(), readings.end(),
+                     [](const HourReading &a, const HourReading &b) { return a.day < b.day; });
+    double offset = 0.0;
+    std::size_t i = 0, j = 0;
+    while (i < replacements.size() || j < readings.size()) {
+        if (i < replacements.size() && (j == readings.size() || replacements[i].day <= readings[j].day)) {
+            const Date day = replacements[i].day;
+            const double before = offset;
+            for (; i < replacements.size() && replacements[i].day == day; ++i) {
+                points.push_back({day, replacements[i].oldLast + before});
+                offset += replacements[i].oldLast - replacements[i].newFirst;
+            }
+        } else {
+            points.push_back({readings[j].day, readings[j].meter + offset});
+            ++j;
+        }
+    }
     return points;
 }
 

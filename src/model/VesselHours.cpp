@@ -761,6 +761,7 @@ std::optional<VesselHours> DecodeHours(std::string_view text)
     VesselHours hours;
     Counter *current = nullptr;
     bool ended = false;
+    bool sawNext = false;
     while (!text.empty()) {
         const auto eol = text.find('\n');
         if (eol == std::string_view::npos || ended)
@@ -769,10 +770,12 @@ std::optional<VesselHours> DecodeHours(std::string_view text)
         text.remove_prefix(eol + 1);
         const auto kind = f.next();
         if (kind == "next") {
+            // Once, first: every counter's number is below it.
             const auto n = f.whole();
-            if (!InRange(n, 1, kMaxCounters))
+            if (sawNext || current || !hours.items.empty() || !InRange(n, 1, kMaxCounters))
                 return std::nullopt;
             hours.nextCounter = *n;
+            sawNext = true;
         } else if (kind == "counter") {
             Counter c;
             const auto id = f.whole();

@@ -73,6 +73,19 @@ TEST(FuzzCorpus, RestoreFixturesReplaceTheModelWholeOrNotAtAll)
     ExpectBothOutcomes(fixtures);
 }
 
+TEST(FuzzCorpus, RunFileFixturesAreReadWholeOrRefusedWithAReason)
+{
+    const auto fixtures = Fixtures("runfile");
+    ASSERT_FALSE(fixtures.empty());
+    std::size_t read = 0;
+    for (const auto &f : fixtures) {
+        EXPECT_EQ(kbz::fuzz::CheckRunFile(f.bytes), std::nullopt) << f.name;
+        read += kbz::DecodeRun(f.bytes).ok();
+    }
+    EXPECT_GT(read, 0u);
+    EXPECT_LT(read, fixtures.size());
+}
+
 // The checks themselves catch what they are for: a model changed by a failed
 // restore, or one whose counts differ from its arrays.
 TEST(FuzzCorpus, ChecksSeeTheFaultsTheyGuardAgainst)

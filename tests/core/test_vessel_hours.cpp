@@ -239,11 +239,12 @@ TEST(VesselHours, TheTextFormComesBackWholeAndRefusesWhatNoRunMakes)
     for (std::size_t cut = 0; cut < text.size(); cut += 7)
         EXPECT_FALSE(DecodeHours(text.substr(0, cut))) << cut;
     const std::string bad[] = {
-        "next 1\ncounter 5 46000 0 0 0 0 X\nend\n",  // a number never given
-        "next 2\nreading 46000 10\nend\n",           // a reading of no counter
-        "next 2\ncounter 1 46000 -5 0 0 0 X\nend\n", // below zero
-        "next 2\nitem 1 1 1 100000 - 0\nend\n",      // beyond the longest interval
-        "next 2\nend\nend\n",                        // after its end
+        "next 1\ncounter 5 46000 0 0 0 0 X\nend\n",         // a number never given
+        "next 2\nreading 46000 10\nend\n",                  // a reading of no counter
+        "next 2\ncounter 1 46000 -5 0 0 0 X\nend\n",        // below zero
+        "next 2\nitem 1 1 1 100000 - 0\nend\n",             // beyond the longest interval
+        "next 2\nend\nend\n",                               // after its end
+        "next 3\ncounter 2 46000 0 0 0 0 X\nnext 1\nend\n", // a second next, below a counter's number
     };
     for (const auto &b : bad)
         EXPECT_FALSE(DecodeHours(b)) << b;
