@@ -24,6 +24,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <map>
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -317,30 +319,36 @@ void frmHours::cmdEnterClick()
         return;
     const kbz::Date now = platform_.clock->now();
     const kbz::Date day = DateOf(dtpDate);
-    // Tried on a copy: the readings go in together, or none does.
-    kbz::VesselHours trial = session_.Hours;
-    std::vector<kbz::HistoryEntry> entries;
-    QStringList refusals;
+    // Each typed value, or why it is no reading, by row.
+    std::vector<kbz::TypedReading> readings;
+    std::vector<int> rowOf;
+    std::map<int, QString> refusedRows;
     for (int row = 0; row < grdCounters->rowCount(); ++row) {
         const QString typed = grdCounters->item(row, kToday)->text().trimmed();
         if (typed.isEmpty())
             continue;
         const std::int64_t id = grdCounters->item(row, kName)->data(kCounterRole).toLongLong();
-        const kbz::Counter *counter = trial.find(id);
+        const kbz::Counter *counter = session_.Hours.find(id);
         if (!counter)
             continue;
         const auto value = kbz::ParseHours(typed.toStdString());
         if (!value) {
-            refusals.append(Text(counter->meter.name + ": " + kbz::CounterRefusalText(kbz::CounterRefusal::BadValue)));
+            refusedRows[row] =
+                Text(counter->meter.name + ": " + kbz::CounterRefusalText(kbz::CounterRefusal::BadValue));
             continue;
         }
-        const kbz::HourCounter meter = counter->meter;
-        auto change = kbz::AddReading(trial, id, day, *value, now, now);
-        if (const auto *refused = std::get_if<kbz::HourCheck>(&change))
-            refusals.append(Text(kbz::HourRefusalText(meter, *refused)));
-        else
-            entries.push_back(std::get<kbz::HistoryEntry>(std::move(change)));
+        readings.push_back({id, day, *value});
+        rowOf.push_back(row);
     }
+    // Together, or none of them.
+    kbz::VesselHours trial = session_.Hours;
+    kbz::ReadingsOutcome outcome = kbz::AddReadings(trial, readings, now, now);
+    for (const auto &[n, why] : outcome.refused)
+        refusedRows[rowOf[n]] = Text(why);
+    QStringList refusals;
+    for (const auto &[row, why] : refusedRows)
+        refusals.append(why);
+    std::vector<kbz::HistoryEntry> &entries = outcome.entries;
     if (!refusals.isEmpty()) {
         platform_.messages->show(this, MsgIcon::Warning, QStringLiteral("Error"),
                                  QStringLiteral("No reading was entered:\r\r") + refusals.join(QLatin1Char('\r')));

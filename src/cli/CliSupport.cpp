@@ -154,11 +154,7 @@ std::optional<VesselDatabase> LoadDatabase(const QString &file)
 VesselHours ReadVesselHours(const QString &file, const VesselDatabase &db, QString &warning)
 {
     warning.clear();
-    const std::string path = LocalPath(file);
-    HistoryOptions options;
-    options.readOnly = true;
-    auto journal = HistoryJournal::Open(HistoryPath(path), VesselIdentity(db, path), options);
-    auto hours = journal ? journal->Hours(db) : Result<VesselHours, HistoryError>(journal.error());
+    auto hours = ReadHours(LocalPath(file), db);
     if (!hours) {
         warning = file + QStringLiteral(": the running hours cannot be read from the history journal (") +
                   QString::fromStdString(HistoryErrorText(hours.error())) +

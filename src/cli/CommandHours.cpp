@@ -7,6 +7,8 @@
 
 #include "query/HoursImport.h"
 #include "query/HoursReport.h"
+#include "store/Companions.h"
+#include "store/HistoryError.h"
 
 #include <QFileInfo>
 
@@ -158,7 +160,15 @@ int RunHours(const Invocation &call)
     const auto db = LoadDatabase(call.file);
     if (!db)
         return ExitFile;
-    const VesselHours hours = ReadVesselHours(call.file, *db);
+    // Here the hours are what is asked for: a journal that cannot be read
+    // is an error, not a fall back to the calendar.
+    auto read = ReadHours(LocalPath(call.file), *db);
+    if (!read) {
+        Complain(call.file + QStringLiteral(": the running hours cannot be read from the history journal (") +
+                 QString::fromStdString(HistoryErrorText(read.error())) + QStringLiteral(")"));
+        return ExitFile;
+    }
+    const VesselHours &hours = *read;
     const CsvMode mode = call.raw ? CsvMode::Raw : CsvMode::Safe;
 
     if (call.items) {

@@ -118,10 +118,24 @@ std::optional<HourCheck> CheckReading(const HourCounter &counter, Date day, doub
         return HourCheck{HourRefusal::InFuture, {WholeDay(today), 0.0}};
     if (day < WholeDay(counter.start))
         return HourCheck{HourRefusal::BeforeStart, {counter.start, counter.startValue}};
+    const HourPoint point{day, TotalFor(counter, day, meter)};
+    // A reading after the latest one, as a log kept day by day brings
+    // them, meets no reading but that one (the readings are by day): it is
+    // held against the start, the replacements and the latest reading alone,
+    // however long the log.
+    if (counter.readings.empty() || day > WholeDay(counter.readings.back().day)) {
+        HourCounter recent;
+        recent.start = counter.start;
+        recent.startValue = counter.startValue;
+        recent.replacements = counter.replacements;
+        if (!counter.readings.empty())
+            recent.readings.push_back(counter.readings.back());
+        return CheckBetween(Timeline(recent), point);
+    }
     for (const auto &r : counter.readings)
         if (WholeDay(r.day) == day)
             return HourCheck{HourRefusal::SameDay, {r.day, TotalFor(counter, r.day, r.meter)}};
-    return CheckBetween(Timeline(counter), {day, TotalFor(counter, day, meter)});
+    return CheckBetween(Timeline(counter), point);
 }
 
 std::optional<HourCheck> CheckReplacement(const HourCounter &counter, const MeterReplacement &replacement, Date today)

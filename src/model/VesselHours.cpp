@@ -314,6 +314,29 @@ ReadingChange ReplaceMeter(VesselHours &hours, std::int64_t id, const MeterRepla
     return e;
 }
 
+ReadingsOutcome AddReadings(VesselHours &hours, const std::vector<TypedReading> &readings, Date today, Date now)
+{
+    ReadingsOutcome out;
+    VesselHours trial = hours;
+    for (std::size_t n = 0; n < readings.size(); ++n) {
+        const TypedReading &r = readings[n];
+        if (!trial.find(r.counter)) {
+            out.refused.emplace_back(n, CounterRefusalText(CounterRefusal::NotFound));
+            continue;
+        }
+        auto change = AddReading(trial, r.counter, r.day, r.meter, today, now);
+        if (const auto *refused = std::get_if<HourCheck>(&change))
+            out.refused.emplace_back(n, HourRefusalText(trial.find(r.counter)->meter, *refused));
+        else if (out.refused.empty())
+            out.entries.push_back(std::get<HistoryEntry>(std::move(change)));
+    }
+    if (out.refused.empty())
+        hours = std::move(trial);
+    else
+        out.entries.clear();
+    return out;
+}
+
 namespace {
 
 // A name as the journal gave it, with any control character made a space:

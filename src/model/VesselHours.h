@@ -22,6 +22,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -125,6 +126,21 @@ CounterChange RemoveCounter(VesselHours &hours, std::int64_t id, Date now);
 ReadingChange AddReading(VesselHours &hours, std::int64_t id, Date day, double meter, Date today, Date now);
 ReadingChange ReplaceMeter(VesselHours &hours, std::int64_t id, const MeterReplacement &replacement, Date today,
                            Date now);
+
+// Readings entered together (the Running Hours screen's, a file's): each
+// held against the rules on the hours as the ones before it have left them.
+// All join, or none: the hours change only when none is refused.
+struct TypedReading {
+    std::int64_t counter = 0;
+    Date day = 0.0;
+    double meter = 0.0;
+};
+struct ReadingsOutcome {
+    std::vector<HistoryEntry> entries; // one a reading, in order; none when any is refused
+    // The refused ones: the reading's index, and why, naming the counter and the limit.
+    std::vector<std::pair<std::size_t, std::string>> refused;
+};
+ReadingsOutcome AddReadings(VesselHours &hours, const std::vector<TypedReading> &readings, Date today, Date now);
 
 // Applies an entry's running hours as the change that made it did: a
 // counter's entry (IsCounterAction), or an item's hour interval, the hours

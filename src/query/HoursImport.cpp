@@ -34,91 +34,24 @@ bool HasDigit(std::string_view text)
     return std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// The readings are checked by the rules of a reading (AddReading), on a
-// copy of the hours that each accepted reading joins. Checked against the
-// whole counter, every reading would cost the length of its history, and a
-// file of a year's readings for one counter the square of it; but a reading
-// dated after everything its counter holds meets only the counter's start,
-// its replacements and its latest point in those rules (no reading of its
-// day, nothing after it). So such a reading goes to a lean copy of its
-// counter that holds only those, where the same AddReading gives the same
-// answer and the same entry; a back-dated one to the whole copy.
-class ReadingChecker {
-public:
-    ReadingChecker(const VesselHours &hours, Date now) : whole_(hours), now_(now), today_(WholeDay(now))
-    {
-        lean_.nextCounter = hours.nextCounter;
-        for (std::size_t n = 0; n < whole_.counters.size(); ++n) {
-            const Counter &c = whole_.counters[n];
-            byName_.emplace(c.meter.name, n);
-            Counter lean = c;
-            lean.meter.readings.clear();
-            lean_.counters.push_back(std::move(lean));
-            latest_.push_back(0.0);
-            refreshLean(n);
-        }
-    }
-
-    // The entry of an accepted reading, or why it was refused.
-    std::variant<HistoryEntry, std::string> add(const std::string &name, Date day, double meter)
-    {
-        const auto found = byName_.find(name);
-        if (found == byName_.end())
-            return "no counter named " + Quote(name);
-        const std::size_t n = found->second;
-        const std::int64_t id = whole_.counters[n].id;
-        const bool after = day > latest_[n];
-        ReadingChange change = AddReading(after ? lean_ : whole_, id, day, meter, today_, now_);
-        if (const auto *refused = std::get_if<HourCheck>(&change))
-            return HourRefusalText(whole_.counters[n].meter, *refused);
-        if (after) {
-            whole_.counters[n].meter.readings.push_back({day, meter});
-            auto &kept = lean_.counters[n].meter.readings;
-            kept.erase(kept.begin(), kept.end() - 1);
-            latest_[n] = day;
-        } else {
-            refreshLean(n);
-        }
-        return std::get<HistoryEntry>(std::move(change));
-    }
-
-private:
-    // The lean copy of counter n again from the whole one, and the day of
-    // its latest point.
-    void refreshLean(std::size_t n)
-    {
-        const HourCounter &meter = whole_.counters[n].meter;
-        auto &kept = lean_.counters[n].meter.readings;
-        kept.clear();
-        Date latest = WholeDay(meter.start);
-        if (!meter.readings.empty()) {
-            kept.push_back(meter.readings.back());
-            latest = std::max(latest, WholeDay(meter.readings.back().day));
-        }
-        for (const auto &r : meter.replacements)
-            latest = std::max(latest, WholeDay(r.day));
-        latest_[n] = latest;
-    }
-
-    VesselHours whole_;
-    VesselHours lean_; // same counters, in the same order, each with its latest reading alone
-    std::vector<Date> latest_;
-    std::unordered_map<std::string, std::size_t> byName_;
-    Date now_;
-    Date today_;
-};
-
 } // namespace
 
 CheckedReadings CheckReadings(std::string_view text, const VesselHours &hours, Date now)
 {
     CheckedReadings out;
-    ReadingChecker checker(hours, now);
+    std::unordered_map<std::string, std::int64_t> byName;
+    for (const auto &c : hours.counters)
+        byName.emplace(c.meter.name, c.id);
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
     std::size_t lineNumber = 0;
     std::size_t readings = 0;
     std::string why;
+    // Each line's refusal, by line; the readings that pass as text, with
+    // their lines, go to the rules together once the file is read.
+    std::vector<RefusedReading> refused;
+    std::vector<TypedReading> typed;
+    std::vector<std::size_t> lineOf;
     while (!text.empty()) {
         ++lineNumber;
         const std::size_t end = text.find('\n');
@@ -128,10 +61,7 @@ CheckedReadings CheckReadings(std::string_view text, const VesselHours &hours, D
             line.remove_suffix(1);
         if (line.find_first_not_of(' ') == std::string_view::npos)
             continue;
-        const auto refuse = [&](std::string reason) {
-            if (++out.refusedLines <= kMaxRefusalsKept)
-                out.refused.push_back({lineNumber, std::move(reason)});
-        };
+        const auto refuse = [&](std::string reason) { refused.push_back({lineNumber, std::move(reason)}); };
         if (line.size() > kMaxReadingLine) {
             refuse("the line is longer than " + std::to_string(kMaxReadingLine) + " bytes");
             continue;
@@ -169,16 +99,30 @@ CheckedReadings CheckReadings(std::string_view text, const VesselHours &hours, D
                    " is not running hours: a number from 0 to 9999999 with at most one decimal place");
             continue;
         }
-        auto added = checker.add(name, *day, *meter);
-        if (auto *reason = std::get_if<std::string>(&added))
-            refuse(std::move(*reason));
-        else if (out.refusedLines == 0)
-            out.entries.push_back(std::get<HistoryEntry>(std::move(added)));
+        const auto counter = byName.find(name);
+        if (counter == byName.end()) {
+            refuse("no counter named " + Quote(name));
+            continue;
+        }
+        typed.push_back({counter->second, *day, *meter});
+        lineOf.push_back(lineNumber);
     }
-    // Nothing is written once a line is refused: the entries are of no use.
-    if (out.refusedLines > 0)
-        out.entries.clear();
-    else if (out.entries.empty())
+    // The rules, on a copy: each reading on the hours as the ones before
+    // it have left them, as the Running Hours screen enters them.
+    VesselHours trial = hours;
+    ReadingsOutcome checked = AddReadings(trial, typed, now, now);
+    for (auto &[n, reason] : checked.refused)
+        refused.push_back({lineOf[n], std::move(reason)});
+    std::stable_sort(refused.begin(), refused.end(),
+                     [](const RefusedReading &a, const RefusedReading &b) { return a.line < b.line; });
+    out.refusedLines = refused.size();
+    if (refused.size() > kMaxRefusalsKept)
+        refused.resize(kMaxRefusalsKept);
+    out.refused = std::move(refused);
+    // Nothing is written once a line is refused.
+    if (out.refusedLines == 0)
+        out.entries = std::move(checked.entries);
+    if (out.refusedLines == 0 && out.entries.empty())
         out.fileRefused = "the file holds no readings";
     return out;
 }
@@ -259,19 +203,10 @@ ImportOutcome ImportReadings(const std::string &databasePath, const std::string 
     // file: a refused file leaves the vessel exactly as it was.
     const std::string journalPath = HistoryPath(databasePath);
     const std::string identity = VesselIdentity(db, databasePath);
-    VesselHours hours;
-    {
-        HistoryOptions reading;
-        reading.readOnly = true;
-        auto journal = HistoryJournal::Open(journalPath, identity, reading);
-        if (!journal)
-            return Failed(Kind::JournalFailed, HistoryErrorText(journal.error()));
-        auto read = journal->Hours(db);
-        if (!read)
-            return Failed(Kind::JournalFailed, HistoryErrorText(read.error()));
-        hours = std::move(*read);
-    }
-    CheckedReadings checked = CheckReadings(*text, hours, now);
+    auto hours = ReadHours(databasePath, db);
+    if (!hours)
+        return Failed(Kind::JournalFailed, HistoryErrorText(hours.error()));
+    CheckedReadings checked = CheckReadings(*text, *hours, now);
     if (!checked.fileRefused.empty() || checked.refusedLines > 0) {
         ImportOutcome out = Failed(Kind::Refused, std::move(checked.fileRefused));
         out.refused = std::move(checked.refused);

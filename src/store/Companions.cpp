@@ -322,23 +322,29 @@ void RecoverRun(Session &session, KeptRun run)
     session.DatabaseClean = false;
 }
 
+Result<VesselHours, HistoryError> ReadHours(const std::string &databasePath, const VesselDatabase &db,
+                                            const std::string &journalPath)
+{
+    HistoryOptions reading;
+    reading.readOnly = true;
+    auto journal = HistoryJournal::Open(journalPath.empty() ? HistoryPath(databasePath) : journalPath,
+                                        VesselIdentity(db, databasePath), reading);
+    if (!journal)
+        return journal.error();
+    return journal->Hours(db);
+}
+
 void LoadHours(Session &session)
 {
     session.Hours = {};
     if (!session.file.isOpen())
         return;
     const std::string path = session.file.path();
-    HistoryOptions reading;
-    reading.readOnly = true;
     // A restored backup's journal waits to take the journal's place: the
     // run's hours are that one's.
     const std::string staged = StagedJournalPath(path);
     const bool restored = session.RestoreDone && FileExists(staged);
-    auto journal =
-        HistoryJournal::Open(restored ? staged : HistoryPath(path), VesselIdentity(session.db, path), reading);
-    if (!journal)
-        return;
-    if (auto hours = journal->Hours(session.db))
+    if (auto hours = ReadHours(path, session.db, restored ? staged : std::string()))
         session.Hours = std::move(*hours);
 }
 

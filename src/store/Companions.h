@@ -21,7 +21,9 @@
 #include "store/RunFile.h"
 #include "store/Session.h"
 
+#include "store/HistoryError.h"
 #include <functional>
+
 #include <optional>
 #include <string>
 
@@ -81,6 +83,10 @@ FoundRun FindRun(const Session &session);
 // Takes a recoverable run back: the session goes on as the run had it, its
 // changes to be saved at exit with their history.
 void RecoverRun(Session &session, KeptRun run);
+// The running hours that the journal beside databasePath (or the journal at
+// journalPath) holds, placed on db; read without making or changing a file.
+Result<VesselHours, HistoryError> ReadHours(const std::string &databasePath, const VesselDatabase &db,
+                                            const std::string &journalPath = {});
 // The running hours of the vessel as the journal has them (none when it
 // cannot be read), for the run: at log-in, and after a backup is restored.
 void LoadHours(Session &session);

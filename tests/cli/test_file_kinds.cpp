@@ -43,7 +43,21 @@ namespace fs = std::filesystem;
 namespace {
 
 enum class Thing { Fifo, Device, Folder, Symlink, HardLink, Huge };
-enum class Entry { LoginFull, LoginReadOnly, Exit, SaveAs, Backup, Restore, Check, Export, Fleet, History, Demo };
+enum class Entry {
+    LoginFull,
+    LoginReadOnly,
+    Exit,
+    SaveAs,
+    Backup,
+    Restore,
+    Check,
+    Export,
+    Fleet,
+    History,
+    Demo,
+    Hours,
+    Import,
+};
 // Where the thing is: beside the vessel's database, or beside the other
 // file of the entry point (the backup on the drive, the file saved
 // elsewhere).
@@ -101,6 +115,10 @@ const char *EntryName(Entry e)
         return "kbz-cli history";
     case Entry::Demo:
         return "kbz-cli demo";
+    case Entry::Hours:
+        return "kbz-cli hours";
+    case Entry::Import:
+        return "kbz-cli hours --import";
     }
     return "?";
 }
@@ -127,7 +145,8 @@ const char *Said(Thing t)
 
 bool IsCli(Entry e)
 {
-    return e == Entry::Check || e == Entry::Export || e == Entry::Fleet || e == Entry::History || e == Entry::Demo;
+    return e == Entry::Check || e == Entry::Export || e == Entry::Fleet || e == Entry::History || e == Entry::Demo ||
+           e == Entry::Hours || e == Entry::Import;
 }
 
 // Whether the entry point only reads: then nothing at all may change.
@@ -201,6 +220,19 @@ const std::vector<Row> &Rows()
             {HardLink, "-history", Vessel, Demo, true},
             {Fifo, "-history-wal", Vessel, Demo, true},
             {Symlink, "-history-journal", Vessel, Demo, true},
+            // The running hours: read from the journal, and readings taken
+            // into it from a file the user names (here in the other folder).
+            {Fifo, "-history", Vessel, Hours, true},
+            {Symlink, "-history", Vessel, Hours, true},
+            {Fifo, "-history-wal", Vessel, Hours, true},
+            {Fifo, "-history", Vessel, Import, true},
+            {Symlink, "-history", Vessel, Import, true},
+            {HardLink, "-history", Vessel, Import, true},
+            {Symlink, "-history-journal", Vessel, Import, true},
+            {Fifo, "", Other, Import, true},
+            {Device, "", Other, Import, true},
+            {Folder, "", Other, Import, true},
+            {Huge, "", Other, Import, true},
         };
         // Every companion, whatever the list holds, the same at the log-in,
         // the save at exit, the backup's and the save elsewhere's target.
@@ -358,6 +390,13 @@ protected:
         case Entry::Demo:
             args = {QStringLiteral("demo"), QString::fromStdString(database)};
             break;
+        case Entry::Hours:
+            args = {QStringLiteral("hours"), QString::fromStdString(database)};
+            break;
+        case Entry::Import:
+            args = {QStringLiteral("hours"), QString::fromStdString(database), QStringLiteral("--import"),
+                    QString::fromStdString(otherDatabase)};
+            break;
         default:
             args = {QStringLiteral("history"), QString::fromStdString(database)};
             break;
@@ -385,6 +424,9 @@ TEST_F(FileKinds, EachIsRefusedAtOnceWithItsNameOrLeftAlone)
             test::WriteFile(otherDatabase, test::Bytes(db));
         if (row.entry == Entry::Demo)
             fs::remove(database);
+        // The readings the import is given, when they are not the row's thing.
+        if (row.entry == Entry::Import && row.place == Place::Vessel)
+            test::WriteFile(otherDatabase, "MAIN ENGINE,2026-06-01,100\n");
         const std::string suffix = row.suffix;
         if (suffix.size() > 8 && suffix.rfind("-history-", 0) == 0 && suffix != "-history-pending" &&
             suffix != "-history-restored")
