@@ -363,79 +363,61 @@ void frmHours::cmdEnterClick()
     record(std::move(entries));
 }
 
+void frmHours::changeCounter(frmCounter::Mode mode, const kbz::Counter *counter,
+                             const std::function<kbz::CounterChange(const frmCounter::Entered &)> &change)
+{
+    std::optional<kbz::HistoryEntry> done;
+    frmCounter screen(
+        mode, session_.db, counter, platform_.clock->now(), platform_,
+        [&](const frmCounter::Entered &e) -> std::optional<QString> {
+            auto made = change(e);
+            if (const auto *refused = std::get_if<kbz::CounterRefusal>(&made))
+                return Text(kbz::CounterRefusalText(*refused));
+            done = std::get<kbz::HistoryEntry>(std::move(made));
+            return std::nullopt;
+        },
+        this);
+    screen.exec();
+    if (done)
+        record({std::move(*done)});
+}
+
 void frmHours::cmdAddClick()
 {
     if (refusedReadOnly())
         return;
+    const int rows = grdCounters->rowCount();
     const kbz::Date now = platform_.clock->now();
-    std::optional<kbz::HistoryEntry> done;
-    frmCounter screen(
-        frmCounter::Mode::Add, session_.db, nullptr, now, platform_,
-        [&](const frmCounter::Entered &e) -> std::optional<QString> {
-            if (!e.startValue)
-                return Text(kbz::CounterRefusalText(kbz::CounterRefusal::BadValue));
-            auto change = kbz::AddCounter(session_.Hours, session_.db, e.name, e.start, *e.startValue, e.place, now);
-            if (const auto *refused = std::get_if<kbz::CounterRefusal>(&change))
-                return Text(kbz::CounterRefusalText(*refused));
-            done = std::get<kbz::HistoryEntry>(std::move(change));
-            return std::nullopt;
-        },
-        this);
-    screen.exec();
-    if (done) {
-        record({std::move(*done)});
+    changeCounter(frmCounter::Mode::Add, nullptr, [&](const frmCounter::Entered &e) -> kbz::CounterChange {
+        if (!e.startValue)
+            return kbz::CounterRefusal::BadValue;
+        return kbz::AddCounter(session_.Hours, session_.db, e.name, e.start, *e.startValue, e.place, now);
+    });
+    if (grdCounters->rowCount() > rows)
         grdCounters->setCurrentCell(grdCounters->rowCount() - 1, kToday);
-    }
 }
 
 void frmHours::cmdRenameClick()
 {
-    if (refusedReadOnly())
-        return;
-    const kbz::Counter *counter = chosenCounter();
+    const kbz::Counter *counter = refusedReadOnly() ? nullptr : chosenCounter();
     if (!counter)
         return;
     const std::int64_t id = counter->id;
     const kbz::Date now = platform_.clock->now();
-    std::optional<kbz::HistoryEntry> done;
-    frmCounter screen(
-        frmCounter::Mode::Rename, session_.db, counter, now, platform_,
-        [&](const frmCounter::Entered &e) -> std::optional<QString> {
-            auto change = kbz::RenameCounter(session_.Hours, id, e.name, now);
-            if (const auto *refused = std::get_if<kbz::CounterRefusal>(&change))
-                return Text(kbz::CounterRefusalText(*refused));
-            done = std::get<kbz::HistoryEntry>(std::move(change));
-            return std::nullopt;
-        },
-        this);
-    screen.exec();
-    if (done)
-        record({std::move(*done)});
+    changeCounter(frmCounter::Mode::Rename, counter,
+                  [&](const frmCounter::Entered &e) { return kbz::RenameCounter(session_.Hours, id, e.name, now); });
 }
 
 void frmHours::cmdAttachClick()
 {
-    if (refusedReadOnly())
-        return;
-    const kbz::Counter *counter = chosenCounter();
+    const kbz::Counter *counter = refusedReadOnly() ? nullptr : chosenCounter();
     if (!counter)
         return;
     const std::int64_t id = counter->id;
     const kbz::Date now = platform_.clock->now();
-    std::optional<kbz::HistoryEntry> done;
-    frmCounter screen(
-        frmCounter::Mode::Attach, session_.db, counter, now, platform_,
-        [&](const frmCounter::Entered &e) -> std::optional<QString> {
-            auto change = kbz::AttachCounter(session_.Hours, session_.db, id, e.place, now);
-            if (const auto *refused = std::get_if<kbz::CounterRefusal>(&change))
-                return Text(kbz::CounterRefusalText(*refused));
-            done = std::get<kbz::HistoryEntry>(std::move(change));
-            return std::nullopt;
-        },
-        this);
-    screen.exec();
-    if (done)
-        record({std::move(*done)});
+    changeCounter(frmCounter::Mode::Attach, counter, [&](const frmCounter::Entered &e) {
+        return kbz::AttachCounter(session_.Hours, session_.db, id, e.place, now);
+    });
 }
 
 void frmHours::cmdReplaceClick()

@@ -8,6 +8,7 @@
 // history; the screen only moves texts between its controls and those
 // functions.
 
+#include "app/frmCounter.h"
 #include "model/VesselHours.h"
 #include "platform/Platform.h"
 #include "store/Session.h"
@@ -15,6 +16,7 @@
 #include <QDialog>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class QDate;
@@ -60,6 +62,10 @@ private:
     bool refusedReadOnly();
     // One confirmed change: who made it, into the run's history, kept.
     void record(std::vector<kbz::HistoryEntry> entries);
+    // Opens the counter dialog; its OK makes `change`, refused there with
+    // the reason or recorded.
+    void changeCounter(frmCounter::Mode mode, const kbz::Counter *counter,
+                       const std::function<kbz::CounterChange(const frmCounter::Entered &)> &change);
 
     void cmdEnterClick();
     void cmdAddClick();

@@ -94,19 +94,6 @@ void PutBackHours(VesselHours &hours, ItemPos pos, const HistoryEntry &taken)
 
 } // namespace
 
-Date MaintenanceDueAfterPostponement(const MaintenanceItem &item, const HourLimit *hours)
-{
-    Date due = CalendarMaintenanceDue(item);
-    if (IsPostponed(item))
-        due = AddMonths(due, item.PostponeMonths);
-    if (hours) {
-        const auto &day = IsPostponed(item) ? hours->postponedDay : hours->day;
-        if (day)
-            due = std::min(due, *day);
-    }
-    return due;
-}
-
 std::optional<ItemPos> ItemPlaceOfCode(const VesselDatabase &db, std::string_view code)
 {
     std::optional<ItemPos> found;

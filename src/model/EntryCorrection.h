@@ -22,6 +22,7 @@
 
 #include "model/Dates.h"
 #include "model/HistoryEntry.h"
+#include "model/StatusRules.h"
 #include "model/VesselDatabase.h"
 #include "model/VesselHours.h"
 
@@ -38,13 +39,6 @@ namespace kbz {
 // The kinds of entry that can be taken back: the update screen's and
 // corrections.
 bool CanBeTakenBack(HistoryAction action);
-
-// When an item's maintenance falls due, a postponement counted: the
-// calendar's due date moved on by the postponed months or, for an item by
-// running hours, the day its counter reaches the due hours moved on by the
-// postponed hours, whichever comes first (null: the calendar alone). The
-// history's due dates of an update are these.
-Date MaintenanceDueAfterPostponement(const MaintenanceItem &item, const HourLimit *hours = nullptr);
 
 // Where the item with the code (UTF-8, trimmed) stands now, or nothing.
 std::optional<ItemPos> ItemPlaceOfCode(const VesselDatabase &db, std::string_view code);

@@ -3,21 +3,11 @@
 #include "model/StatusRules.h"
 #include "model/VesselHours.h"
 
-#include <algorithm>
-
 namespace kbz {
 
 bool StatusScreenMaintOverdue(const MaintenanceItem &item, Date now, const HourLimit *hours)
 {
-    Date due = CalendarMaintenanceDue(item);
-    if (IsPostponed(item))
-        due = AddMonths(due, item.PostponeMonths);
-    if (hours) {
-        const auto &day = IsPostponed(item) ? hours->postponedDay : hours->day;
-        if (day)
-            due = std::min(due, *day);
-    }
-    return due <= now;
+    return MaintenanceDueAfterPostponement(item, hours) <= now;
 }
 
 bool StatusScreenSurveyOverdue(const MaintenanceItem &item, Date now)

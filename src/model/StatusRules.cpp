@@ -42,6 +42,19 @@ bool IsPostponed(const MaintenanceItem &item)
     return item.StatusFlag > 3;
 }
 
+Date MaintenanceDueAfterPostponement(const MaintenanceItem &item, const HourLimit *hours)
+{
+    Date due = CalendarMaintenanceDue(item);
+    if (IsPostponed(item))
+        due = AddMonths(due, item.PostponeMonths);
+    if (hours) {
+        const auto &day = IsPostponed(item) ? hours->postponedDay : hours->day;
+        if (day)
+            due = std::min(due, *day);
+    }
+    return due;
+}
+
 int ItemStatusCode(const MaintenanceItem &item, Date now, const HourLimit *hours)
 {
     int code = 0;

@@ -47,6 +47,12 @@ Date SurveyDue(const MaintenanceItem &item);
 bool MaintenanceOverdue(const MaintenanceItem &item, Date now, const HourLimit *hours = nullptr);
 bool SurveyOverdue(const MaintenanceItem &item, Date now);
 bool IsPostponed(const MaintenanceItem &item);
+// When an item's maintenance falls due, a postponement counted: the
+// calendar's due date moved on by the postponed months or, for an item by
+// running hours, the day its counter reaches the due hours moved on by the
+// postponed hours, whichever comes first (null: the calendar alone). The
+// history's due dates of an update are these.
+Date MaintenanceDueAfterPostponement(const MaintenanceItem &item, const HourLimit *hours = nullptr);
 int ItemStatusCode(const MaintenanceItem &item, Date now, const HourLimit *hours = nullptr);
 // The text of a status code ("OK", "Maintenance overdue", ...); empty for a
 // code that never arises.
