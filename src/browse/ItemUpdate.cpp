@@ -288,8 +288,10 @@ std::optional<HistoryEntry> CompleteUpdate(VesselDatabase &db, VesselHours &hour
     const Counter *counter = JobCounter(hours, pos);
     const MaintenanceItem before = *item;
     Date dueBefore = 0.0;
-    if (counter)
-        dueBefore = MaintenanceDueAfterPostponement(before, HourLimits(db, hours, now).at(pos));
+    if (counter) {
+        const auto limit = HourLimitOf(db, hours, pos, now);
+        dueBefore = MaintenanceDueAfterPostponement(before, limit ? &*limit : nullptr);
+    }
     ApplyUpdate(*item, type, decision.date, decision.months, remarks);
     std::optional<HistoryEntry> e = UpdateHistoryEntry(before, *item, type, decision.date, now, signer);
     if (!e || !counter)
@@ -317,7 +319,8 @@ std::optional<HistoryEntry> CompleteUpdate(VesselDatabase &db, VesselHours &hour
     // The run's hours change as the journal's replay of the entry will.
     ApplyHourEntry(hours, *e, pos);
     e->previousDue = dueBefore;
-    e->newDue = MaintenanceDueAfterPostponement(*item, HourLimits(db, hours, now).at(pos));
+    const auto limit = HourLimitOf(db, hours, pos, now);
+    e->newDue = MaintenanceDueAfterPostponement(*item, limit ? &*limit : nullptr);
     return e;
 }
 

@@ -355,9 +355,9 @@ void frmBrowse::ShowItemDetails()
     if (!item)
         return;
     const kbz::Date now = platform_.clock->now();
-    const kbz::HourLimits limits(session_.db, session_.Hours, now);
-    const kbz::ItemDetails details =
-        kbz::MakeItemDetails(*item, now, limits.at(session_.CurMainGroup, session_.CurSubGroup, session_.CurItem));
+    const auto limit = kbz::HourLimitOf(session_.db, session_.Hours,
+                                        {session_.CurMainGroup, session_.CurSubGroup, session_.CurItem}, now);
+    const kbz::ItemDetails details = kbz::MakeItemDetails(*item, now, limit ? &*limit : nullptr);
     for (int i : kbz::kDetailValueLabels)
         Dtls[static_cast<std::size_t>(i)]->setText(FromFile(details.dtls[static_cast<std::size_t>(i)]));
     showHourDetails(details);

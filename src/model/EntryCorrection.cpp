@@ -299,8 +299,8 @@ std::optional<HistoryEntry> CorrectSavedEntry(VesselDatabase &db, const HistoryE
     const ItemHours *found = pos ? hours->itemAt(*pos) : nullptr;
     const bool byHours = found != nullptr;
     const ItemHours had = byHours ? *found : ItemHours{};
-    const Date dueBefore =
-        MaintenanceDueAfterPostponement(was, byHours ? HourLimits(db, *hours, now).at(*pos) : nullptr);
+    const auto limitBefore = byHours ? HourLimitOf(db, *hours, *pos, now) : std::nullopt;
+    const Date dueBefore = MaintenanceDueAfterPostponement(was, limitBefore ? &*limitBefore : nullptr);
     RestoreItem(item, *saved.before);
 
     HistoryEntry c = HistoryEntryFor(item, HistoryAction::Correction, now);
@@ -328,7 +328,8 @@ std::optional<HistoryEntry> CorrectSavedEntry(VesselDatabase &db, const HistoryE
         c.intervalMonths = item.SurveyInterval;
     } else if (saved.action != HistoryAction::RemarkChanged) {
         c.previousDue = dueBefore;
-        c.newDue = MaintenanceDueAfterPostponement(item, byHours ? HourLimits(db, *hours, now).at(*pos) : nullptr);
+        const auto limit = byHours ? HourLimitOf(db, *hours, *pos, now) : std::nullopt;
+        c.newDue = MaintenanceDueAfterPostponement(item, limit ? &*limit : nullptr);
     }
     return c;
 }

@@ -592,6 +592,53 @@ std::optional<Date> DayOf(const Figured &f, double total, bool &reached)
 
 } // namespace
 
+namespace {
+
+// The item at a place, if the database has one there.
+const MaintenanceItem *ItemAtPos(const VesselDatabase &db, ItemPos pos)
+{
+    if (pos.mainGroup < 1 || pos.mainGroup > static_cast<int>(db.MainGroups.size()))
+        return nullptr;
+    const MainGroup &m = db.mainGroup(pos.mainGroup);
+    if (pos.subGroup < 1 || pos.subGroup > static_cast<int>(m.SubGroups.size()))
+        return nullptr;
+    const SubGroup &s = m.subGroup(pos.subGroup);
+    if (pos.item < 1 || pos.item > static_cast<int>(s.Items.size()))
+        return nullptr;
+    return &s.item(pos.item);
+}
+
+// An item's limit from what its counter's readings tell.
+HourLimit LimitFrom(const Counter &c, const Figured &f, const ItemHours &h, const MaintenanceItem &item)
+{
+    HourLimit l;
+    l.counter = &c;
+    l.intervalHours = h.intervalHours;
+    l.jobRecorded = h.hoursAtJob.has_value();
+    l.hoursAtJob = h.hoursAtJob ? *h.hoursAtJob : TotalFrom(f, WholeDay(item.LastMaintenance));
+    l.postponeHours = IsPostponed(item) ? h.postponeHours : 0.0;
+    l.due.dueHours = l.hoursAtJob + h.intervalHours;
+    l.due.remaining = l.due.dueHours - f.today;
+    l.day = DayOf(f, l.due.dueHours, l.due.reached);
+    l.due.estimatedDay = l.day;
+    l.due.estimate = f.stale && !l.due.reached && l.day.has_value();
+    bool postponedReached = false;
+    l.postponedDay = l.postponeHours > 0.0 ? DayOf(f, l.due.dueHours + l.postponeHours, postponedReached) : l.day;
+    return l;
+}
+
+} // namespace
+
+std::optional<HourLimit> HourLimitOf(const VesselDatabase &db, const VesselHours &hours, ItemPos pos, Date now)
+{
+    const ItemHours *h = hours.itemAt(pos);
+    const MaintenanceItem *item = h && h->intervalHours > 0 ? ItemAtPos(db, pos) : nullptr;
+    const Counter *c = item ? hours.counterFor(pos) : nullptr;
+    if (!c)
+        return std::nullopt;
+    return LimitFrom(*c, FigureCounter(c->meter, now), *h, *item);
+}
+
 HourLimits::HourLimits(const VesselDatabase &db, const VesselHours &hours, Date now)
 {
     if (hours.items.empty() || hours.counters.empty())
@@ -622,38 +669,14 @@ HourLimits::HourLimits(const VesselDatabase &db, const VesselHours &hours, Date 
     std::unordered_map<std::int64_t, Figured> figured;
     limits_.reserve(hours.items.size());
     for (const auto &[pos, h] : hours.items) {
-        if (h.intervalHours <= 0)
-            continue;
-        if (pos.mainGroup < 1 || pos.mainGroup > static_cast<int>(db.MainGroups.size()))
-            continue;
-        const MainGroup &m = db.mainGroup(pos.mainGroup);
-        if (pos.subGroup < 1 || pos.subGroup > static_cast<int>(m.SubGroups.size()))
-            continue;
-        const SubGroup &s = m.subGroup(pos.subGroup);
-        if (pos.item < 1 || pos.item > static_cast<int>(s.Items.size()))
-            continue;
-        const Counter *c = counterFor(pos);
+        const MaintenanceItem *item = h.intervalHours > 0 ? ItemAtPos(db, pos) : nullptr;
+        const Counter *c = item ? counterFor(pos) : nullptr;
         if (!c)
             continue;
         auto it = figured.find(c->id);
         if (it == figured.end())
             it = figured.emplace(c->id, FigureCounter(c->meter, now)).first;
-        const Figured &f = it->second;
-        const MaintenanceItem &item = s.item(pos.item);
-
-        HourLimit l;
-        l.counter = c;
-        l.intervalHours = h.intervalHours;
-        l.jobRecorded = h.hoursAtJob.has_value();
-        l.hoursAtJob = h.hoursAtJob ? *h.hoursAtJob : TotalFrom(f, WholeDay(item.LastMaintenance));
-        l.postponeHours = IsPostponed(item) ? h.postponeHours : 0.0;
-        l.due.dueHours = l.hoursAtJob + h.intervalHours;
-        l.due.remaining = l.due.dueHours - f.today;
-        l.day = DayOf(f, l.due.dueHours, l.due.reached);
-        l.due.estimatedDay = l.day;
-        l.due.estimate = f.stale && !l.due.reached && l.day.has_value();
-        bool postponedReached = false;
-        l.postponedDay = l.postponeHours > 0.0 ? DayOf(f, l.due.dueHours + l.postponeHours, postponedReached) : l.day;
+        const HourLimit l = LimitFrom(*c, it->second, h, *item);
         const Span span =
             subs_[static_cast<std::size_t>(pos.mainGroup - 1)][static_cast<std::size_t>(pos.subGroup - 1)];
         slot_[static_cast<std::size_t>(span.first + pos.item - 1)] = static_cast<int>(limits_.size());

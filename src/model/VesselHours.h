@@ -189,6 +189,10 @@ private:
     std::vector<HourLimit> limits_;
 };
 
+// One item's hour limit alone (none for an item by the calendar alone, or
+// whose counter is missing): for a screen that shows or changes one item.
+std::optional<HourLimit> HourLimitOf(const VesselDatabase &db, const VesselHours &hours, ItemPos pos, Date now);
+
 // The figures of one counter on a day, as the Running Hours screen shows them.
 struct CounterFigures {
     HourPoint latest;
