@@ -47,6 +47,9 @@ std::string HistoryHoursText(const HistoryEntry &entry)
     case HistoryAction::Postponed:
         return entry.postponeHours > 0.0 ? "Hour due postponed by " + FormatHours(entry.postponeHours) + " h"
                                          : std::string();
+    case HistoryAction::MeterReplaced:
+        return "Old meter " + FormatHours(entry.hours.value_or(0.0)) + " h, new meter " +
+               FormatHours(entry.hoursNew.value_or(0.0)) + " h";
     case HistoryAction::Correction:
         if (entry.counter == 0)
             return {};
@@ -150,7 +153,6 @@ Date HistoryDay(const HistoryEntry &entry)
 std::string HistoryActionText(const HistoryEntry &entry)
 {
     const std::string atHours = entry.hours ? " at " + FormatHours(*entry.hours) + " h" : std::string();
-    const std::string counter = entry.description;
     switch (entry.action) {
     case HistoryAction::MaintenanceDone:
         return "Maintenance done" + atHours;
@@ -179,19 +181,20 @@ std::string HistoryActionText(const HistoryEntry &entry)
         return entry.oldCode ? "Code changed from " + *entry.oldCode : std::string("Code changed");
     case HistoryAction::Correction:
         return "Correction";
+    // A counter's entries: the Description column names the counter.
     case HistoryAction::CounterAdded:
-        return "Counter " + counter + " added, starting at " + FormatHours(entry.hours.value_or(0.0)) + " h";
+        return "Counter added at " + FormatHours(entry.hours.value_or(0.0)) + " h";
     case HistoryAction::CounterRenamed:
-        return "Counter renamed " + counter;
+        return "Counter renamed";
     case HistoryAction::CounterAttached:
-        return "Counter " + counter + (entry.place.empty() ? " detached" : " attached");
+        return entry.place.empty() ? "Counter detached" : "Counter attached";
     case HistoryAction::CounterRemoved:
-        return "Counter " + counter + " removed";
+        return "Counter removed";
     case HistoryAction::HoursRead:
-        return "Hours read: " + counter + " " + FormatHours(entry.hours.value_or(0.0)) + " h";
+        return "Hours read: " + FormatHours(entry.hours.value_or(0.0)) + " h";
     case HistoryAction::MeterReplaced:
-        return "Meter replaced: " + counter + ", old meter " + FormatHours(entry.hours.value_or(0.0)) +
-               " h, new meter " + FormatHours(entry.hoursNew.value_or(0.0)) + " h";
+        return "Meter replaced: old " + FormatHours(entry.hours.value_or(0.0)) + " h, new " +
+               FormatHours(entry.hoursNew.value_or(0.0)) + " h";
     }
     return HistoryActionName(entry.action);
 }

@@ -44,9 +44,9 @@ Date HistoryDay(const HistoryEntry &entry);
 // What was done, in words for the crew ("Maintenance done", "Code changed
 // from A01001").
 std::string HistoryActionText(const HistoryEntry &entry);
-// The running hours an entry of an item records, said in full for the
-// printout's line of its own ("Hours at completion: 10860 h"); empty when
-// it records none. The list says them with the action.
+// The running hours an entry of an item, or a meter replacement, records,
+// said in full for the printout's line of its own ("Hours at completion:
+// 10860 h"); empty when it records none. The list says them with the action.
 std::string HistoryHoursText(const HistoryEntry &entry);
 
 // "Done by" is the name the crew typed, "System user" who was signed in to

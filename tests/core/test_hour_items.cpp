@@ -634,3 +634,28 @@ TEST_F(HourItems, TheHistoryPrintsTheHoursOfAnEntryOnALineOfItsOwn)
     EXPECT_EQ(hoursLine.x, description.x);
     EXPECT_DOUBLE_EQ(hoursLine.y - description.y, 8 * RecordingPrinter::kLineHeightPerPoint);
 }
+
+// A counter's entries name the counter in the description; the action says
+// the figures short enough to print whole, a replacement's on its own line.
+TEST(HourHistory, ACountersEntriesPrintTheirFiguresWhole)
+{
+    HistoryEntry reading;
+    reading.action = HistoryAction::HoursRead;
+    reading.counter = 1;
+    reading.description = "D/G NO. 2";
+    reading.dateDone = D(2026, 12, 14);
+    reading.hours = 24237;
+    reading.enteredAt = kNow;
+    HistoryEntry replaced = reading;
+    replaced.action = HistoryAction::MeterReplaced;
+    replaced.hours = 24300;
+    replaced.hoursNew = 0.5;
+    EXPECT_EQ(HistoryActionText(reading), "Hours read: 24237 h");
+    EXPECT_EQ(HistoryHoursText(replaced), "Old meter 24300 h, new meter 0.5 h");
+
+    RecordingPrinter printer;
+    ASSERT_FALSE(
+        PrintHistory(printer, HistoryListRows({}, {reading, replaced}), "MV HOURS", "Counter D/G NO. 2", kNow));
+    for (const char *text : {"Hours read: 24237 h", "Old meter 24300 h, new meter 0.5 h", "D/G NO. 2"})
+        EXPECT_TRUE(Printed(printer, text)) << text;
+}

@@ -488,7 +488,7 @@ TEST_F(HoursScreen, ACountersHistoryListsItsReadingsAndWithdrawsOneNotYetSaved)
         // Only the run's reading: the earlier ones were never saved here.
         ASSERT_EQ(form->rows().size(), 1u);
         EXPECT_TRUE(form->rows()[0].unsaved);
-        EXPECT_EQ(HistoryActionText(form->rows()[0].entry), "Hours read: MAIN ENGINE 1799 h");
+        EXPECT_EQ(HistoryActionText(form->rows()[0].entry), "Hours read: 1799 h");
         auto *grid = history.findChild<QTableView *>(QStringLiteral("grdHistory"));
         grid->selectionModel()->setCurrentIndex(grid->model()->index(0, 0),
                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
