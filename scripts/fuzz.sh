@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Fuzzes the database loader, the restore and the run file with libFuzzer:
+# Fuzzes the database loader, the restore, the run file and the history
+# journal's reader with libFuzzer:
 #
 #   scripts/fuzz.sh [SECONDS]          run each target for SECONDS (default 300)
 #   scripts/fuzz.sh --update-corpus    minimise what the runs found into the
@@ -13,7 +14,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${KBZ_FUZZ_BUILD:-build-fuzz}
-targets=(loader restore runfile)
+targets=(loader restore runfile journal)
 
 # The compiler is chosen once, when the build directory is first configured.
 compiler=()
@@ -30,7 +31,7 @@ fi
 
 cmake -S . -B "$build" -G Ninja "${compiler[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DKBZ_FUZZ=ON -DKBZ_GUI=OFF -DKBZ_TESTS=OFF -DKBZ_BENCH=OFF >/dev/null
-cmake --build "$build" -j2 --target fuzz_loader fuzz_restore fuzz_runfile fuzz_seeds
+cmake --build "$build" -j2 --target fuzz_loader fuzz_restore fuzz_runfile fuzz_journal fuzz_seeds
 
 if [ "${1:-}" = "--update-corpus" ]; then
     for t in "${targets[@]}"; do
@@ -48,9 +49,10 @@ fi
 
 seconds=${1:-300}
 seeds="$build/seeds"
-rm -rf "$seeds"
-mkdir -p "$seeds"
-"$build/fuzz/fuzz_seeds" "$seeds"
+journal_seeds="$build/seeds-journal"
+rm -rf "$seeds" "$journal_seeds"
+mkdir -p "$seeds" "$journal_seeds"
+"$build/fuzz/fuzz_seeds" "$seeds" "$journal_seeds"
 # The demo vessel as the command-line companion writes it, when one is built.
 cli=${KBZ_CLI:-build/src/kbz-cli}
 if [ -x "$cli" ]; then
@@ -63,11 +65,14 @@ for t in "${targets[@]}"; do
     artifacts="$build/artifacts/$t/"
     mkdir -p "$corpus" "$artifacts"
     log="$build/fuzz-$t.log"
+    from=$seeds
+    [ "$t" = journal ] && from=$journal_seeds
+    mkdir -p "tests/fuzz-corpus/$t"
     echo "== fuzz_$t for ${seconds}s (log: $log)"
     # The demo vessel is about 65 KB; longer inputs add nothing the loader
     # has not seen and slow every run.
     if ! "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -max_len=72000 -timeout=10 -rss_limit_mb=2048 \
-            -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus" "$seeds" "tests/fuzz-corpus/$t" \
+            -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus" "$from" "tests/fuzz-corpus/$t" \
             >"$log" 2>&1; then
         echo "fuzz_$t FAILED: see $log and $artifacts" >&2
         status=1

@@ -3,6 +3,7 @@
 // change to the loader or the restore meets them in every test run.
 
 #include "../../fuzz/FuzzChecks.h"
+#include "../../fuzz/JournalChecks.h"
 #include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +85,27 @@ TEST(FuzzCorpus, RunFileFixturesAreReadWholeOrRefusedWithAReason)
     }
     EXPECT_GT(read, 0u);
     EXPECT_LT(read, fixtures.size());
+}
+
+TEST(FuzzCorpus, JournalFixturesAreReadWithoutAChangeAndKeepEveryEntryWhenWritten)
+{
+    const auto fixtures = Fixtures("journal");
+    ASSERT_FALSE(fixtures.empty());
+    const kbz::test::ScratchDir scratch("kbz-fuzz-corpus");
+    const std::string dir = scratch.file("journal");
+    ASSERT_TRUE(fs::create_directory(dir));
+    std::size_t withEntries = 0;
+    for (const auto &f : fixtures) {
+        EXPECT_EQ(kbz::fuzz::CheckJournal(f.bytes, dir), std::nullopt) << f.name;
+        kbz::fuzz::EmptyFolder(dir);
+        const std::string path = dir + "/" + kbz::fuzz::kJournalVesselFile + "-history";
+        kbz::fuzz::WriteWholeFile(path, f.bytes);
+        const auto entries = kbz::fuzz::EntriesOf(path);
+        withEntries += entries && !entries->empty();
+    }
+    // Journals read whole and journals refused are both among them.
+    EXPECT_GT(withEntries, 0u);
+    EXPECT_LT(withEntries, fixtures.size());
 }
 
 // The checks themselves catch what they are for: a model changed by a failed
