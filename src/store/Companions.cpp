@@ -570,6 +570,12 @@ std::optional<FileError> RestoreVessel(const std::string &source, const std::str
             continue;
         const std::string from = CompanionPath(source, c.kind);
         const std::string to = CompanionPath(databasePath, *c.waitingAs);
+        // Whatever stands in its place that is not a file of its own (a
+        // link, a named pipe, a folder) is told of, never opened.
+        if (auto refused = CheckBesideDatabase(from, false)) {
+            dropWaiting();
+            return refused;
+        }
         // A backup without this companion (an older one, a database file
         // copied alone) leaves the vessel's own as it is: what an earlier
         // restore of the run left waiting goes, once this one is sure.
