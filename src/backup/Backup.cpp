@@ -89,17 +89,22 @@ std::optional<FileError> SaveToFloppy(const VesselDatabase &db, const std::strin
     return std::nullopt;
 }
 
-std::optional<FileError> Restore(VesselDatabase &db, const std::string &path, const Progress &progress)
+Result<VesselDatabase, FileError> ReadBackup(const std::string &path, const Progress &progress)
 {
     FileLock lock;
     if (auto error = lock.take(path, false))
-        return error;
+        return *error;
     auto bytes = ReadWholeFile(path, kMaxDatabaseFileSize, true);
     if (!bytes)
         return bytes.error();
+    return ParseDatabase(*bytes, progress);
+}
+
+std::optional<FileError> Restore(VesselDatabase &db, const std::string &path, const Progress &progress)
+{
     // Built apart and swapped in whole: a backup that fails anywhere leaves
     // the database in memory untouched.
-    auto restored = ParseDatabase(*bytes, progress);
+    auto restored = ReadBackup(path, progress);
     if (!restored)
         return restored.error();
     db = std::move(*restored);
@@ -115,7 +120,17 @@ std::optional<FileError> BackupToFloppy(const VesselDatabase &db, const std::str
 std::optional<FileError> RestoreFromFloppy(VesselDatabase &db, const std::string &path, const std::string &databasePath,
                                            const Progress &progress)
 {
-    return RestoreVessel(path, databasePath, [&] { return Restore(db, path, progress); });
+    return RestoreVessel(path, databasePath, db, [&] { return ReadBackup(path, progress); });
+}
+
+std::string RestoreHistoryNote(const std::string &databaseFileName)
+{
+    return "The maintenance history now beside the database is kept. If the backup holds a history of this "
+           "vessel, that history takes its place when the restored database is saved, and the present one is kept "
+           "beside it as " +
+           databaseFileName +
+           "-history.before-restore-YYYYMMDD-HHMMSS (the date and time of the save). A backup without a history "
+           "leaves the present one as it is.";
 }
 
 std::string BackupErrorDescription(const FileError &error)

@@ -5,6 +5,7 @@
 // reads such a file back and replaces the whole database in memory, which
 // reaches the database file through the save at the end of the run.
 
+#include "model/Result.h"
 #include "model/VesselDatabase.h"
 #include "store/DatabaseFile.h"
 
@@ -30,6 +31,9 @@ std::optional<FileError> SaveToFloppy(const VesselDatabase &db, const std::strin
 // left exactly as it was. progress runs once per item, over the backup's
 // TotalItems.
 std::optional<FileError> Restore(VesselDatabase &db, const std::string &path, const Progress &progress = {});
+// The reading part of Restore: the backup at path read whole and checked,
+// apart from any database in memory.
+Result<VesselDatabase, FileError> ReadBackup(const std::string &path, const Progress &progress = {});
 
 // The backup with everything that travels with the vessel (its maintenance
 // history): see CopyVessel. The drive never holds a backup with another
@@ -40,10 +44,15 @@ std::optional<FileError> BackupToFloppy(const VesselDatabase &db, const std::str
 
 // The restore with everything that travels with the vessel: see
 // RestoreVessel. The backup's history takes the journal's place with the
-// save of the restored database at the end of the run, and goes when that
-// save fails. When either part fails, nothing waits and db is as it was.
+// save of the restored database at the end of the run, the vessel's own
+// kept beside it, and goes when that save fails. A backup without a history
+// leaves the vessel's; one with another vessel's is refused. When either
+// part fails, nothing waits and db is as it was.
 std::optional<FileError> RestoreFromFloppy(VesselDatabase &db, const std::string &path, const std::string &databasePath,
                                            const Progress &progress = {});
+// What a restore does with the maintenance history, in the words of the
+// restore's question, for the database file named databaseFileName.
+std::string RestoreHistoryNote(const std::string &databaseFileName);
 
 // The system's description of a backup or restore failure, for the message
 // after the program's own text: the system's error text, or for a file whose

@@ -205,7 +205,8 @@ void frmFloppy::Command1Click()
                 this, MsgIcon::Question, QStringLiteral("Confirm Restore"),
                 QStringLiteral("Warning : Restoring the database from floppy will overwrite existing database.\r\r"
                                "Are you absolutely sure you want to restore from drive ") +
-                    driveName + QStringLiteral(" ?"),
+                    driveName + QStringLiteral(" ?\r\r") +
+                    QString::fromStdString(kbz::RestoreHistoryNote(databaseFileName().toStdString())),
                 MsgButtons::YesNo) == MsgAnswer::Yes) {
             WaitCursor hourglass;
             enterBusy(QStringLiteral("Restoring ") + databaseFileName() + QStringLiteral(" from drive ") + driveName);
@@ -269,7 +270,8 @@ void frmFloppy::Restore()
     ProgressBar1->setValue(0);
     bool ranged = false;
     // Both or neither: the backup's journal is staged and takes the
-    // journal's place only with the save of the restored database.
+    // journal's place only with the save of the restored database; the
+    // vessel's own is kept then, and stays when the backup has none.
     const auto error = kbz::RestoreFromFloppy(session_.db, backupPath(), databasePath(), [&](int n, int total) {
         // The maximum is the item total the backup holds, known once read.
         if (!ranged) {
@@ -288,7 +290,8 @@ void frmFloppy::Restore()
     session_.RestoreDone = true;
     // Whatever the run recorded belongs to the database just replaced.
     session_.RunHistory.clear();
-    // The running hours are the restored journal's, waiting beside it.
+    // The running hours are the restored journal's, waiting beside it, or
+    // the vessel's own when the backup brought none.
     kbz::LoadHours(session_);
     success_ = true;
 }

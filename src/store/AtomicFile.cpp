@@ -8,6 +8,8 @@
 #include <cstring>
 #include <random>
 
+#include <stdio.h>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -390,6 +392,37 @@ std::optional<std::string> DatedSibling(const std::string &path, const char *tag
         std::string name = n == 1 ? base : base + '-' + std::to_string(n);
         if (::lstat(name.c_str(), &st) != 0 && errno == ENOENT)
             return name;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> MoveToDatedSibling(const std::string &path, const char *tag, Date now)
+{
+    // A name found free may be taken before the rename: the rename itself
+    // refuses to replace, where the file system lets it say so, and the next
+    // free name is tried.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const auto target = DatedSibling(path, tag, now);
+        if (!target)
+            return std::nullopt;
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target->c_str(), RENAME_NOREPLACE) == 0)
+            return target;
+        if (errno == EEXIST)
+            continue;
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+            return std::nullopt;
+        // A file system without that kind of rename: a second name refuses
+        // to replace too; where there are no second names, a plain rename
+        // to the name just found free.
+        if (::link(path.c_str(), target->c_str()) == 0) {
+            ::unlink(path.c_str());
+            return target;
+        }
+        if (errno == EEXIST)
+            continue;
+        if (!NoHardLinks(errno) || ::rename(path.c_str(), target->c_str()) != 0)
+            return std::nullopt;
+        return target;
     }
     return std::nullopt;
 }

@@ -49,6 +49,10 @@ std::string FolderOf(const std::string &path);
 // date and time ("NAME.kbz-run-20261214-093005"), numbered when two fall in
 // the same second. Nothing when no free name is found.
 std::optional<std::string> DatedSibling(const std::string &path, const char *tag, Date now);
+// Moves the file at path (a link itself, never what it points to) to such a
+// free name, never over anything that is there: the new path, or nothing
+// when it could not be moved.
+std::optional<std::string> MoveToDatedSibling(const std::string &path, const char *tag, Date now);
 
 // Whether anything is there by that name.
 bool FileExists(const std::string &path);

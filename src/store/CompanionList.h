@@ -28,6 +28,10 @@ struct CompanionFile {
     // While a restored backup's copy waits for the save, the run's own
     // companion is that file.
     std::optional<Companion> waitingAs = std::nullopt;
+    // Whether the file at from, brought from elsewhere (a backup), may stand
+    // for this vessel's, whose identity is given (store/Companions.h):
+    // nothing, or why not in plain words.
+    std::optional<std::string> (*fits)(const std::string &from, const std::string &identity) = nullptr;
 };
 
 // Every companion, once.

@@ -7,11 +7,18 @@
 #include "store/JournalFiles.h"
 #include "store/SafeOpen.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <set>
+#include <string_view>
 #include <vector>
+
+#include <dirent.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,9 +43,22 @@ bool ReplaceHistory(const std::string &from, const std::string &to)
     return true;
 }
 
+// A journal brought back from a backup is read as this vessel's would be:
+// another vessel's, or one this program cannot use, never takes the place of
+// the vessel's own.
+std::optional<std::string> HistoryFits(const std::string &from, const std::string &identity)
+{
+    HistoryOptions reading;
+    reading.readOnly = true;
+    auto journal = HistoryJournal::Open(from, identity, reading);
+    if (journal)
+        return std::nullopt;
+    return HistoryErrorText(journal.error());
+}
+
 constexpr std::array<CompanionFile, 5> kCompanions = {{
     {Companion::PreviousVersion, ".bak"},
-    {Companion::History, "-history", CopyHistory, ReplaceHistory, Companion::HistoryRestored},
+    {Companion::History, "-history", CopyHistory, ReplaceHistory, Companion::HistoryRestored, HistoryFits},
     {Companion::HistoryPending, "-history-pending"},
     {Companion::HistoryRestored, "-history-restored"},
     {Companion::Run, "-run"},
@@ -244,6 +264,116 @@ bool RestoredRunWaits(const Session &session)
 
 } // namespace
 
+namespace {
+
+// The hidden kinds of name the program gives a file while it writes it
+// (store/AtomicFile.h): a new file (".tmp"), a probe of the folder
+// (".probe"), a copy of the journal being looked at (".check").
+bool IsHiddenTemporary(std::string_view name, std::string_view base)
+{
+    if (name.size() < base.size() + 2 || name[0] != '.' || name.substr(1, base.size()) != base)
+        return false;
+    std::string_view rest = name.substr(1 + base.size());
+    std::string_view kind;
+    for (std::string_view k : {".tmp", ".probe", ".check"})
+        if (rest.substr(0, k.size()) == k)
+            kind = k;
+    rest.remove_prefix(kind.size());
+    if (kind.empty() || rest.size() < 6)
+        return false;
+    const bool check = kind == ".check";
+    for (const char c : rest.substr(0, 6))
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            return false;
+    rest.remove_prefix(6);
+    // SQLite's own files beside a journal's copy.
+    return rest.empty() || (check && (rest == "-wal" || rest == "-shm" || rest == "-journal"));
+}
+
+void RemoveLeftoversIn(const std::string &folder, const std::vector<std::string> &bases,
+                       const std::vector<std::string> &visible, std::vector<std::string> &removed)
+{
+    DIR *dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    std::vector<std::string> found;
+    while (const dirent *e = ::readdir(dir)) {
+        const std::string_view name(e->d_name);
+        bool ours = std::find(visible.begin(), visible.end(), name) != visible.end();
+        for (const auto &base : bases)
+            ours = ours || IsHiddenTemporary(name, base);
+        if (ours)
+            found.emplace_back(name);
+    }
+    ::closedir(dir);
+    for (const auto &name : found) {
+        const std::string path = folder + '/' + name;
+        struct stat st {};
+        // A link, or anything but a file, is not the program's.
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.c_str()) == 0)
+            removed.push_back(path);
+    }
+    if (!removed.empty())
+        FlushFolder(folder);
+}
+
+// Whether every entry of a run is in the journal: the same item, action,
+// moment of entry, user and words, each counted once.
+bool EntriesRecorded(const std::string &databasePath, const std::string &identity,
+                     const std::vector<HistoryEntry> &entries)
+{
+    if (entries.empty())
+        return true;
+    HistoryOptions reading;
+    reading.readOnly = true;
+    auto journal = HistoryJournal::Open(HistoryPath(databasePath), identity, reading);
+    if (!journal)
+        return false;
+    auto dayOf = [](const HistoryEntry &e) { return e.dateDone ? *e.dateDone : e.enteredAt; };
+    Date from = dayOf(entries.front()), to = from;
+    for (const auto &e : entries) {
+        from = std::min(from, dayOf(e));
+        to = std::max(to, dayOf(e));
+    }
+    auto found = journal->ForDates(from, to);
+    if (!found)
+        return false;
+    auto key = [](const HistoryEntry &e) {
+        return std::string(HistoryActionName(e.action)) + '\n' + e.code + '\n' + FormatIsoDate(e.enteredAt) + 'T' +
+               FormatHhMmSs(e.enteredAt) + '\n' + e.systemUser + '\n' + e.doneBy + '\n' + e.remark;
+    };
+    std::multiset<std::string> recorded;
+    for (const auto &e : *found)
+        recorded.insert(key(e));
+    for (const auto &e : entries) {
+        const auto at = recorded.find(key(e));
+        if (at == recorded.end())
+            return false;
+        recorded.erase(at);
+    }
+    return true;
+}
+
+} // namespace
+
+std::vector<std::string> RemoveLeftovers(const std::string &databasePath)
+{
+    const std::string name = std::filesystem::path(databasePath).filename().string();
+    std::vector<std::string> bases{name};
+    for (const auto &c : CompanionFiles())
+        bases.push_back(name + c.suffix);
+    // A restored backup's journal is copied in under a name of its own.
+    const std::string copying =
+        std::filesystem::path(CompanionPath(databasePath, Companion::HistoryRestored)).filename().string() + ".copying";
+    const std::vector<std::string> visible{copying, copying + "-journal"};
+    std::vector<std::string> removed;
+    RemoveLeftoversIn(FolderOf(databasePath), bases, visible, removed);
+    // A database file that is its owner's link is written beside its target.
+    if (auto target = DatabaseWriteTarget(databasePath); target && *target != databasePath)
+        RemoveLeftoversIn(FolderOf(*target), {std::filesystem::path(*target).filename().string()}, {}, removed);
+    return removed;
+}
+
 HistoryOutcome StartRun(Session &session, Date now)
 {
     const std::string path = session.file.path();
@@ -264,6 +394,10 @@ HistoryOutcome StartRun(Session &session, Date now)
     // and whatever lies beside the journal, wait for a full-access log-in.
     if (!session.FullAccess)
         return {};
+    // What a save cut short left: never a file of the vessel's own (those
+    // take their names only when whole), and a full copy of the database
+    // among them.
+    RemoveLeftovers(path);
     const std::string identity = VesselIdentity(session.db, path);
     HistoryOutcome outcome;
     if (!RestoredRunWaits(session))
@@ -272,6 +406,10 @@ HistoryOutcome StartRun(Session &session, Date now)
     // read-only access the History button tells).
     if (outcome.message.empty())
         outcome = CheckJournal(path, identity, RunOptions(now));
+    // A run killed after its save, before its run file went: nothing of it
+    // waits any more (its entries were added above).
+    if (FindRun(session).kind == FoundRun::Kind::AlreadySaved)
+        RemoveRun(path);
     return outcome;
 }
 
@@ -305,8 +443,18 @@ FoundRun FindRun(const Session &session)
     // A run whose base is unknown, or is no longer the file on disk, holds
     // changes to another database than this one.
     const auto &base = found.run->facts.base;
-    found.kind =
-        base && !ChangedSince(base, session.file.path()) ? FoundRun::Kind::Recoverable : FoundRun::Kind::BaseChanged;
+    const std::string path = session.file.path();
+    found.kind = base && !ChangedSince(base, path) ? FoundRun::Kind::Recoverable : FoundRun::Kind::BaseChanged;
+    // The file changed since the run began: perhaps by the run's own save.
+    // Then it is, byte for byte, what that save wrote from the run's
+    // database, and the entries went into the journal with it.
+    if (found.kind == FoundRun::Kind::BaseChanged) {
+        VesselDatabase saved = found.run->db;
+        const auto now = ReadWholeFile(path, kMaxDatabaseFileSize, true);
+        if (now && *now == SerializeDatabase(saved) &&
+            EntriesRecorded(path, VesselIdentity(found.run->db, path), found.run->history))
+            found.kind = FoundRun::Kind::AlreadySaved;
+    }
     return found;
 }
 
@@ -399,13 +547,20 @@ std::optional<FileError> CopyVessel(const std::string &databasePath, const std::
     return std::nullopt;
 }
 
-std::optional<FileError> RestoreVessel(const std::string &source, const std::string &databasePath,
-                                       const std::function<std::optional<FileError>()> &readDatabase)
+std::optional<FileError> RestoreVessel(const std::string &source, const std::string &databasePath, VesselDatabase &db,
+                                       const std::function<Result<VesselDatabase, FileError>()> &readDatabase)
 {
     // The restored companions are written beside the database file.
     if (auto refused = CheckCompanions(databasePath))
         return refused;
+    // Read whole first, apart: the backup's companions are judged against
+    // the vessel it restores.
+    auto restored = readDatabase();
+    if (!restored)
+        return restored.error();
+    const std::string identity = VesselIdentity(*restored, databasePath);
     std::vector<std::string> waiting;
+    std::vector<std::string> notWaiting;
     auto dropWaiting = [&waiting] {
         for (const auto &path : waiting)
             std::remove(path.c_str());
@@ -415,22 +570,36 @@ std::optional<FileError> RestoreVessel(const std::string &source, const std::str
             continue;
         const std::string from = CompanionPath(source, c.kind);
         const std::string to = CompanionPath(databasePath, *c.waitingAs);
-        // An empty file stands for a backup without this companion.
-        if (FileExists(from)) {
-            if (auto error = c.copy(from, to)) {
-                dropWaiting();
-                return FileError{FileErrorKind::ReadFailed, *error};
-            }
-        } else if (auto error = WriteFileAtomically(to, "")) {
+        // Whatever stands in its place that is not a file of its own (a
+        // link, a named pipe, a folder) is told of, never opened.
+        if (auto refused = CheckBesideDatabase(from, false)) {
             dropWaiting();
-            return error;
+            return refused;
+        }
+        // A backup without this companion (an older one, a database file
+        // copied alone) leaves the vessel's own as it is: what an earlier
+        // restore of the run left waiting goes, once this one is sure.
+        if (!HasContent(from)) {
+            notWaiting.push_back(to);
+            continue;
+        }
+        if (c.fits)
+            if (auto unfit = c.fits(from, identity)) {
+                dropWaiting();
+                return FileError{FileErrorKind::ReadFailed,
+                                 std::filesystem::path(from).filename().string() + ": " + *unfit +
+                                     " The backup has not been restored; the database and its history are as "
+                                     "they were."};
+            }
+        if (auto error = c.copy(from, to)) {
+            dropWaiting();
+            return FileError{FileErrorKind::ReadFailed, *error};
         }
         waiting.push_back(to);
     }
-    if (auto error = readDatabase()) {
-        dropWaiting();
-        return error;
-    }
+    for (const auto &path : notWaiting)
+        std::remove(path.c_str());
+    db = std::move(*restored);
     return std::nullopt;
 }
 

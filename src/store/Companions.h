@@ -26,6 +26,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kbz {
 
@@ -55,17 +56,25 @@ SaveOutcome SaveRunAs(Session &session, const std::string &target, Date now, con
 // The run ends without saving: what waited on the save goes with it, and
 // the run file is set aside (its path, when there was one).
 std::optional<std::string> EndRunUnsaved(const std::string &databasePath, Date now);
-// At a full-access log-in, before anything is changed: entries an earlier
-// run saved but could not add are added now, a journal that can never be
-// used is moved aside, and what lies beside the journal is settled. A
-// read-only log-in changes nothing. The database file as it is now becomes
-// the base of the run's kept changes.
+// At a full-access log-in, before anything is changed: the hidden
+// temporary files of a save that was cut short are removed, entries an
+// earlier run saved but could not add are added now, a journal that can
+// never be used is moved aside, what lies beside the journal is settled,
+// and a run file whose changes are all saved goes. A read-only log-in
+// changes nothing. The database file as it is now becomes the base of the
+// run's kept changes.
 HistoryOutcome StartRun(Session &session, Date now);
 
 // After each confirmed change: the run as it stands replaces the run file,
 // flushed, before the screen goes on. On failure the run goes on in memory,
 // as it always could.
 std::optional<FileError> KeepRun(Session &session, Date now, const IoHooks *hooks = nullptr);
+
+// Removes the hidden temporary files that the program's own writes beside
+// the database at databasePath (and beside the file it links to) leave when
+// they are cut short: only those names, only regular files. The names
+// removed.
+std::vector<std::string> RemoveLeftovers(const std::string &databasePath);
 
 // A run file found at log-in (after StartRun).
 struct FoundRun {
@@ -74,6 +83,10 @@ struct FoundRun {
         Recoverable, // its base is the database file as it is now
         BaseChanged, // the database file has changed since the run began
         Unreadable,  // not a run file, or not whole; reason says why
+        // Its changes are all saved: the database file is what the run's
+        // save writes, and the journal holds every one of its entries (a
+        // run killed after its save, before the run file went).
+        AlreadySaved,
     };
     Kind kind = Kind::None;
     std::optional<KeptRun> run; // for Recoverable and BaseChanged
@@ -107,12 +120,17 @@ Result<std::string, FileError> TakePreviousVersion(const std::string &databasePa
 // they were, when a companion cannot be copied or writeDatabase fails.
 std::optional<FileError> CopyVessel(const std::string &databasePath, const std::string &target,
                                     const std::function<std::optional<FileError>()> &writeDatabase);
-// A vessel copy at source (a backup) taken back by readDatabase (the
-// restore into memory): its companions wait beside databasePath for the
-// save of the restored database, which puts them in place; the end of a run
-// unsaved drops them. Both or neither: when readDatabase fails nothing
-// waits.
-std::optional<FileError> RestoreVessel(const std::string &source, const std::string &databasePath,
-                                       const std::function<std::optional<FileError>()> &readDatabase);
+// A vessel copy at source (a backup) taken back: readDatabase reads its
+// database whole, apart; then its companions wait beside databasePath for
+// the save of the restored database, which puts them in place (the
+// vessel's own journal then kept beside it as
+// NAME.kbz-history.before-restore-YYYYMMDD-HHMMSS), and db becomes the
+// restored database. A companion the backup does not have leaves the
+// vessel's own as it is; one that does not fit this vessel (another
+// vessel's journal) refuses the restore. The end of a run unsaved drops
+// what waits. Both or neither: when anything fails, nothing waits and db
+// is as it was.
+std::optional<FileError> RestoreVessel(const std::string &source, const std::string &databasePath, VesselDatabase &db,
+                                       const std::function<Result<VesselDatabase, FileError>()> &readDatabase);
 
 } // namespace kbz

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -302,6 +303,237 @@ VesselMatch MatchVessel(const std::string &stored, const std::string &current)
     return sameProject || sameFile ? VesselMatch::Renamed : VesselMatch::Other;
 }
 
+// Whether a live connection (another program that keeps the journal in a
+// log) holds the index: SQLite holds a read lock on one byte of it for as
+// long as it has it open.
+bool IndexInUse(const std::string &index)
+{
+    const int fd = ::open(index.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = 128; // the index's "dead man's switch" byte
+    probe.l_len = 1;
+    const bool held = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}
+
+// Copies the open file from whole into the open file to.
+bool CopyContent(int from, int to)
+{
+    char buffer[64 * 1024];
+    off_t at = 0;
+    for (;;) {
+        const ssize_t got = ::pread(from, buffer, sizeof buffer, at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::write(to, buffer + done, static_cast<std::size_t>(got - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0)
+                return false;
+            done += put;
+        }
+        at += got;
+    }
+}
+
+// The journal and a log beside it copied to hidden names beside it, for a
+// look at what the log would make of the journal; removed again when done.
+class TrialCopy {
+public:
+    explicit TrialCopy(const std::string &journalPath)
+    {
+        int to = CreateHiddenFile(journalPath, ".check", nullptr, path_);
+        if (to < 0) {
+            path_.clear();
+            error_ = errno;
+            return;
+        }
+        ok_ = copy(journalPath, to);
+        ::close(to);
+        if (!ok_)
+            return;
+        to = ::open((path_ + "-wal").c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (to < 0) {
+            ok_ = false;
+            error_ = errno;
+            return;
+        }
+        walMade_ = true;
+        ok_ = copy(journalPath + "-wal", to);
+        ::close(to);
+    }
+    ~TrialCopy()
+    {
+        if (path_.empty())
+            return;
+        std::remove(path_.c_str());
+        if (walMade_)
+            std::remove((path_ + "-wal").c_str());
+        // What SQLite made beside the copy: its names were free, as the
+        // copy's own hidden name was.
+        for (const char *suffix : {"-shm", "-journal"})
+            std::remove((path_ + suffix).c_str());
+    }
+    TrialCopy(const TrialCopy &) = delete;
+    TrialCopy &operator=(const TrialCopy &) = delete;
+
+    bool ok() const { return ok_; }
+    const std::string &path() const { return path_; }
+    std::string error() const { return std::strerror(error_ ? error_ : EIO); }
+
+private:
+    bool copy(const std::string &from, int to)
+    {
+        auto opened = OpenRegularFile(from, {.flags = O_RDONLY});
+        if (!opened) {
+            error_ = EIO;
+            return false;
+        }
+        const bool copied = CopyContent(*opened, to) && ::fsync(to) == 0;
+        if (!copied)
+            error_ = errno;
+        ::close(*opened);
+        return copied;
+    }
+
+    std::string path_;
+    bool walMade_ = false;
+    bool ok_ = false;
+    int error_ = 0;
+};
+
+// The entries a journal file holds on its own: how many, and the sum and
+// the highest of their numbers.
+struct EntryIds {
+    std::int64_t count = 0, sum = 0, highest = 0;
+};
+
+EntryIds IdsOf(sql::Database &db, std::optional<std::int64_t> upTo = std::nullopt)
+{
+    EntryIds ids;
+    {
+        sql::Statement has(db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'entry'");
+        if (!has.step())
+            return ids;
+    }
+    sql::Statement st(db, upTo ? "SELECT count(*), coalesce(sum(id), 0), coalesce(max(id), 0) FROM entry WHERE id <= ?1"
+                               : "SELECT count(*), coalesce(sum(id), 0), coalesce(max(id), 0) FROM entry");
+    if (upTo)
+        st.bind(1, *upTo);
+    if (st.step()) {
+        ids.count = st.int64(0);
+        ids.sum = st.int64(1);
+        ids.highest = st.int64(2);
+    }
+    return ids;
+}
+
+enum class LogIs { Own, Foreign };
+
+// A log beside a journal kept in a log (as an earlier version kept it) is
+// the journal's own when the journal it makes, tried on a copy of the two,
+// is this vessel's journal, sound, with every entry that the file alone
+// holds: entries are only ever added. Anything else (another database's
+// log, one that makes pages of another file, a log of another copy of this
+// journal) would change or hide the history, and is not taken in. Nothing
+// is decided when the copy cannot be made: the error says why.
+Result<LogIs, HistoryError> CheckLog(const std::string &path, const std::string &identity,
+                                     std::chrono::milliseconds deadline)
+{
+    try {
+        sql::OpenOptions alone;
+        alone.readOnly = true;
+        alone.asItIs = true;
+        alone.deadline = deadline;
+        EntryIds before;
+        try {
+            auto file = sql::Database::Open(path, alone);
+            before = IdsOf(file);
+        } catch (const sql::SqlException &) {
+            // A file that reads only with its log: the log alone is judged.
+        }
+        TrialCopy trial(path);
+        if (!trial.ok())
+            return HistoryError{HistoryErrorKind::Io, "the log beside it cannot be checked: " + trial.error()};
+        sql::OpenOptions opening;
+        opening.deadline = deadline;
+        auto db = sql::Database::Open(trial.path(), opening);
+        sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        try {
+            const int version = UserVersion(db);
+            if (version < 1 || version > kHistorySchemaVersion || !OnlyOwnSchema(db, version))
+                return LogIs::Foreign;
+            {
+                sql::Statement check(db, "PRAGMA quick_check(1)");
+                if (!check.step() || check.text(0) != "ok")
+                    return LogIs::Foreign;
+            }
+            {
+                sql::Statement st(db, "SELECT value FROM meta WHERE key = 'vessel'");
+                if (!st.step() || MatchVessel(st.text(0), identity) == VesselMatch::Other)
+                    return LogIs::Foreign;
+            }
+            const EntryIds after = IdsOf(db, before.highest);
+            if (after.count != before.count || after.sum != before.sum)
+                return LogIs::Foreign;
+        } catch (const sql::SqlException &e) {
+            // The copy is this program's own: what it cannot read is the
+            // log's doing, unless the check ran out of time.
+            if (e.code() == SQLITE_INTERRUPT || e.code() == SQLITE_NOMEM || e.code() == SQLITE_FULL ||
+                e.code() == SQLITE_IOERR)
+                return HistoryErrorFromSql(e);
+            return LogIs::Foreign;
+        }
+        return LogIs::Own;
+    } catch (const sql::SqlException &e) {
+        return HistoryErrorFromSql(e);
+    }
+}
+
+// What lies beside a journal about to be opened for writing: nothing when
+// SQLite may open it, ForeignLog naming the file to be set aside first, or
+// why nothing can be decided now. The program never leaves a log or an
+// index beside the journal (it is kept in one file, closed after each
+// write), so a log is either an earlier version's own, folded in by the
+// open, or not the journal's at all; an index alone is never the
+// journal's.
+std::optional<HistoryError> CheckBeside(const std::string &path, const std::string &identity, bool inLog,
+                                        std::chrono::milliseconds deadline)
+{
+    const std::string log = path + "-wal";
+    const std::string index = path + "-shm";
+    const bool hasLog = FileExists(log);
+    const bool hasIndex = FileExists(index);
+    if (!hasLog && !hasIndex)
+        return std::nullopt;
+    // A program that has the journal open in a log now is left alone.
+    if (hasIndex && IndexInUse(index))
+        return HistoryError{HistoryErrorKind::Locked, "another program holds its log"};
+    const std::string name = std::filesystem::path(hasLog ? log : index).filename().string();
+    if (!hasLog)
+        return HistoryError{HistoryErrorKind::ForeignLog, name};
+    // A journal in one file has no log of its own: SQLite would still take
+    // one in.
+    if (!inLog)
+        return HistoryError{HistoryErrorKind::ForeignLog, name};
+    auto is = CheckLog(path, identity, std::max(deadline, std::chrono::milliseconds(30000)));
+    if (!is)
+        return is.error();
+    if (*is == LogIs::Foreign)
+        return HistoryError{HistoryErrorKind::ForeignLog, name};
+    return std::nullopt;
+}
+
 } // namespace
 
 bool HasForeignLog(const std::string &journalPath)
@@ -328,10 +560,12 @@ Result<HistoryJournal, HistoryError> HistoryJournal::Open(const std::string &pat
         journal.empty_ = true;
         return journal;
     }
-    // Only a journal kept in a log (as an earlier version kept it) has a log
-    // of its own; any other beside it would be taken into the file.
-    if (!options.readOnly && HasForeignLog(path))
-        return HistoryError{HistoryErrorKind::ForeignLog, std::filesystem::path(path + "-wal").filename().string()};
+    // Nothing beside the journal that is not its own is ever taken into it:
+    // the writer stops here, before SQLite opens anything, until it is set
+    // aside (OpenForWriting).
+    if (!options.readOnly)
+        if (auto beside = CheckBeside(path, vesselIdentity, shape.inLog, options.deadline))
+            return *beside;
     try {
         // Reading never writes: a journal that turns out to be damaged or
         // another vessel's is left exactly as it was found. With a log or

@@ -14,10 +14,10 @@ HistoryOutcome CheckJournal(const std::string &databasePath, const std::string &
     HistoryOutcome outcome;
     const std::string path = HistoryPath(databasePath);
     // What an earlier run or program left beside the journal is settled now,
-    // by opening it to write: a log not its own is moved aside, an earlier
-    // version's log folded in, a write cut short undone.
+    // by opening it to write: a log or an index not its own is moved aside,
+    // an earlier version's log folded in, a write cut short undone.
     // A fault of the moment (locked, read-only) is left for the save to tell.
-    if (FileExists(path + "-wal") || FileExists(path + "-journal")) {
+    if (FileExists(path + "-wal") || FileExists(path + "-shm") || FileExists(path + "-journal")) {
         OpenForWriting(databasePath, vesselIdentity, options, outcome);
         outcome.message = MovedAsideText(outcome);
         if (outcome.message.empty())
@@ -72,12 +72,13 @@ HistoryOutcome RecoverPendingHistory(const std::string &databasePath, const std:
         return outcome;
     }
     if (Settle(*p, databasePath, &outcome.dropped))
-        InstallStagedJournal(databasePath);
+        InstallStagedJournal(databasePath, options.now, outcome);
     else
         std::remove(StagedJournalPath(databasePath).c_str());
     if (p->confirmed.empty()) {
         std::remove(path.c_str());
         UndoWriteCutShort(databasePath, vesselIdentity, options);
+        outcome.message = MovedAsideText(outcome);
         return outcome;
     }
     WriteEntries(databasePath, vesselIdentity, options, std::move(p->confirmed), outcome);

@@ -74,7 +74,7 @@ HistoryOutcome CommitHistory(const std::string &databasePath, const std::string 
                              std::vector<HistoryEntry> entries, const HistoryRunOptions &options)
 {
     HistoryOutcome outcome;
-    InstallStagedJournal(databasePath);
+    InstallStagedJournal(databasePath, options.now, outcome);
     // Entries of earlier runs still waiting go first. The run's own come from
     // the pending file when PrepareHistory wrote them there and the save
     // replaced the file they waited on; otherwise from memory.
@@ -97,6 +97,7 @@ HistoryOutcome CommitHistory(const std::string &databasePath, const std::string 
         AppendRun(all, Tagged(std::move(entries), NewRun()));
     if (all.empty()) {
         std::remove(PendingHistoryPath(databasePath).c_str());
+        outcome.message = MovedAsideText(outcome);
         return outcome;
     }
     // On the disk in the journal before the pending file goes: after the

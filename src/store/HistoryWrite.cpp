@@ -2,9 +2,13 @@
 
 #include "store/JournalFiles.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
+
+#include <sys/stat.h>
 
 namespace kbz {
 
@@ -60,6 +64,13 @@ std::string MovedAsideText(const HistoryOutcome &outcome)
         add(HistoryErrorText({HistoryErrorKind::ForeignLog, aside.substr(0, aside.rfind(".foreign-"))}) +
             " It has been moved aside as " + aside + "; the history itself is kept.");
     }
+    if (outcome.keptBeforeRestore)
+        add("The maintenance history of the restored backup has taken the place of the vessel's; the history from "
+            "before the restore is kept as " +
+            std::filesystem::path(*outcome.keptBeforeRestore).filename().string() + ".");
+    if (outcome.restoreFailed)
+        add("The maintenance history of the restored backup could not take the place of the vessel's (" +
+            *outcome.restoreFailed + "); the vessel's history is kept as it was.");
     if (outcome.movedAside)
         add(HistoryErrorText(*outcome.error) + " It has been moved aside as " +
             std::filesystem::path(*outcome.movedAside).filename().string() + " and a new history file started.");
@@ -111,11 +122,33 @@ bool WriteEntries(const std::string &databasePath, const std::string &identity, 
     return !error;
 }
 
-void InstallStagedJournal(const std::string &databasePath)
+void InstallStagedJournal(const std::string &databasePath, Date now, HistoryOutcome &outcome)
 {
     const std::string staged = StagedJournalPath(databasePath);
-    if (FileExists(staged))
-        ReplaceJournal(staged, HistoryPath(databasePath));
+    struct stat st {};
+    if (::lstat(staged.c_str(), &st) != 0)
+        return;
+    if (!S_ISREG(st.st_mode) || st.st_size == 0) {
+        std::remove(staged.c_str());
+        return;
+    }
+    const std::string journal = HistoryPath(databasePath);
+    // The vessel's journal keeps its own name until it is safe under the
+    // other: a kill in between leaves the staged journal to be put in place
+    // by the next log-in, the vessel's already kept.
+    if (::lstat(journal.c_str(), &st) == 0) {
+        const auto kept = MoveJournalAside(journal, now, ".before-restore");
+        if (!kept) {
+            outcome.restoreFailed = std::strerror(errno);
+            std::remove(staged.c_str());
+            return;
+        }
+        outcome.keptBeforeRestore = kept;
+    }
+    if (!ReplaceJournal(staged, journal)) {
+        outcome.restoreFailed = std::strerror(errno);
+        std::remove(staged.c_str());
+    }
 }
 
 } // namespace kbz

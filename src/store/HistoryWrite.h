@@ -22,7 +22,11 @@ struct HistoryOutcome {
     std::optional<HistoryError> error;        // the journal's fault, if any
     std::optional<std::string> movedAside;    // where an unusable journal went
     std::optional<std::string> logMovedAside; // where a log not the journal's own went
-    std::string message;                      // plain words; empty when all went as it should
+    // Where the vessel's journal went when a restored backup's took its
+    // place; restoreFailed when that could not be done (the vessel's stays).
+    std::optional<std::string> keptBeforeRestore;
+    std::optional<std::string> restoreFailed;
+    std::string message; // plain words; empty when all went as it should
 };
 
 struct HistoryRunOptions {
@@ -51,7 +55,12 @@ bool WriteEntries(const std::string &databasePath, const std::string &identity, 
 std::string MovedAsideText(const HistoryOutcome &outcome);
 
 // A restored backup's journal goes in with the save of the restored
-// database; its own entries are the restored history.
-void InstallStagedJournal(const std::string &databasePath);
+// database; its own entries are the restored history. The vessel's journal
+// is never lost to it: it is kept beside the database as
+// NAME.kbz-history.before-restore-YYYYMMDD-HHMMSS (local time `now`), and
+// when it cannot be moved there the backup's journal is not put in place.
+// A staged file without content (an earlier version's mark of a backup
+// without a journal) leaves the vessel's journal as it is.
+void InstallStagedJournal(const std::string &databasePath, Date now, HistoryOutcome &outcome);
 
 } // namespace kbz

@@ -25,18 +25,24 @@ std::string VesselIdentity(std::string_view projectNameUtf8, const std::string &
 
 std::optional<std::string> MoveLogAside(const std::string &journalPath, Date now)
 {
-    const std::string log = journalPath + "-wal";
-    const auto target = DatedSibling(log, ".foreign", now);
-    if (!target || std::rename(log.c_str(), target->c_str()) != 0)
-        return std::nullopt;
-    std::remove((journalPath + "-shm").c_str());
-    return target;
+    std::optional<std::string> moved;
+    for (const char *suffix : {"-wal", "-shm"}) {
+        const std::string file = journalPath + suffix;
+        if (!FileExists(file))
+            continue;
+        auto target = MoveToDatedSibling(file, ".foreign", now);
+        if (!target)
+            return std::nullopt;
+        if (!moved)
+            moved = std::move(target);
+    }
+    return moved;
 }
 
-std::optional<std::string> MoveJournalAside(const std::string &journalPath, Date now)
+std::optional<std::string> MoveJournalAside(const std::string &journalPath, Date now, const char *tag)
 {
-    const auto target = DatedSibling(journalPath, ".damaged", now);
-    if (!target || std::rename(journalPath.c_str(), target->c_str()) != 0)
+    const auto target = MoveToDatedSibling(journalPath, tag, now);
+    if (!target)
         return std::nullopt;
     // A log or a rollback journal belongs to the file it was written for: it
     // goes with it, or a new journal would take the old one's pages.

@@ -17,14 +17,17 @@ std::string HistoryPath(const std::string &databasePath);
 // (without the directory, so a copied or restored pair still match).
 std::string VesselIdentity(std::string_view projectNameUtf8, const std::string &databasePath);
 // Moves a journal that cannot be used out of the way as
-// NAME.kbz-history.damaged-YYYYMMDD-HHMMSS (local time `now`), with its WAL
-// and shared-memory files; returns the new name, or nothing when the rename
-// failed.
-std::optional<std::string> MoveJournalAside(const std::string &journalPath, Date now);
+// NAME.kbz-history.damaged-YYYYMMDD-HHMMSS (local time `now`), with its WAL,
+// shared-memory and rollback files; returns the new name, or nothing when
+// the rename failed. tag names what the journal is kept as instead
+// (".before-restore" for a journal a restored backup's replaces).
+std::optional<std::string> MoveJournalAside(const std::string &journalPath, Date now, const char *tag = ".damaged");
 
-// Moves a log that is not the journal's own (see HasForeignLog) out of the
-// way as NAME.kbz-history-wal.foreign-YYYYMMDD-HHMMSS, and removes its
-// index; the journal itself stays. Returns the new name, or nothing when the
+// Moves a log or an index that is not the journal's own (see
+// HistoryJournal::Open) out of the way as NAME.kbz-history-wal.foreign-
+// YYYYMMDD-HHMMSS and NAME.kbz-history-shm.foreign-...; the journal itself
+// stays. Nothing is removed: the files are whoever's left them. Returns the
+// log's new name (the index's, when there was no log), or nothing when a
 // rename failed.
 std::optional<std::string> MoveLogAside(const std::string &journalPath, Date now);
 

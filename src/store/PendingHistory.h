@@ -21,9 +21,9 @@ namespace kbz {
 // NAME.kbz-history-pending for NAME.kbz.
 std::string PendingHistoryPath(const std::string &databasePath);
 // NAME.kbz-history-restored: the journal of a backup restored during the run,
-// which takes the journal's place with the save of the restored database,
-// or goes when the save fails or never happens. An empty file stands for a
-// backup without a journal.
+// which takes the journal's place with the save of the restored database
+// (the vessel's own kept beside it), or goes when the save fails or never
+// happens. A backup without a journal stages none: the vessel's stays.
 std::string StagedJournalPath(const std::string &databasePath);
 
 // The database file as the system sees it; a save that replaced it changes

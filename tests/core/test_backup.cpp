@@ -309,16 +309,27 @@ TEST_F(HistoryBackupTest, TheBackupCarriesTheJournalOrNoneAtAll)
     EXPECT_FALSE(fs::exists(HistoryPath(path)));
 }
 
+// A restore never loses the vessel's history: a backup's own takes its place
+// only with the save of the restored database, the vessel's then kept beside
+// it under a dated name; a backup without one leaves the vessel's; another
+// vessel's is refused with the whole restore.
 TEST_F(HistoryBackupTest, ARestorePutsBackBothOrNeither)
 {
+    const Date now = DateTimeSerial(2024, 5, 2, 9, 30, 15);
+    const std::string kept = "vessel.kbz-history.before-restore-20240502-093015";
     Record(HistoryPath(database), "on board");
     struct Case {
         const char *name;
         std::function<void(const std::string &backup)> prepare;
         bool restores;
-        bool saved; // the save at the end of the run succeeds
+        bool stages; // a journal of the backup waits for the save
+        bool saved;  // the save at the end of the run succeeds
         std::vector<std::string> journalAfter;
+        std::string message; // what the save says of the history
     };
+    const std::string keptSaid = "The maintenance history of the restored backup has taken the place of the "
+                                 "vessel's; the history from before the restore is kept as " +
+                                 kept + ".";
     const Case cases[] = {
         {"with its journal",
          [&](const std::string &b) {
@@ -327,20 +338,49 @@ TEST_F(HistoryBackupTest, ARestorePutsBackBothOrNeither)
          },
          true,
          true,
-         {"in the backup"}},
+         true,
+         {"in the backup"},
+         keptSaid},
         {"without a journal",
          [&](const std::string &b) { WriteFile(b, SerializeDatabaseAsHeld(SmallDb())); },
          true,
+         false,
          true,
-         {}},
+         {"on board"},
+         ""},
+        {"with an empty journal file",
+         [&](const std::string &b) {
+             WriteFile(b, SerializeDatabaseAsHeld(SmallDb()));
+             WriteFile(HistoryPath(b), "");
+         },
+         true,
+         false,
+         true,
+         {"on board"},
+         ""},
+        {"with another vessel's journal",
+         [&](const std::string &b) {
+             WriteFile(b, SerializeDatabaseAsHeld(SmallDb()));
+             auto j = HistoryJournal::Open(HistoryPath(b), VesselIdentity("MV OTHER", "other.kbz"));
+             ASSERT_TRUE(j.ok());
+             std::vector<HistoryEntry> entries{Entry("A0101001", HistoryAction::MaintenanceDone, "elsewhere")};
+             ASSERT_FALSE(j->Append(entries));
+         },
+         false,
+         false,
+         true,
+         {"on board"},
+         ""},
         {"the save fails",
          [&](const std::string &b) {
              WriteFile(b, SerializeDatabaseAsHeld(SmallDb()));
              Record(HistoryPath(b), "in the backup");
          },
          true,
+         true,
          false,
-         {"on board"}},
+         {"on board"},
+         ""},
         {"a damaged database",
          [&](const std::string &b) {
              WriteFile(b, SerializeDatabaseAsHeld(SmallDb()).substr(0, 500));
@@ -348,7 +388,9 @@ TEST_F(HistoryBackupTest, ARestorePutsBackBothOrNeither)
          },
          false,
          false,
-         {"on board"}},
+         false,
+         {"on board"},
+         ""},
         {"a damaged journal",
          [&](const std::string &b) {
              WriteFile(b, SerializeDatabaseAsHeld(SmallDb()));
@@ -356,7 +398,9 @@ TEST_F(HistoryBackupTest, ARestorePutsBackBothOrNeither)
          },
          false,
          false,
-         {"on board"}},
+         false,
+         {"on board"},
+         ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -365,31 +409,76 @@ TEST_F(HistoryBackupTest, ARestorePutsBackBothOrNeither)
         c.prepare(path);
         VesselDatabase db = SmallDb("MV IN MEMORY");
         const VesselDatabase before = db;
-        const bool restored = !RestoreFromFloppy(db, path, database);
-        EXPECT_EQ(restored, c.restores);
+        const auto error = RestoreFromFloppy(db, path, database);
+        EXPECT_EQ(!error, c.restores);
         EXPECT_EQ(db == before, !c.restores);
-        EXPECT_EQ(fs::exists(StagedJournalPath(database)), c.restores);
+        EXPECT_EQ(fs::exists(StagedJournalPath(database)), c.stages);
         const std::string journalBefore = ReadFile(HistoryPath(database));
 
         // The end of the run, as the exit does it.
-        HistorySave history(database, identity, {});
+        HistoryRunOptions options;
+        options.now = now;
+        HistorySave history(database, identity, {}, options);
         history.beforeReplace();
         if (c.saved) {
             ASSERT_FALSE(WriteFileAtomically(database, SerializeDatabaseAsHeld(db)));
             const auto outcome = history.commit();
-            EXPECT_EQ(outcome.message, "");
+            EXPECT_EQ(outcome.message, c.message);
             EXPECT_EQ(Remarks(HistoryPath(database)), c.journalAfter);
-            // Put the ship's journal back for the next case.
-            fs::remove(HistoryPath(database));
-            Record(HistoryPath(database), "on board");
         } else {
             history.abandon();
             EXPECT_EQ(ReadFile(HistoryPath(database)), journalBefore);
             EXPECT_EQ(Remarks(HistoryPath(database)), c.journalAfter);
         }
+        // The vessel's own history is kept whenever another took its place,
+        // and is nowhere else otherwise.
+        const std::string keptPath = (ship / kept).string();
+        EXPECT_EQ(fs::exists(keptPath), c.stages && c.saved);
+        if (fs::exists(keptPath)) {
+            EXPECT_EQ(Remarks(keptPath), std::vector<std::string>{"on board"});
+        }
         EXPECT_FALSE(fs::exists(StagedJournalPath(database)));
         EXPECT_FALSE(fs::exists(PendingHistoryPath(database)));
+        // Put the ship's journal back for the next case.
+        fs::remove(keptPath);
+        fs::remove(HistoryPath(database));
+        Record(HistoryPath(database), "on board");
     }
+}
+
+// A refused restore leaves what an earlier restore of the run staged; one
+// without a journal after one with it leaves the vessel's own history.
+TEST_F(HistoryBackupTest, ALaterRestoreDecidesWhatWaits)
+{
+    Record(HistoryPath(database), "on board");
+    WriteFile(path, SerializeDatabaseAsHeld(SmallDb()));
+    Record(HistoryPath(path), "in the backup");
+    VesselDatabase db = SmallDb("MV IN MEMORY");
+    ASSERT_FALSE(RestoreFromFloppy(db, path, database));
+    ASSERT_TRUE(fs::exists(StagedJournalPath(database)));
+
+    // Another vessel's journal: refused, the first restore's stays.
+    fs::remove(HistoryPath(path));
+    {
+        auto j = HistoryJournal::Open(HistoryPath(path), VesselIdentity("MV OTHER", "other.kbz"));
+        ASSERT_TRUE(j.ok());
+    }
+    const auto refused = RestoreFromFloppy(db, path, database);
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->detail, "vessel.kbz-history: The maintenance history file belongs to another vessel's "
+                               "database (it is the history of MV OTHER other.kbz). The backup has not been "
+                               "restored; the database and its history are as they were.");
+    EXPECT_EQ(Remarks(StagedJournalPath(database)), std::vector<std::string>{"in the backup"});
+
+    // No journal: nothing waits, and the save keeps the vessel's own.
+    fs::remove(HistoryPath(path));
+    ASSERT_FALSE(RestoreFromFloppy(db, path, database));
+    EXPECT_FALSE(fs::exists(StagedJournalPath(database)));
+    HistorySave history(database, identity, {});
+    history.beforeReplace();
+    ASSERT_FALSE(WriteFileAtomically(database, SerializeDatabaseAsHeld(db)));
+    EXPECT_EQ(history.commit().message, "");
+    EXPECT_EQ(Remarks(HistoryPath(database)), std::vector<std::string>{"on board"});
 }
 
 TEST_F(HistoryBackupTest, ARunKilledAfterARestoreIsSettledAtTheNextLogIn)
@@ -409,9 +498,18 @@ TEST_F(HistoryBackupTest, ARunKilledAfterARestoreIsSettledAtTheNextLogIn)
             ASSERT_FALSE(WriteFileAtomically(database, SerializeDatabaseAsHeld(db)));
         }
 
-        RecoverPendingHistory(database, identity);
+        HistoryRunOptions options;
+        options.now = DateTimeSerial(2024, 5, 2, 9, 30, 15);
+        const std::string kept = (ship / "vessel.kbz-history.before-restore-20240502-093015").string();
+        RecoverPendingHistory(database, identity, options);
         EXPECT_EQ(Remarks(HistoryPath(database)),
                   std::vector<std::string>{savedBeforeKilled ? "in the backup" : "on board"});
+        // The vessel's own history is kept when the backup's took its place.
+        EXPECT_EQ(fs::exists(kept), savedBeforeKilled);
+        if (savedBeforeKilled) {
+            EXPECT_EQ(Remarks(kept), std::vector<std::string>{"on board"});
+        }
+        fs::remove(kept);
         EXPECT_FALSE(fs::exists(StagedJournalPath(database)));
         EXPECT_FALSE(fs::exists(PendingHistoryPath(database)));
     }

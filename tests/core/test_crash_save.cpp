@@ -6,9 +6,13 @@
 // is killed with SIGKILL after a random delay within the time a save takes.
 // The seed is printed with any failure; KBZ_CRASH_SEED=N repeats a run.
 
+#include "store/Companions.h"
 #include "store/DatabaseFile.h"
+#include "store/HistoryJournal.h"
+#include "store/JournalFiles.h"
 #include "support/Builders.h"
 #include "support/Files.h"
+#include "support/HistoryBuilders.h"
 #include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
@@ -21,9 +25,11 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -164,4 +170,177 @@ TEST(CrashSave, AKilledSaveLeavesTheOldOrTheNewDatabaseWhole)
         ASSERT_EQ(file->save(db), std::nullopt);
     }
     EXPECT_EQ(ReadFile(path), newBytes);
+}
+
+// --- the save at exit, killed at each of its steps -------------------------
+
+namespace {
+
+// The save's own calls, counted; the one numbered `at` is where the process
+// is killed: instead of the call, or just after it.
+IoHooks KillingAt(int at, bool after, int &count)
+{
+    auto step = [at, after, &count](auto call) {
+        const bool here = ++count == at;
+        if (here && !after)
+            ::kill(::getpid(), SIGKILL);
+        const auto result = call();
+        if (here && after)
+            ::kill(::getpid(), SIGKILL);
+        return result;
+    };
+    IoHooks h;
+    h.open = [step](const char *p, int f, int m) { return step([&] { return ::open(p, f, m); }); };
+    h.write = [step](int fd, const char *d, std::size_t n) {
+        return step([&] { return static_cast<long>(::write(fd, d, n)); });
+    };
+    h.fsync = [step](int fd) { return step([&] { return ::fsync(fd); }); };
+    h.rename = [step](const char *a, const char *b) { return step([&] { return ::rename(a, b); }); };
+    h.link = [step](const char *a, const char *b) { return step([&] { return ::link(a, b); }); };
+    return h;
+}
+
+} // namespace
+
+// The run changes the database and records a job, keeps the run file, and is
+// killed at one step of the save at exit; then comes the next full-access
+// log-in. Either the save had not happened (the database file is the old
+// one, and the run can be taken back whole) or it had (the new one, the
+// job in the journal once, and no run file left to be called changes that
+// "cannot be applied"); no hidden file of the save is left, whatever the
+// step. The last case is a kill after the journal's commit, just before the
+// run file goes.
+TEST(CrashSave, AKillAtEachStepOfTheSaveAtExitLeavesTheNextLogInTheTruth)
+{
+    const kbz::test::ScratchDir scratch("kbz-crash-exit");
+    const fs::path dir = scratch.path();
+    const std::string path = (dir / "ship.kbz").string();
+    const Date now = DateTimeSerial(2024, 5, 2, 9, 30, 15);
+    VesselDatabase oldDb = MakeLargeDb(300);
+    oldDb.ProjectName = "MV SHIP";
+    VesselDatabase newDb = MakeLargeDb(400);
+    newDb.ProjectName = "MV SHIP";
+    VesselDatabase copy = oldDb;
+    const std::string oldBytes = SerializeDatabase(copy);
+    copy = newDb;
+    const std::string newBytes = SerializeDatabase(copy);
+    const HistoryEntryMaker Entry{"chief", "J. Smith"};
+    const HistoryEntry job = Entry("A0101001", HistoryAction::MaintenanceDone, "this run");
+    const std::string identity = VesselIdentity(oldDb, path);
+
+    struct Kill {
+        int at; // 0: the save runs to its end
+        bool after;
+        bool runFileBack; // the run file is put back after the save
+    };
+    std::vector<Kill> kills;
+    for (const bool after : {false, true})
+        for (int at = 1; at <= 40; ++at)
+            kills.push_back({at, after, false});
+    kills.push_back({0, false, true});
+
+    int killed = 0;
+    bool lastStepSeen[2] = {false, false};
+    for (const auto &k : kills) {
+        if (k.at > 0 && lastStepSeen[k.after])
+            continue;
+        SCOPED_TRACE("killed " + std::string(k.after ? "after" : "before") + " step " + std::to_string(k.at) +
+                     (k.runFileBack ? ", the run file put back" : ""));
+        for (const auto &e : fs::directory_iterator(dir))
+            fs::remove(e.path());
+        WriteFile(path, oldBytes);
+        {
+            auto journal = HistoryJournal::Open(HistoryPath(path), identity);
+            ASSERT_TRUE(journal.ok());
+            std::vector<HistoryEntry> earlier{Entry("A0101001", HistoryAction::SurveyDone, "earlier")};
+            ASSERT_FALSE(journal->Append(earlier));
+        }
+
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0) << std::strerror(errno);
+        if (pid == 0) {
+            Session run;
+            auto file = DatabaseFile::Open(path);
+            if (!file)
+                ::_exit(2);
+            run.file = std::move(*file);
+            run.db = oldDb;
+            run.FullAccess = true;
+            StartRun(run, now);
+            run.db = newDb;
+            run.RunHistory = {job};
+            if (KeepRun(run, now))
+                ::_exit(3);
+            const std::string runBytes = ReadFile(RunPath(path));
+            int count = 0;
+            const IoHooks hooks = KillingAt(k.at, k.after, count);
+            if (SaveRun(run, now, {}, k.at > 0 ? &hooks : nullptr).error)
+                ::_exit(4);
+            if (k.runFileBack)
+                WriteFile(RunPath(path), runBytes);
+            // Every step done without a kill: there is no step k.at.
+            ::_exit(k.at > count ? 10 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 10) {
+            lastStepSeen[k.after] = true;
+            continue;
+        }
+        ASSERT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) ||
+                    (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+            << "the child ended with status " << status;
+        killed += WIFSIGNALED(status) ? 1 : 0;
+
+        // The next log-in, with full access.
+        const std::string bytes = ReadFile(path);
+        const bool saved = bytes == newBytes;
+        ASSERT_TRUE(saved || bytes == oldBytes) << "the database file is neither the old nor the new one";
+        Session next;
+        auto file = DatabaseFile::Open(path);
+        ASSERT_TRUE(file.ok());
+        next.file = std::move(*file);
+        next.db = *ParseDatabase(bytes);
+        next.FullAccess = true;
+        const HistoryOutcome outcome = StartRun(next, now);
+        EXPECT_TRUE(outcome.message.empty() ||
+                    outcome.message == "1 maintenance history entries saved with the database in an earlier "
+                                       "session have been added to the history.")
+            << outcome.message;
+        const FoundRun found = FindRun(next);
+
+        HistoryOptions reading;
+        reading.readOnly = true;
+        auto journal = HistoryJournal::Open(HistoryPath(path), identity, reading);
+        ASSERT_TRUE(journal.ok());
+        const auto entries = journal->ForDates(std::nullopt, std::nullopt);
+        ASSERT_TRUE(entries.ok());
+        const auto ofRun = std::count_if(entries->begin(), entries->end(),
+                                         [](const HistoryEntry &e) { return e.remark == "this run"; });
+        std::set<std::string> expected{"ship.kbz", "ship.kbz-history"};
+        if (saved) {
+            // Nothing waits: the run's changes and its job are saved.
+            EXPECT_EQ(found.kind, FoundRun::Kind::None);
+            EXPECT_EQ(ofRun, 1);
+        } else {
+            // The run is there to be taken back whole, its job with it.
+            EXPECT_EQ(found.kind, FoundRun::Kind::Recoverable);
+            ASSERT_TRUE(found.run.has_value());
+            EXPECT_EQ(found.run->db, newDb);
+            ASSERT_EQ(found.run->history.size(), 1u);
+            EXPECT_EQ(found.run->history[0].remark, "this run");
+            EXPECT_EQ(ofRun, 0);
+            expected.insert("ship.kbz-run");
+        }
+        EXPECT_EQ(entries->front().remark, "earlier");
+        // Beside the vessel only its own files: no hidden copy of the
+        // database, no pending or run file's temporary, no rollback journal.
+        std::set<std::string> names;
+        for (const auto &e : fs::directory_iterator(dir))
+            if (e.path().filename() != "ship.kbz.bak")
+                names.insert(e.path().filename().string());
+        EXPECT_EQ(names, expected);
+    }
+    EXPECT_TRUE(lastStepSeen[0] && lastStepSeen[1]);
+    EXPECT_GT(killed, 5);
 }

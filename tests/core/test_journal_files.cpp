@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -344,49 +345,91 @@ TEST_F(JournalFilesTest, ReadersChangeNoFileWhateverLiesBesideTheJournal)
     }
 }
 
-// A log beside the journal that it did not leave is moved aside on its own
-// by the full-access log-in or by the save, and said so; the journal keeps
-// its entries and never takes the log's pages in.
+// A log or an index beside the journal that it did not leave is moved aside
+// on its own by the full-access log-in or by the save, and said so, whether
+// the journal is kept in one file or in a log (as earlier versions kept
+// it); the journal keeps its entries and never takes the log's pages in,
+// and the files set aside keep every byte.
 TEST_F(JournalFilesTest, AForeignLogIsMovedAsideByAWriterAndTheJournalKept)
 {
-    const std::string aside = "vessel.kbz-history-wal.foreign-20240502-093015";
-    for (const bool atLogIn : {true, false}) {
-        SCOPED_TRACE(atLogIn ? "the log-in" : "the save at exit");
-        for (const auto &e : fs::directory_iterator(dir))
-            fs::remove_all(e.path());
-        ASSERT_FALSE(WriteFileAtomically(database, SerializeDatabase(db)));
-        Recorded({Entry("A", HistoryAction::MaintenanceDone, "kept")});
-        const std::string planted = ForeignLog(dir);
-        WriteFile(journal + "-wal", planted);
-        HistoryRunOptions options;
-        options.now = kNow;
+    const std::string logAside = "vessel.kbz-history-wal.foreign-20240502-093015";
+    const std::string indexAside = "vessel.kbz-history-shm.foreign-20240502-093015";
+    const std::string index(32768, '\0');
+    struct Case {
+        const char *name;
+        bool journalInLog; // the journal's header says it is kept in a log
+        bool log, index;   // what is planted beside it
+    };
+    const Case cases[] = {
+        {"one file, a foreign log", false, true, false},
+        {"one file, a foreign log and an index", false, true, true},
+        {"one file, an index alone", false, false, true},
+        {"kept in a log, another database's log", true, true, false},
+        {"kept in a log, another database's log and an index", true, true, true},
+        {"kept in a log, an index alone", true, false, true},
+    };
+    for (const auto &c : cases) {
+        for (const bool atLogIn : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (atLogIn ? ", the log-in" : ", the save at exit"));
+            for (const auto &e : fs::directory_iterator(dir))
+                fs::remove_all(e.path());
+            ASSERT_FALSE(WriteFileAtomically(database, SerializeDatabase(db)));
+            Recorded({Entry("A", HistoryAction::MaintenanceDone, "kept"),
+                      Entry("B", HistoryAction::SurveyDone, "kept too")});
+            if (c.journalInLog)
+                RawSql(journal, "PRAGMA journal_mode=WAL");
+            const std::string planted = ForeignLog(dir);
+            if (c.log)
+                WriteFile(journal + "-wal", planted);
+            if (c.index)
+                WriteFile(journal + "-shm", index);
+            HistoryRunOptions options;
+            options.now = kNow;
 
-        HistoryOutcome outcome;
-        std::vector<std::string> expected{"kept"};
-        if (atLogIn) {
-            outcome = CheckJournal(database, identity, options);
-        } else {
-            Session session;
-            session.db = db;
-            auto file = DatabaseFile::Open(database);
-            ASSERT_TRUE(file.ok());
-            session.file = std::move(*file);
-            session.RunHistory.push_back(Entry("A", HistoryAction::SurveyDone, "this run"));
-            const auto saved = SaveRun(session, kNow);
-            ASSERT_FALSE(saved.error);
-            outcome = saved.history;
-            EXPECT_EQ(outcome.added, 1);
-            expected.push_back("this run");
+            HistoryOutcome outcome;
+            std::vector<std::string> expected{"kept", "kept too"};
+            if (atLogIn) {
+                outcome = CheckJournal(database, identity, options);
+            } else {
+                Session session;
+                session.db = db;
+                auto file = DatabaseFile::Open(database);
+                ASSERT_TRUE(file.ok());
+                session.file = std::move(*file);
+                session.RunHistory.push_back(Entry("A", HistoryAction::SurveyDone, "this run"));
+                const auto saved = SaveRun(session, kNow);
+                ASSERT_FALSE(saved.error);
+                outcome = saved.history;
+                EXPECT_EQ(outcome.added, 1);
+                expected.push_back("this run");
+            }
+            EXPECT_EQ(outcome.error ? std::optional(outcome.error->kind) : std::nullopt,
+                      std::optional(HistoryErrorKind::ForeignLog));
+            const std::string aside = c.log ? logAside : indexAside;
+            EXPECT_EQ(outcome.message, "A log file beside the maintenance history file was not left by this program "
+                                       "(vessel.kbz-history-" +
+                                           std::string(c.log ? "wal" : "shm") + "). It has been moved aside as " +
+                                           aside + "; the history itself is kept.");
+            if (c.log) {
+                EXPECT_EQ(ReadFile(dir / logAside), planted);
+            }
+            if (c.index) {
+                EXPECT_TRUE(ReadFile(dir / indexAside) == index) << "the index is not kept aside whole";
+            }
+            EXPECT_FALSE(fs::exists(journal + "-wal"));
+            EXPECT_FALSE(fs::exists(journal + "-shm"));
+            EXPECT_EQ(Read(journal, identity), expected);
+            // Nothing else beside the vessel: no journal moved aside as
+            // damaged, no copy left of the look at the log.
+            std::set<std::string> names{"vessel.kbz", "vessel.kbz-history"};
+            if (c.log)
+                names.insert(logAside);
+            if (c.index)
+                names.insert(indexAside);
+            if (!atLogIn)
+                names.insert("vessel.kbz.bak");
+            EXPECT_EQ(Names(dir), names);
         }
-        ASSERT_TRUE(outcome.error.has_value());
-        EXPECT_EQ(outcome.error->kind, HistoryErrorKind::ForeignLog);
-        EXPECT_EQ(outcome.message, "A log file beside the maintenance history file was not left by this program "
-                                   "(vessel.kbz-history-wal). It has been moved aside as " +
-                                       aside + "; the history itself is kept.");
-        EXPECT_EQ(ReadFile(dir / aside), planted);
-        EXPECT_FALSE(fs::exists(journal + "-wal"));
-        EXPECT_FALSE(fs::exists(journal + "-shm"));
-        EXPECT_EQ(Read(journal, identity), expected);
     }
 }
 

@@ -522,9 +522,14 @@ TEST_F(FloppyScreen, RestoreFromDriveBEndsTheVisit)
     Click(&screen, "Command1(1)");
 
     ASSERT_EQ(tp.messages().size(), 2u);
-    EXPECT_EQ(tp.messages()[0].text, QStringLiteral("Warning : Restoring the database from floppy will overwrite "
-                                                    "existing database.\r\rAre you absolutely sure you want to "
-                                                    "restore from drive B: ?"));
+    // The question says what becomes of the maintenance history.
+    EXPECT_EQ(tp.messages()[0].text,
+              QStringLiteral("Warning : Restoring the database from floppy will overwrite existing database.\r\rAre "
+                             "you absolutely sure you want to restore from drive B: ?\r\rThe maintenance history now "
+                             "beside the database is kept. If the backup holds a history of this vessel, that history "
+                             "takes its place when the restored database is saved, and the present one is kept beside "
+                             "it as vessel.kbz-history.before-restore-YYYYMMDD-HHMMSS (the date and time of the "
+                             "save). A backup without a history leaves the present one as it is."));
     EXPECT_EQ(tp.messages()[0].title, QStringLiteral("Confirm Restore"));
     EXPECT_EQ(tp.messages()[1].text, QStringLiteral("Restoration from drive B: successful\r\rIn order to use the new "
                                                     "database, please restart KBZ"));
@@ -646,6 +651,22 @@ TEST(BackupRun, RestoreEndsTheRunAndIsSaved)
     ASSERT_TRUE(entries);
     ASSERT_EQ(entries->size(), 1u);
     EXPECT_EQ((*entries)[0].remark, "the backup's history");
+    // The history the vessel had is kept beside it, and the user told where.
+    const QStringList kept = QDir(tp.dirPath()).entryList({QStringLiteral("flow.kbz-history.before-restore-*")});
+    ASSERT_EQ(kept.size(), 1);
+    HistoryOptions reading;
+    reading.readOnly = true;
+    auto before = HistoryJournal::Open(QFile::encodeName(QDir(tp.dirPath()).filePath(kept[0])).toStdString(),
+                                       VesselIdentity("MV BEFORE", QFile::encodeName(path).toStdString()), reading);
+    ASSERT_TRUE(before);
+    auto keptEntries = before->ForDates(std::nullopt, std::nullopt);
+    ASSERT_TRUE(keptEntries);
+    ASSERT_EQ(keptEntries->size(), 1u);
+    EXPECT_EQ((*keptEntries)[0].remark, "the current history");
+    const auto told = std::count_if(tp.messages().begin(), tp.messages().end(), [&](const auto &m) {
+        return m.text.contains(QStringLiteral("the history from before the restore is kept as ") + kept[0]);
+    });
+    EXPECT_EQ(told, 1);
 }
 
 } // namespace

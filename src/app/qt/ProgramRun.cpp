@@ -124,7 +124,9 @@ void OfferKeptRun(kbz::Session &session, const kbz::platform::Platform &platform
 {
     kbz::FoundRun found = kbz::FindRun(session);
     using Kind = kbz::FoundRun::Kind;
-    if (found.kind == Kind::None)
+    // A run whose save happened has nothing left to offer; its file goes at
+    // the next full-access log-in.
+    if (found.kind == Kind::None || found.kind == Kind::AlreadySaved)
         return;
     const QString title = QStringLiteral("Unsaved Changes");
     const QString runFile = FileNameOf(kbz::RunPath(session.file.path()));
