@@ -500,6 +500,19 @@ Result<LogIs, HistoryError> CheckLog(const std::string &path, const std::string 
     }
 }
 
+// Whether the trial may copy a file: a regular file no larger than limit.
+// An earlier version checkpointed its log every thousand pages or so, so a
+// log of hundreds of megabytes (a sparse one made to look like one among
+// them) was never its own.
+constexpr off_t kMaxTrialLog = off_t{256} << 20;
+constexpr off_t kMaxTrialJournal = off_t{1} << 30;
+
+bool PlausibleForTrial(const std::string &path, off_t limit)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= limit;
+}
+
 // What lies beside a journal about to be opened for writing: nothing when
 // SQLite may open it, ForeignLog naming the file to be set aside first, or
 // why nothing can be decided now. The program never leaves a log or an
@@ -526,6 +539,13 @@ std::optional<HistoryError> CheckBeside(const std::string &path, const std::stri
     // one in.
     if (!inLog)
         return HistoryError{HistoryErrorKind::ForeignLog, name};
+    // The trial copies both files whole: a log larger than any earlier
+    // version left is set aside unread, and a journal too large to copy
+    // is left to wait.
+    if (!PlausibleForTrial(log, kMaxTrialLog))
+        return HistoryError{HistoryErrorKind::ForeignLog, name};
+    if (!PlausibleForTrial(path, kMaxTrialJournal))
+        return HistoryError{HistoryErrorKind::Io, "the log beside it cannot be checked: the journal is too large"};
     auto is = CheckLog(path, identity, std::max(deadline, std::chrono::milliseconds(30000)));
     if (!is)
         return is.error();

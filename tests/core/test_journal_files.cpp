@@ -13,6 +13,7 @@
 #include "store/JournalFiles.h"
 #include "store/Sqlite.h"
 #include "support/Builders.h"
+#include "support/ChildProcess.h"
 #include "support/Files.h"
 #include "support/HistoryBuilders.h"
 #include "support/ScratchDir.h"
@@ -431,6 +432,36 @@ TEST_F(JournalFilesTest, AForeignLogIsMovedAsideByAWriterAndTheJournalKept)
             EXPECT_EQ(Names(dir), names);
         }
     }
+}
+
+// A log far larger than any an earlier version left (a sparse one made to
+// look large) is set aside as it is, not copied for a look at what it holds:
+// under a file-size limit well below it, the log-in still sets it aside and
+// keeps the journal.
+TEST_F(JournalFilesTest, AHugeLogBesideAJournalInALogIsSetAsideUncopied)
+{
+    Recorded({Entry("A", HistoryAction::MaintenanceDone, "kept")});
+    RawSql(journal, "PRAGMA journal_mode=WAL");
+    constexpr std::uintmax_t kHuge = std::uintmax_t{300} << 20;
+    WriteFile(journal + "-wal", ForeignLog(dir));
+    fs::resize_file(journal + "-wal", kHuge);
+    const auto report = test::RunInChild(
+        [&] {
+            HistoryRunOptions options;
+            options.now = kNow;
+            const auto outcome = CheckJournal(database, identity, options);
+            return outcome.error ? std::to_string(static_cast<int>(outcome.error->kind)) + " " + outcome.message
+                                 : std::string("no error");
+        },
+        {.fileLimit = rlim_t{16} << 20});
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->substr(0, report->find(' ')), std::to_string(static_cast<int>(HistoryErrorKind::ForeignLog)))
+        << *report;
+    const fs::path aside = dir / "vessel.kbz-history-wal.foreign-20240502-093015";
+    ASSERT_TRUE(fs::exists(aside));
+    EXPECT_EQ(fs::file_size(aside), kHuge);
+    EXPECT_EQ(Read(journal, identity), std::vector<std::string>{"kept"});
+    EXPECT_EQ(Names(dir), (std::set<std::string>{"vessel.kbz", "vessel.kbz-history", aside.filename().string()}));
 }
 
 // A journal kept in a log by an earlier version: a reader reads the file as
