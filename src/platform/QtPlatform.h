@@ -84,7 +84,7 @@ class QtProgramDirectory final : public ProgramDirectory {
 public:
     explicit QtProgramDirectory(QString path);
     QString path() const override { return path_; }
-    QStringList kbzFiles() const override { return ListKbzFiles(path_); }
+    std::vector<std::string> kbzFiles() const override { return ListKbzFiles(path_); }
 
 private:
     QString path_;

@@ -41,16 +41,56 @@ TEST(KbzListing, OnlyDatabaseFilesInNameOrder)
         WriteBytes(dir.path(), QString::fromLatin1(name), "x");
     QDir(dir.path()).mkdir(QStringLiteral("folder.kbz"));
 
-    const QStringList expected{QStringLiteral("Alpha.KBZ"), QStringLiteral("bravo.Kbz"), QStringLiteral("zulu.kbz")};
+    const std::vector<std::string> expected{"Alpha.KBZ", "bravo.Kbz", "zulu.kbz"};
     EXPECT_EQ(platform::ListKbzFiles(dir.path()), expected);
     EXPECT_EQ(platform::QtProgramDirectory(dir.path()).kbzFiles(), expected);
-    EXPECT_TRUE(platform::ListKbzFiles(dir.path() + QStringLiteral("/missing")).isEmpty());
+    EXPECT_TRUE(platform::ListKbzFiles(dir.path() + QStringLiteral("/missing")).empty());
 
     // The test double lists its directory the same way.
     platform::TestPlatform tp;
     for (const char *name : {"b.kbz", "A.KBZ", "c.kbz.bak"})
         WriteBytes(tp.dirPath(), QString::fromLatin1(name), "x");
-    EXPECT_EQ(tp.platform().directory->kbzFiles(), (QStringList{QStringLiteral("A.KBZ"), QStringLiteral("b.kbz")}));
+    EXPECT_EQ(tp.platform().directory->kbzFiles(), (std::vector<std::string>{"A.KBZ", "b.kbz"}));
+}
+
+// A file name is bytes and need not be UTF-8. Held in a QString it gives
+// its bytes back whole, and it is shown with each byte that is not UTF-8
+// (and each control character) written out, a backslash doubled, so that
+// no two names are shown alike.
+TEST(KbzListing, ANameKeepsItsBytesAndIsShownUnambiguously)
+{
+    const struct {
+        std::string bytes;
+        const char *shown; // UTF-8
+    } cases[] = {
+        {"ship.kbz", "ship.kbz"},
+        {"M\xC3\xA5l\xC3\xB8y.kbz", "M\xC3\xA5l\xC3\xB8y.kbz"},   // UTF-8
+        {"M\xE5l\xF8y.kbz", "M\\xE5l\\xF8y.kbz"},                 // Latin-1
+        {"M\\xE5l.kbz", "M\\\\xE5l.kbz"},                         // the escape typed as a name
+        {"tab\there\n.kbz", "tab\\x09here\\x0A.kbz"},             // control characters
+        {"cut\xC3.kbz", "cut\\xC3.kbz"},                          // a sequence cut short
+        {"long\xC0\xAF.kbz", "long\\xC0\\xAF.kbz"},               // an overlong '/'
+        {"half\xED\xA0\x80.kbz", "half\\xED\\xA0\\x80.kbz"},      // a surrogate
+        {"ship\xF0\x9F\x9A\xA2.kbz", "ship\xF0\x9F\x9A\xA2.kbz"}, // beyond the BMP
+        {"\xEF\xBF\xBD.kbz", "\xEF\xBF\xBD.kbz"},                 // U+FFFD itself
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shown);
+        const QString held = platform::PathFromBytes(c.bytes);
+        EXPECT_EQ(platform::LocalPath(held), c.bytes);
+        EXPECT_EQ(platform::ShownPath(c.bytes), QString::fromUtf8(c.shown));
+        EXPECT_EQ(platform::ShownPathOf(held), QString::fromUtf8(c.shown));
+        // And in a path, through the directory and back.
+        EXPECT_EQ(platform::DatabasePathIn(platform::PathFromBytes("/d\xE9p\xF4t"), c.bytes),
+                  "/d\xE9p\xF4t/" + c.bytes);
+    }
+
+    // Listed by those bytes, in name order whatever their encoding.
+    QtScratchDir dir;
+    const std::string folder = platform::LocalPath(dir.path());
+    for (const std::string &name : {std::string("b.kbz"), std::string("M\xE5l\xF8y.kbz"), std::string("a.KBZ")})
+        ASSERT_TRUE(std::ofstream(folder + "/" + name).good());
+    EXPECT_EQ(platform::ListKbzFiles(dir.path()), (std::vector<std::string>{"a.KBZ", "b.kbz", "M\xE5l\xF8y.kbz"}));
 }
 
 // The settings outlive the object that wrote them: the next run reads them
