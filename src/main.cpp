@@ -117,7 +117,8 @@ static int Main(int argc, char **argv)
         return 0;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        std::fprintf(stderr, "kbz: unexpected argument: %s\n", qPrintable(parser.positionalArguments().first()));
+        std::fprintf(stderr, "kbz: unexpected argument: %s\n",
+                     qPrintable(kbz::platform::ShownPathOf(parser.positionalArguments().first())));
         return 2;
     }
 

@@ -209,7 +209,8 @@ TEST(QtSettingsTest, AnythingButASmallPlainFileIsLeftAloneAndTheDefaultsUsed)
                 return r;
             },
             {.killAfterSeconds = 120});
-        ASSERT_TRUE(report);
+        if (!report)
+            continue; // the failure is recorded; the other rows still run
         const std::string was = c.thing == Thing::PlainFile ? kept.toStdString() : std::string();
         EXPECT_EQ(*report, was + "|" + moved.toStdString());
         EXPECT_EQ(Describe(platform::LocalPath(elsewhere)), elsewhereBefore);
