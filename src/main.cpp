@@ -14,7 +14,35 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Looked at by its bytes, which a QFileInfo would not keep.
+static bool IsFolder(const QString &path)
+{
+    struct stat st {};
+    return ::stat(kbz::platform::LocalPath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The folder at path from the root, the working folder's bytes kept.
+static QString AbsoluteFolder(const QString &path)
+{
+    if (path.startsWith(QLatin1Char('/')))
+        return QDir::cleanPath(path);
+    std::string here(4096, '\0');
+    while (!::getcwd(here.data(), here.size())) {
+        if (errno != ERANGE)
+            return QDir(path).absolutePath();
+        here.resize(here.size() * 2);
+    }
+    here.resize(std::strlen(here.c_str()));
+    return QDir::cleanPath(kbz::platform::PathFromBytes(here) + QLatin1Char('/') + path);
+}
 
 static int Main(int argc, char **argv)
 {
@@ -64,9 +92,11 @@ static int Main(int argc, char **argv)
     // The options are read before any application object exists: a window
     // system is needed for the screens, not for --help, --version or a
     // mistyped option, which must answer on a console with no display.
+    // Held so that a folder named in bytes that are not UTF-8 keeps them
+    // (platform/VesselFiles.h).
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+        arguments << kbz::platform::PathFromBytes(argv[i]);
     if (!parser.parse(arguments)) {
         std::fprintf(stderr, "kbz: %s\n(kbz --help lists the options)\n", qPrintable(parser.errorText()));
         return 2;
@@ -87,7 +117,8 @@ static int Main(int argc, char **argv)
         return 0;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        std::fprintf(stderr, "kbz: unexpected argument: %s\n", qPrintable(parser.positionalArguments().first()));
+        std::fprintf(stderr, "kbz: unexpected argument: %s\n",
+                     qPrintable(kbz::platform::ShownPathOf(parser.positionalArguments().first())));
         return 2;
     }
 
@@ -99,7 +130,7 @@ static int Main(int argc, char **argv)
         std::fprintf(stderr, "kbz: --dir and --documents exclude each other\n");
         return 2;
     }
-    QString dir = parser.isSet(dirOption) ? parser.value(dirOption) : QDir::currentPath();
+    QString dir = parser.isSet(dirOption) ? parser.value(dirOption) : QStringLiteral(".");
     if (parser.isSet(documentsOption)) {
         dir = kbz::platform::DocumentsFolder();
         if (dir.isEmpty()) {
@@ -107,8 +138,8 @@ static int Main(int argc, char **argv)
             return 1;
         }
     }
-    if (!QFileInfo(dir).isDir()) {
-        std::fprintf(stderr, "kbz: not a directory: %s\n", qPrintable(dir));
+    if (!IsFolder(dir)) {
+        std::fprintf(stderr, "kbz: not a directory: %s\n", qPrintable(kbz::platform::ShownPathOf(dir)));
         return 2;
     }
     if (parser.isSet(pdfOption) && !QFileInfo(parser.value(pdfOption)).isDir()) {
@@ -116,8 +147,7 @@ static int Main(int argc, char **argv)
         return 2;
     }
 
-    kbz::platform::QtPlatform platform(QDir(dir).absolutePath(), parser.value(driveAOption),
-                                       parser.value(driveBOption));
+    kbz::platform::QtPlatform platform(AbsoluteFolder(dir), parser.value(driveAOption), parser.value(driveBOption));
     // Kept for the printer: when set, printouts become PDF files there.
     platform.printToPdfDirectory = parser.isSet(pdfOption) ? QDir(parser.value(pdfOption)).absolutePath() : QString();
 

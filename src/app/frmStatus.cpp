@@ -7,11 +7,11 @@
 #include "model/Dates.h"
 #include "model/StatusCounts.h"
 #include "model/VesselHours.h"
+#include "platform/VesselFiles.h"
 #include "widgets/Accessible.h"
 #include "widgets/ScreenHelpers.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QDateTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -20,7 +20,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <string>
 #include <utility>
+
+#include <sys/stat.h>
 
 using namespace kbz::widgets;
 
@@ -166,17 +169,18 @@ frmStatus::frmStatus(kbz::Session &session, const Platform &platform, QWidget *p
 // the end of a run, so these describe the file as it was when the run began.
 void frmStatus::fillFileFacts()
 {
-    const QString fileName = QString::fromStdString(session_.DatabaseFileName);
     const QString directory = platform_.directory->path();
-    Label7[6]->setText(fileName.toLower());
-    const QFileInfo file(QDir(directory).filePath(fileName));
-    if (file.isFile()) {
-        Label7[7]->setText(QString::number(file.size()) + QStringLiteral(" Bytes"));
-        const QDate modified = file.lastModified().date();
+    // By the name's bytes, which need not be UTF-8.
+    Label7[6]->setText(kbz::platform::ShownPathOf(kbz::platform::PathFromBytes(session_.DatabaseFileName).toLower()));
+    struct stat file {};
+    const std::string path = kbz::platform::DatabasePathIn(directory, session_.DatabaseFileName);
+    if (::stat(path.c_str(), &file) == 0 && S_ISREG(file.st_mode)) {
+        Label7[7]->setText(QString::number(file.st_size) + QStringLiteral(" Bytes"));
+        const QDate modified = QDateTime::fromSecsSinceEpoch(file.st_mtim.tv_sec).date();
         Label7[9]->setText(
             Text(kbz::FormatDdMmmYyyy(kbz::DateSerial(modified.year(), modified.month(), modified.day()))));
     }
-    Label7[8]->setText(QDir::toNativeSeparators(directory).toLower());
+    Label7[8]->setText(kbz::platform::ShownPathOf(directory.toLower()));
 }
 
 void frmStatus::Timer1Timer()

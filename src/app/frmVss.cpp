@@ -6,7 +6,6 @@
 #include "widgets/ScreenHelpers.h"
 
 #include <QDir>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -81,12 +80,14 @@ void frmVss::scan()
     rowFile_.clear();
 
     const QDir dir(platform_.directory->path());
-    for (const QString &name : platform_.directory->kbzFiles()) {
+    for (const std::string &name : platform_.directory->kbzFiles()) {
         files_.push_back({name, {}});
-        const QString fullPath = dir.filePath(name);
+        // The file's own bytes from the listing to the session: a name that is
+        // not UTF-8 names no file once it has been through a QString.
+        const std::string fullPath = kbz::platform::DatabasePathIn(platform_.directory->path(), name);
         // Opened the way the run opens it, lock included, so a file that
         // another copy holds is reported rather than read behind its back.
-        auto file = kbz::DatabaseFile::Open(kbz::platform::LocalPath(fullPath));
+        auto file = kbz::DatabaseFile::Open(fullPath);
         kbz::Result<kbz::DatabaseHeader, kbz::FileError> header = kbz::FileError{};
         if (file)
             header = file->readHeader();
@@ -96,8 +97,8 @@ void frmVss::scan()
             file->close();
         if (!header) {
             platform_.messages->show(nullptr, MsgIcon::Error, QStringLiteral("Error"),
-                                     QStringLiteral("Cannot open ") + fullPath + QStringLiteral("\r\r") +
-                                         FileErrorText(header.error()));
+                                     QStringLiteral("Cannot open ") + kbz::platform::ShownPath(fullPath) +
+                                         QStringLiteral("\r\r") + FileErrorText(header.error()));
             continue;
         }
         const std::string trimmed = header->ProjectName.trimmed();
@@ -118,7 +119,7 @@ void frmVss::scan()
                                         [&](std::size_t m) { return files_[m].projectName == entry.projectName; });
         QString row = FromFile(entry.projectName);
         if (same > 1)
-            row += QStringLiteral("  (") + entry.fileName + QLatin1Char(')');
+            row += QStringLiteral("  (") + kbz::platform::ShownPath(entry.fileName) + QLatin1Char(')');
         List1->addItem(row);
     }
 
@@ -127,7 +128,7 @@ void frmVss::scan()
         List1->setEnabled(false);
         // Files that are there but could not be listed were each reported
         // already; the hint does not say they are missing.
-        const QString folder = QDir::toNativeSeparators(dir.absolutePath());
+        const QString folder = kbz::platform::ShownPathOf(dir.absolutePath());
         lblHint->setText(files_.empty()
                              ? QStringLiteral("No .kbz file in %1\n\nTo make a vessel, run \"kbz-cli new\", or copy a "
                                               ".kbz file into this folder.")
@@ -148,6 +149,6 @@ void frmVss::Command1Click()
     const int row = List1->currentRow();
     if (row < 0 || static_cast<std::size_t>(row) >= rowFile_.size())
         return;
-    session_.DatabaseFileName = kbz::platform::LocalPath(files_[rowFile_[static_cast<std::size_t>(row)]].fileName);
+    session_.DatabaseFileName = files_[rowFile_[static_cast<std::size_t>(row)]].fileName;
     accept();
 }

@@ -22,7 +22,7 @@ public:
 
     // One entry per file found, in the order found.
     struct FileEntry {
-        QString fileName;
+        std::string fileName;    // the directory's bytes
         std::string projectName; // file bytes, trimmed
     };
     const std::vector<FileEntry> &fileTable() const { return files_; }

@@ -307,6 +307,77 @@ std::string HistoryListText(const HistoryListRow &row, std::size_t column)
     }
 }
 
+namespace {
+
+// The entry's own texts, looked at where they are.
+std::optional<std::string_view> EntryText(const HistoryEntry &e, std::size_t column)
+{
+    switch (column) {
+    case 2:
+        return e.code;
+    case 3:
+        return e.description;
+    case 7:
+        return e.remark;
+    case 8:
+        return e.doneBy;
+    case 9:
+        return e.systemUser;
+    default:
+        return std::nullopt;
+    }
+}
+
+bool IsLineBreakOrTab(char c)
+{
+    return c == '\n' || c == '\r' || c == '\t';
+}
+
+// Where the character after `characters` of them starts (UTF-8: a byte
+// 10xxxxxx continues a character), or the end.
+std::size_t CharactersEnd(std::string_view utf8, std::size_t characters)
+{
+    std::size_t counted = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        if ((static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80)
+            continue;
+        if (counted++ == characters)
+            return i;
+    }
+    return utf8.size();
+}
+
+} // namespace
+
+std::string OneLineCut(std::string_view utf8, std::size_t characters)
+{
+    const std::size_t end = CharactersEnd(utf8, characters);
+    std::string shown(utf8.substr(0, end));
+    std::replace_if(shown.begin(), shown.end(), IsLineBreakOrTab, ' ');
+    if (end < utf8.size())
+        shown += "\u2026";
+    return shown;
+}
+
+bool IsCutForShowing(std::string_view utf8, std::size_t characters)
+{
+    return CharactersEnd(utf8, characters) < utf8.size() || std::any_of(utf8.begin(), utf8.end(), IsLineBreakOrTab);
+}
+
+std::string HistoryListShownText(const HistoryListRow &row, std::size_t column)
+{
+    if (const auto text = EntryText(row.entry, column))
+        return OneLineCut(*text);
+    return OneLineCut(HistoryListText(row, column));
+}
+
+bool HistoryListTextIsCut(const HistoryListRow &row, std::size_t column)
+{
+    if (const auto text = EntryText(row.entry, column))
+        return IsCutForShowing(*text);
+    return IsCutForShowing(HistoryListText(row, column));
+}
+
 HistorySummary WithRunEntries(HistorySummary summary, const std::vector<HistoryEntry> &unsaved)
 {
     for (const HistoryEntry &e : unsaved) {

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kbz {
@@ -86,6 +87,26 @@ std::string HistoryMark(const HistoryListRow &row);
 // details panel shows them ("17 Jul 1998"). Made when asked, so that a list
 // of a whole vessel's entries is ready before any of them is shown.
 std::string HistoryListText(const HistoryListRow &row, std::size_t column);
+
+// What a list row lays out of a text. The journal keeps texts of any length
+// (a remark of megabytes, written by another program or left by damage),
+// and a list that measures such a text to lay it out stops answering for as
+// long as that takes. A row shows the start of a long text, on one line, and
+// the whole text is shown on demand.
+inline constexpr std::size_t kShownCharacters = 300;
+// utf8 on one line (each line break or tab a space), and when it is longer
+// than characters, its first characters and an ellipsis ("…"). A character
+// is never split.
+std::string OneLineCut(std::string_view utf8, std::size_t characters = kShownCharacters);
+// Whether OneLineCut changes utf8: the row does not show it whole.
+bool IsCutForShowing(std::string_view utf8, std::size_t characters = kShownCharacters);
+
+// The text of one column as a list row or a printed line shows it:
+// HistoryListText, by OneLineCut. The texts of the entry are not copied
+// whole, so that a long one costs no more than a short one.
+std::string HistoryListShownText(const HistoryListRow &row, std::size_t column);
+// Whether the column's text is more than its row shows.
+bool HistoryListTextIsCut(const HistoryListRow &row, std::size_t column);
 
 // A summary with the run's entries counted in.
 HistorySummary WithRunEntries(HistorySummary summary, const std::vector<HistoryEntry> &unsaved);

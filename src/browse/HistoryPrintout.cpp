@@ -153,10 +153,14 @@ private:
     {
         const double y = p_.currentY();
         for (const Column *c = begin; c != end; ++c) {
-            std::string text = Utf8ToCp1252(c->field == kMarkField ? HistoryMark(row) : HistoryListText(row, c->field));
+            // As the list shows them: no column has room for more than the
+            // start of a long text, and measuring one of megabytes whole to
+            // cut it to the column would hold the printout up.
+            std::string text =
+                Utf8ToCp1252(c->field == kMarkField ? HistoryMark(row) : HistoryListShownText(row, c->field));
             // The action column has no room for hours: they get a line of their own.
             if (c->field == 1 && !HistoryHoursText(row.entry).empty())
-                text = Utf8ToCp1252(HistoryListText(WithoutHours(row), c->field));
+                text = Utf8ToCp1252(HistoryListShownText(WithoutHours(row), c->field));
             if (star && c == begin)
                 text += '*';
             printAt(x(c->start) + 40, fit(std::move(text), x(c->end) - x(c->start)), false);

@@ -2,6 +2,7 @@
 
 #include "browse/HistoryPrintout.h"
 #include "browse/frmCorrect.h"
+#include "browse/frmWholeText.h"
 #include "model/EntryCorrection.h"
 #include "widgets/Accessible.h"
 #include "widgets/KeepChange.h"
@@ -34,7 +35,10 @@ using kbz::platform::MsgIcon;
 namespace {
 
 // The rows as the table shows them. Texts are converted only when a row is
-// drawn, so a group's history of thousands of entries opens at once.
+// drawn, so a group's history of thousands of entries opens at once; and
+// only their start, on one line, so that a text of megabytes is not measured
+// whole to lay out a row (and the columns' widths), which would keep the
+// screen from answering.
 class HistoryModel final : public QAbstractTableModel {
 public:
     HistoryModel(const std::vector<kbz::HistoryListRow> &rows, QObject *parent)
@@ -61,15 +65,19 @@ public:
             index.column() >= static_cast<int>(kbz::kHistoryListColumnCount))
             return {};
         const kbz::HistoryListRow &row = rows_[static_cast<std::size_t>(index.row())];
+        const auto column = static_cast<std::size_t>(index.column());
         if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-            return QString::fromUtf8(kbz::HistoryListText(row, static_cast<std::size_t>(index.column())));
+            return QString::fromUtf8(kbz::HistoryListShownText(row, column));
         // A tooltip takes text that looks like markup for markup: the
         // entry's text is escaped, so that it is shown as typed.
         if (role == Qt::ToolTipRole) {
-            const QString text = QString::fromUtf8(kbz::HistoryListText(row, static_cast<std::size_t>(index.column())));
+            const QString text = QString::fromUtf8(kbz::HistoryListShownText(row, column));
             if (text.isEmpty())
                 return {};
-            return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+            const QString more = kbz::HistoryListTextIsCut(row, column)
+                                     ? QStringLiteral("<br><i>Double-click to see the whole text.</i>")
+                                     : QString();
+            return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + more + QStringLiteral("</p>");
         }
         // Not yet saved in italics; taken back struck through, still legible.
         if (role == Qt::FontRole && (row.unsaved || row.takenBack())) {
@@ -219,6 +227,16 @@ frmHistory::frmHistory(kbz::Session &session, const kbz::platform::Platform &pla
     connect(cmdCorrect, &QPushButton::clicked, this, &frmHistory::cmdCorrectClick);
     connect(grdHistory->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &frmHistory::currentRowChanged);
+
+    // The whole of the current cell's text, for one the row shows only the
+    // start of; from the keyboard, the arrows choose the cell.
+    cmdWholeText = new QPushButton(QStringLiteral("S&how whole text..."), this);
+    cmdWholeText->setObjectName(QStringLiteral("cmdWholeText"));
+    cmdWholeText->setAccessibleName(QStringLiteral("Show the whole text of the current cell"));
+    cmdWholeText->setAutoDefault(false);
+    connect(cmdWholeText, &QPushButton::clicked, this,
+            [this] { showWholeText(grdHistory->selectionModel()->currentIndex()); });
+    connect(grdHistory, &QAbstractItemView::doubleClicked, this, &frmHistory::showWholeText);
     currentRowChanged();
 
     cmdPrint = new QPushButton(QStringLiteral("&Print"), this);
@@ -238,6 +256,7 @@ frmHistory::frmHistory(kbz::Session &session, const kbz::platform::Platform &pla
     bottom->addLayout(status, 1);
     bottom->addWidget(cmdWithdraw, 0, Qt::AlignBottom);
     bottom->addWidget(cmdCorrect, 0, Qt::AlignBottom);
+    bottom->addWidget(cmdWholeText, 0, Qt::AlignBottom);
     bottom->addWidget(cmdPrint, 0, Qt::AlignBottom);
     bottom->addWidget(cmdClose, 0, Qt::AlignBottom);
     auto *layout = new QVBoxLayout(this);
@@ -304,6 +323,27 @@ void frmHistory::currentRowChanged()
     const kbz::HistoryListRow *row = currentRow();
     cmdWithdraw->setEnabled(session_.FullAccess && row && row->unsaved);
     cmdCorrect->setEnabled(session_.FullAccess && row && !row->unsaved);
+    cmdWholeText->setEnabled(row != nullptr);
+}
+
+void frmHistory::showWholeText(const QModelIndex &index)
+{
+    if (!index.isValid() || index.row() >= static_cast<int>(rows_.size()))
+        return;
+    const kbz::HistoryListRow &row = rows_[static_cast<std::size_t>(index.row())];
+    const auto column = static_cast<std::size_t>(index.column());
+    if (column >= kbz::kHistoryListColumnCount)
+        return;
+    // Which entry, in the row's own (short) words.
+    const QString of = QStringLiteral("%1 of %2, %3 %4")
+                           .arg(QString::fromUtf8(kbz::HistoryListShownText(row, 1)),
+                                QString::fromUtf8(kbz::HistoryListShownText(row, 0)),
+                                QString::fromUtf8(kbz::HistoryListShownText(row, 2)),
+                                QString::fromUtf8(kbz::OneLineCut(row.entry.description, 60)));
+    frmWholeText whole(platform_, QString::fromLatin1(kbz::kHistoryListColumns[column]), of,
+                       kbz::HistoryListText(row, column), session_.SystemUser, this);
+    whole.exec();
+    grdHistory->setFocus();
 }
 
 void frmHistory::reload()
@@ -375,8 +415,9 @@ void frmHistory::cmdCorrectClick()
                                  QString::fromStdString(*refused));
         return;
     }
+    // The entry's texts as its row shows them: a long one is not laid out whole.
     const std::string what = kbz::HistoryActionText(saved) + " of " + kbz::FormatDdMmmYyyy(row->day) + ", item " +
-                             saved.code + " " + saved.description;
+                             kbz::OneLineCut(saved.code) + " " + kbz::OneLineCut(saved.description);
     frmCorrect reason(platform_, what, this);
     if (reason.exec() != QDialog::Accepted)
         return;

@@ -6,6 +6,8 @@
 // update entered by mistake is taken back here (model/EntryCorrection.h), an
 // entry of the run withdrawn, a saved one corrected by a new entry of the
 // run, both of which join the journal with the save at exit.
+// A row shows the start of a long text (HistoryListShownText); a double
+// click on it, or "Show whole text" for the current cell, shows it whole.
 
 #include "browse/HistoryList.h"
 #include "platform/Platform.h"
@@ -17,6 +19,7 @@
 #include <vector>
 
 class QLabel;
+class QModelIndex;
 class QPushButton;
 class QTableView;
 
@@ -45,6 +48,7 @@ private:
                const std::vector<std::string> &codes, std::int64_t counter, std::string subject, QWidget *parent);
     kbz::HistoryReader::Listing listing();
     void cmdPrintClick();
+    void showWholeText(const QModelIndex &index);
     void cmdWithdrawClick();
     void cmdCorrectClick();
     void reload();
@@ -71,6 +75,7 @@ private:
     QLabel *lblPrintedTo = nullptr;
     QPushButton *cmdWithdraw = nullptr;
     QPushButton *cmdCorrect = nullptr;
+    QPushButton *cmdWholeText = nullptr;
     QPushButton *cmdPrint = nullptr;
     QPushButton *cmdClose = nullptr;
 };

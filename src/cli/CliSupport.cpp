@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kbz::cli {
@@ -67,7 +68,7 @@ QString Detail(const FileError &error)
 // message box's carriage returns, and the reason underneath.
 LoadFailure Unloadable(const QString &file, const FileError &error)
 {
-    return {QStringLiteral("Critical Error : Unable to load database.\n\n") + file +
+    return {QStringLiteral("Critical Error : Unable to load database.\n\n") + ShownFile(file) +
                 QStringLiteral(" is not a KBZ database or is corrupted.\nDetail (") +
                 QString::fromLatin1(KindName(error.kind)) + QStringLiteral("): ") + Detail(error),
             true};
@@ -75,7 +76,7 @@ LoadFailure Unloadable(const QString &file, const FileError &error)
 
 LoadFailure CannotOpen(const QString &file, const FileError &error)
 {
-    return {QStringLiteral("cannot open ") + file + QStringLiteral(": ") + Detail(error), false};
+    return {QStringLiteral("cannot open ") + ShownFile(file) + QStringLiteral(": ") + Detail(error), false};
 }
 
 } // namespace
@@ -100,6 +101,11 @@ std::string LocalPath(const QString &file)
     return platform::LocalPath(file);
 }
 
+QString ShownFile(const QString &file)
+{
+    return platform::ShownPathOf(file);
+}
+
 std::optional<VesselDatabase> LoadDatabase(const QString &file, LoadFailure &failure)
 {
     const std::string path = LocalPath(file);
@@ -111,8 +117,9 @@ std::optional<VesselDatabase> LoadDatabase(const QString &file, LoadFailure &fai
         loaded = header ? opened->load(*header) : Result<VesselDatabase, FileError>(header.error());
     } else if (opened.error().kind == FileErrorKind::Locked) {
         // Refused at once, never waited for: a report over many files goes on.
-        failure = {file + QStringLiteral(" is in use by another program (KBZ may have it open); try again once it "
-                                         "has closed the file."),
+        failure = {ShownFile(file) +
+                       QStringLiteral(" is in use by another program (KBZ may have it open); try again once it "
+                                      "has closed the file."),
                    false};
         return std::nullopt;
     } else if (opened.error().kind == FileErrorKind::NotFound || opened.error().kind == FileErrorKind::NotAFile ||
@@ -156,7 +163,7 @@ VesselHours ReadVesselHours(const QString &file, const VesselDatabase &db, QStri
     warning.clear();
     auto hours = ReadHours(LocalPath(file), db);
     if (!hours) {
-        warning = file + QStringLiteral(": the running hours cannot be read from the history journal (") +
+        warning = ShownFile(file) + QStringLiteral(": the running hours cannot be read from the history journal (") +
                   QString::fromStdString(HistoryErrorText(hours.error())) +
                   QStringLiteral("); the due dates are the calendar's alone");
         return {};
@@ -187,10 +194,11 @@ std::string SystemUserName()
 int WriteNewDatabase(const QString &file, VesselDatabase &db)
 {
     const auto refuseExisting = [&file] {
-        Complain(file + QStringLiteral(" already exists; kbz-cli never replaces a database file."));
+        Complain(ShownFile(file) + QStringLiteral(" already exists; kbz-cli never replaces a database file."));
         return ExitUsage;
     };
-    if (QFileInfo(file).exists() || QFileInfo(file).isSymLink())
+    struct stat there {};
+    if (::lstat(LocalPath(file).c_str(), &there) == 0)
         return refuseExisting();
     if (auto fault = ModelFault(db)) {
         Complain(QStringLiteral("the database to write is inconsistent: ") + QString::fromStdString(*fault));
@@ -214,7 +222,7 @@ int WriteNewDatabase(const QString &file, VesselDatabase &db)
     if (auto error = WriteFileAtomically(LocalPath(file), bytes, &hooks)) {
         if (existed)
             return refuseExisting();
-        Complain(QStringLiteral("cannot write ") + file + QStringLiteral(": ") + Detail(*error));
+        Complain(QStringLiteral("cannot write ") + ShownFile(file) + QStringLiteral(": ") + Detail(*error));
         return ExitFile;
     }
     return ExitOk;

@@ -26,8 +26,12 @@ void Complain(const QString &message);
 void Print(std::string_view text);
 void PrintError(std::string_view text);
 
-// A path as the file system wants it.
+// A path as the file system wants it: the bytes it was given as (the
+// arguments are held so that their bytes come back whole, UTF-8 or not).
 std::string LocalPath(const QString &file);
+// A path as the messages show it: the bytes that are not UTF-8 written out
+// ("M\xE5l\xF8y.kbz"), as the program shows them.
+QString ShownFile(const QString &file);
 
 // Reads and loads a database by the loader's rules. The file is opened the
 // way the program opens it, locked, so a file that a running program holds is

@@ -38,7 +38,7 @@ int RunCheck(const Invocation &call)
     // and field, before it reaches an export or a save.
     const auto faults = CheckRecords(*db);
     for (const RecordFault &fault : faults)
-        Complain(call.file + QStringLiteral(": ") + QString::fromStdString(RecordFaultText(fault)));
+        Complain(ShownFile(call.file) + QStringLiteral(": ") + QString::fromStdString(RecordFaultText(fault)));
     return faults.empty() ? ExitOk : ExitFile;
 }
 

@@ -8,12 +8,12 @@
 #include "platform/VesselFiles.h"
 #include "query/FleetSummary.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 #include <algorithm>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kbz::cli {
 
@@ -22,7 +22,7 @@ namespace {
 // Only the figures of a file are kept, so a fleet of large databases never
 // sits in memory together.
 struct FleetLine {
-    QString file;
+    QString file; // as shown
     bool loaded = false;
     std::string projectName; // UTF-8, trimmed
     VesselSummary summary;
@@ -109,15 +109,18 @@ void WritePlain(const std::vector<FleetLine> &lines)
 
 int RunFleet(const Invocation &call)
 {
-    const QFileInfo dirInfo(call.file);
-    if (!dirInfo.isDir()) {
-        Complain(QStringLiteral("cannot open directory ") + call.file +
-                 (dirInfo.exists() ? QStringLiteral(": not a directory") : QStringLiteral(": no such directory")));
+    // Looked at by its bytes, as the files in it are listed.
+    const std::string folder = LocalPath(call.file);
+    struct stat st {};
+    const bool exists = ::stat(folder.c_str(), &st) == 0;
+    if (!exists || !S_ISDIR(st.st_mode)) {
+        Complain(QStringLiteral("cannot open directory ") + ShownFile(call.file) +
+                 (exists ? QStringLiteral(": not a directory") : QStringLiteral(": no such directory")));
         return ExitFile;
     }
-    const QDir dir(call.file);
-    if (!dir.isReadable()) {
-        Complain(QStringLiteral("cannot open directory ") + call.file + QStringLiteral(": permission denied"));
+    if (::access(folder.c_str(), R_OK | X_OK) != 0) {
+        Complain(QStringLiteral("cannot open directory ") + ShownFile(call.file) +
+                 QStringLiteral(": permission denied"));
         return ExitFile;
     }
 
@@ -125,10 +128,11 @@ int RunFleet(const Invocation &call)
     bool allLoaded = true;
     // Every file the name rule takes, readable or not: one that cannot be
     // read is a line with its reason, never left out.
-    for (const QString &name : platform::ListKbzFiles(call.file, platform::KbzListing::Every)) {
+    for (const std::string &name : platform::ListKbzFiles(call.file, platform::KbzListing::Every)) {
         FleetLine line;
-        line.file = name;
-        const QString path = dir.filePath(name);
+        line.file = platform::ShownPath(name);
+        // Every name, UTF-8 or not, is read by its own bytes.
+        const QString path = platform::PathFromBytes(platform::DatabasePathIn(call.file, name));
         // A FIFO or a device is refused by the loader without being waited on.
         LoadFailure failure;
         if (const auto db = LoadDatabase(path, failure)) {

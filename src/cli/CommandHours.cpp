@@ -115,7 +115,7 @@ int Import(const Invocation &call)
     case Kind::Refused: {
         // Every refused line with its number, so that the file can be
         // mended at once; the file's own text only as a terminal may show it.
-        const std::string name = Printable(readings.toStdString());
+        const std::string name = ShownFile(readings).toStdString();
         if (!outcome.message.empty())
             Complain(QString::fromStdString(name + ": " + Printable(outcome.message)));
         std::string lines;
@@ -164,7 +164,8 @@ int RunHours(const Invocation &call)
     // is an error, not a fall back to the calendar.
     auto read = ReadHours(LocalPath(call.file), *db);
     if (!read) {
-        Complain(call.file + QStringLiteral(": the running hours cannot be read from the history journal (") +
+        Complain(ShownFile(call.file) +
+                 QStringLiteral(": the running hours cannot be read from the history journal (") +
                  QString::fromStdString(HistoryErrorText(read.error())) + QStringLiteral(")"));
         return ExitFile;
     }

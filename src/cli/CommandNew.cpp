@@ -7,13 +7,14 @@
 #include "model/Cp1252.h"
 #include "model/DemoVessel.h"
 #include "model/StatusRules.h"
+#include "platform/VesselFiles.h"
+#include "store/AtomicFile.h"
 #include "store/Companions.h"
 #include "store/HistoryError.h"
 #include "store/HistoryJournal.h"
 #include "store/JournalFiles.h"
 #include "store/SafeOpen.h"
 
-#include <QFileInfo>
 #include <QList>
 
 #include <algorithm>
@@ -193,9 +194,9 @@ int RunDemo(const Invocation &call)
         Complain(QString::fromStdString(refused->detail));
         return ExitFile;
     }
-    const QString history = QString::fromStdString(HistoryPath(path));
-    if (QFileInfo::exists(history)) {
-        Complain(history + QStringLiteral(" already exists; kbz-cli never replaces a history file."));
+    if (FileExists(HistoryPath(path))) {
+        Complain(platform::ShownPath(HistoryPath(path)) +
+                 QStringLiteral(" already exists; kbz-cli never replaces a history file."));
         return ExitUsage;
     }
     if (const int written = WriteNewDatabase(call.file, db); written != ExitOk)

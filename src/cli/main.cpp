@@ -5,6 +5,7 @@
 #include "cli/Commands.h"
 #include "cli/DateOption.h"
 #include "model/GuardedMain.h"
+#include "platform/VesselFiles.h"
 
 #include "model/Dates.h"
 
@@ -297,7 +298,13 @@ static int Main(int argc, char *argv[])
                                  QStringLiteral("The database file (.kbz); for fleet, the directory DIR."),
                                  QStringLiteral("FILE"));
 
-    if (!parser.parse(QCoreApplication::arguments()))
+    // The arguments as they came, not as the application object decodes them:
+    // a file name that is not UTF-8 keeps its bytes (platform/VesselFiles.h).
+    // The application object has taken its own options out of argv by now.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << platform::PathFromBytes(argv[i]);
+    if (!parser.parse(arguments))
         return Usage(parser.errorText());
     const auto commands = Commands();
     const auto commandNamed = [&commands](const QString &name) {

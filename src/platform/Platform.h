@@ -12,6 +12,8 @@
 #include <QStringList>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace kbz {
 class Printer;
@@ -52,10 +54,12 @@ public:
 class ProgramDirectory {
 public:
     virtual ~ProgramDirectory() = default;
+    // Held so that LocalPath gives its bytes (platform/VesselFiles.h).
     virtual QString path() const = 0;
-    // File names (without directory) in the program's directory that end in
-    // ".kbz", in the order the listing returns them.
-    virtual QStringList kbzFiles() const = 0;
+    // File names (without directory, as the directory's bytes) in the
+    // program's directory that end in ".kbz", in the order the listing
+    // returns them.
+    virtual std::vector<std::string> kbzFiles() const = 0;
 };
 
 // The backup drives "A:" and "B:", each a directory.

@@ -1,5 +1,8 @@
 #include "platform/QtPlatform.h"
 
+#include "store/AtomicFile.h"
+#include "store/SafeOpen.h"
+
 #include <QApplication>
 #include <QDateTime>
 #include <QDesktopServices>
@@ -9,12 +12,18 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <optional>
 #include <vector>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kbz::platform {
@@ -92,22 +101,118 @@ QString QtAccount::userName() const
 
 // --- settings ----------------------------------------------------------------
 
-QtSettings::QtSettings(QString path)
-    : settings_(path.isEmpty() ? std::make_unique<QSettings>(QStringLiteral("kbz"), QStringLiteral("kbz"))
-                               : std::make_unique<QSettings>(path, QSettings::IniFormat))
+namespace {
+
+// The bytes of a settings file, parsed by the settings reader of the
+// system's own format. It reads only from a file, so the bytes, read here
+// under the rules of every file, go to a private copy first; the file itself
+// is never handed to it. Nothing when the bytes are not settings.
+std::optional<std::map<QString, QByteArray>> ParseSettings(const std::string &bytes)
 {
+    std::map<QString, QByteArray> values;
+    if (bytes.empty())
+        return values;
+    const QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return std::nullopt;
+    const QString copy = scratch.filePath(QStringLiteral("kbz.conf"));
+    if (kbz::WriteFileAtomically(kbz::platform::LocalPath(copy), bytes))
+        return std::nullopt;
+    QSettings parsed(copy, QSettings::IniFormat);
+    if (parsed.status() != QSettings::NoError)
+        return std::nullopt;
+    for (const QString &key : parsed.allKeys())
+        values[key] = parsed.value(key).toByteArray();
+    return values;
 }
 
-QtSettings::~QtSettings() = default;
+// The values in the settings file format, made the same way.
+std::optional<std::string> FormatSettings(const std::map<QString, QByteArray> &values)
+{
+    const QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return std::nullopt;
+    const QString copy = scratch.filePath(QStringLiteral("kbz.conf"));
+    {
+        QSettings made(copy, QSettings::IniFormat);
+        for (const auto &[key, value] : values)
+            made.setValue(key, value);
+        made.sync();
+        if (made.status() != QSettings::NoError)
+            return std::nullopt;
+    }
+    auto bytes = kbz::ReadWholeFile(kbz::platform::LocalPath(copy), QtSettings::kMaxSettingsSize);
+    if (!bytes)
+        return std::nullopt;
+    return std::move(*bytes);
+}
+
+// The folder at path and those above it that are missing, each private
+// to the user as the configuration folders are.
+bool MakeFolders(const std::string &path)
+{
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string part = path.substr(0, slash);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+        if (slash == std::string::npos)
+            break;
+    }
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace
+
+QString QtSettings::DefaultPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/kbz/kbz.conf");
+}
+
+QtSettings::QtSettings(QString path) : path_(LocalPath(path.isEmpty() ? DefaultPath() : path))
+{
+    auto bytes = kbz::ReadWholeFile(path_, kMaxSettingsSize);
+    if (!bytes && bytes.error().kind == kbz::FileErrorKind::NotFound)
+        return; // a first run: the file is made when a value is kept
+    if (!bytes) {
+        refusal_ = ShownPath(path_) + QStringLiteral(": ") + QString::fromStdString(bytes.error().detail);
+    } else if (auto values = ParseSettings(*bytes)) {
+        values_ = std::move(*values);
+        return;
+    } else {
+        refusal_ = ShownPath(path_) + QStringLiteral(": not a settings file the program can read.");
+    }
+    std::fprintf(stderr, "kbz: the settings file is left alone and the usual settings used: %s\n",
+                 refusal_.toUtf8().constData());
+}
+
+QtSettings::~QtSettings()
+{
+    if (changed_ && refusal_.isEmpty())
+        keep();
+}
+
+void QtSettings::keep() const
+{
+    // Only a settings file that was a plain file, or none, is replaced, and
+    // only by a new file renamed over its name: whatever was put there since
+    // (a link among them) is left alone.
+    if (!MakeFolders(kbz::FolderOf(path_)) || kbz::CheckBesideDatabase(path_, false))
+        return;
+    if (const auto bytes = FormatSettings(values_))
+        kbz::WriteFileAtomically(path_, *bytes);
+}
 
 QByteArray QtSettings::value(const QString &key) const
 {
-    return settings_->value(key).toByteArray();
+    const auto found = values_.find(key);
+    return found == values_.end() ? QByteArray() : found->second;
 }
 
 void QtSettings::setValue(const QString &key, const QByteArray &value)
 {
-    settings_->setValue(key, value);
+    values_[key] = value;
+    changed_ = true;
 }
 
 // --- file chooser ------------------------------------------------------------

@@ -7,13 +7,15 @@
 #include "platform/VesselFiles.h"
 
 #include <QLockFile>
-#include <QSettings>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 
 #include <chrono>
+#include <cstddef>
+#include <map>
 #include <memory>
+#include <string>
 
 namespace kbz::platform {
 
@@ -38,17 +40,39 @@ public:
     QString userName() const override;
 };
 
-// The user's own settings file (QSettings in the native format, under the
-// program's name), or the file at path.
+// The user's own settings file, kbz/kbz.conf in the user's configuration
+// folder (XDG_CONFIG_HOME, or ~/.config), or the file at path. It is read
+// before anything else of a run, so it is met like every other file the
+// program reads: looked at without waiting on it, and read only when it is a
+// file of no great size (kMaxSettingsSize) that is no link. One that is not
+// (a named pipe, a device, a folder, a link, a huge file, one the settings
+// reader does not understand) is left as it is: the run starts from the
+// defaults, keeps what it changes in memory and never writes there.
 class QtSettings final : public Settings {
 public:
+    static constexpr std::size_t kMaxSettingsSize = 1024 * 1024;
+
     explicit QtSettings(QString path = {});
     ~QtSettings() override;
     QByteArray value(const QString &key) const override;
     void setValue(const QString &key, const QByteArray &value) override;
 
+    // Where the settings are read from and kept.
+    const std::string &path() const { return path_; }
+    // Why the file was left alone, in words for the user; empty when the
+    // run's changes are kept there.
+    const QString &refusal() const { return refusal_; }
+
+    // kbz/kbz.conf in the user's configuration folder.
+    static QString DefaultPath();
+
 private:
-    std::unique_ptr<QSettings> settings_;
+    void keep() const;
+
+    std::string path_;
+    QString refusal_;
+    std::map<QString, QByteArray> values_;
+    bool changed_ = false;
 };
 
 class QtClock final : public Clock {
@@ -60,7 +84,7 @@ class QtProgramDirectory final : public ProgramDirectory {
 public:
     explicit QtProgramDirectory(QString path);
     QString path() const override { return path_; }
-    QStringList kbzFiles() const override { return ListKbzFiles(path_); }
+    std::vector<std::string> kbzFiles() const override { return ListKbzFiles(path_); }
 
 private:
     QString path_;

@@ -4,13 +4,20 @@
 
 #include "cli/ProcessRun.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include <sys/stat.h>
 
 #ifdef KBZ_PROGRAM_PATH
 
@@ -111,6 +118,48 @@ TEST(KbzOptions, QtsOwnOptionsAreNotMistakes)
                            QStringLiteral("abc123"), QStringLiteral("--dir"), QStringLiteral("/no/such/folder")});
     EXPECT_EQ(run.exit, 2) << run.err;
     EXPECT_NE(run.err.find("not a directory: /no/such/folder"), std::string::npos) << run.err;
+}
+
+// The settings file is read before the first window: a named pipe in its
+// place must not hold the run up. The run is watched from outside, in a
+// folder of vessels that is empty so that it stops at the vessel list: it
+// takes the single-copy lock, which comes after the settings, and says on
+// stderr that it left the file alone. Then it is ended. The time allowed is
+// a guard for a run that hangs, not a measure.
+TEST(KbzOptions, ASettingsFileThatIsANamedPipeDoesNotHoldTheRunUp)
+{
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    QDir top(scratch.path());
+    for (const char *folder : {"config/kbz", "vessels", "runtime"})
+        ASSERT_TRUE(top.mkpath(QString::fromLatin1(folder)));
+    ASSERT_TRUE(QFile::setPermissions(top.filePath(QStringLiteral("runtime")),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const QByteArray settings = QFile::encodeName(top.filePath(QStringLiteral("config/kbz/kbz.conf")));
+    ASSERT_EQ(::mkfifo(settings.constData(), 0600), 0);
+    const QString lock = top.filePath(QStringLiteral("runtime/kbz-single-instance.lock"));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), top.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), top.filePath(QStringLiteral("runtime")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(KBZ_PROGRAM_PATH), {QStringLiteral("--dir"), top.filePath(QStringLiteral("vessels"))});
+    ASSERT_TRUE(process.waitForStarted());
+    const QDeadlineTimer guard(120000);
+    while (!QFileInfo::exists(lock) && process.state() == QProcess::Running && !guard.hasExpired())
+        process.waitForFinished(50);
+    const bool reachedTheList = QFileInfo::exists(lock) && process.state() == QProcess::Running;
+    process.kill();
+    process.waitForFinished();
+    const std::string err = process.readAllStandardError().toStdString();
+    EXPECT_TRUE(reachedTheList) << err;
+    EXPECT_NE(err.find("the settings file is left alone"), std::string::npos) << err;
+    EXPECT_NE(err.find("named pipe"), std::string::npos) << err;
+    struct stat st {};
+    ASSERT_EQ(::lstat(settings.constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 } // namespace

@@ -2,15 +2,21 @@
 // what the user hears about a file that cannot be opened.
 
 #include "StartUpSupport.h"
+#include "app/frmLogin.h"
 #include "app/frmVss.h"
+#include "store/DatabaseFile.h"
 #include "support/TestPlatform.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+
+#include <fstream>
+#include <string>
 
 using namespace kbz;
 using namespace kbz::test;
@@ -168,6 +174,40 @@ TEST_F(VesselList, ShortFileIsReportedNotListed)
     EXPECT_EQ(rows(vss), QStringList{QStringLiteral("BRAVO")});
     ASSERT_EQ(tp.messages().size(), 1u);
     EXPECT_TRUE(tp.messages()[0].text.startsWith(QStringLiteral("Cannot open ") + bad + QStringLiteral("\r\r")));
+}
+
+// A file named in bytes that are not UTF-8 ("Måløy.kbz" in Latin-1, as a
+// file copied from an older system is named) is listed by its project name,
+// with its name written out where another file has the same project name;
+// its row gives the session the file's own bytes, and the log-in opens it.
+TEST_F(VesselList, AFileNameThatIsNotUtf8IsListedAndOpened)
+{
+    const std::string latin1 = "M\xE5l\xF8y.kbz";
+    {
+        VesselDatabase db = SmallDb("MALOY");
+        std::ofstream out(QFile::encodeName(tp.dirPath()).toStdString() + "/" + latin1, std::ios::binary);
+        out << SerializeDatabase(db);
+    }
+    WriteKbz(tp.dirPath(), QStringLiteral("a.kbz"), SmallDb("MALOY"));
+    WriteKbz(tp.dirPath(), QStringLiteral("b.kbz"), SmallDb("BRAVO"));
+
+    frmVss vss(session, p);
+    EXPECT_EQ(rows(vss), (QStringList{QStringLiteral("MALOY  (a.kbz)"), QStringLiteral("BRAVO"),
+                                      QStringLiteral("MALOY  (M\\xE5l\\xF8y.kbz)")}));
+    EXPECT_TRUE(tp.messages().empty());
+    vss.findChild<QListWidget *>(QStringLiteral("List1"))->setCurrentRow(2);
+    QTest::mouseClick(vss.findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
+    EXPECT_EQ(session.DatabaseFileName, latin1);
+
+    frmLogin login(session, p);
+    ASSERT_TRUE(login.loaded());
+    EXPECT_TRUE(tp.messages().empty());
+    login.show();
+    login.findChild<QLineEdit *>(QStringLiteral("txtPassword"))->setText(QStringLiteral("Secret"));
+    QTest::mouseClick(login.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    EXPECT_TRUE(login.OK());
+    EXPECT_EQ(session.file.path(), QFile::encodeName(tp.dirPath()).toStdString() + "/" + latin1);
+    session.file.close();
 }
 
 TEST_F(VesselList, DoubleClickLoadsAndExitRejects)

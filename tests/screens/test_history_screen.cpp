@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -37,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -387,6 +389,111 @@ TEST_F(HistoryScreen, PrintsTheList)
     // No printer: the print error, and the list stays.
     ASSERT_EQ(tp.messages().size(), 1u);
     EXPECT_EQ(tp.messages()[0].text, QStringLiteral("An error occurred while printing\r\rNo printer is installed."));
+}
+
+// Long texts (a journal written by another program may hold megabytes; the
+// benchmark has those): each row shows the start of a long text on one
+// line, cut with an ellipsis, and the printout no more; a double-click on
+// the cell, or "Show whole text" from the keyboard, shows the whole text,
+// exactly.
+TEST_F(HistoryScreen, ALongTextIsCutInTheListAndShownWholeOnDemand)
+{
+    writeJournal();
+    std::string remark = "First line of a long remark\n";
+    for (int i = 0; remark.size() < 200'000; ++i)
+        remark += "Bearing \xC3\xA9 checked, part " + std::to_string(i) + ". ";
+    remark += "The end.";
+    const std::string doneBy(20'000, 'N');
+    HistoryEntry entry = done(1, 1, 1, HistoryAction::MaintenanceDone, DateSerial(2024, 4, 20));
+    entry.remark = remark;
+    entry.doneBy = doneBy;
+    {
+        auto journal = kbz::HistoryJournal::Open(
+            kbz::HistoryPath(session.file.path()),
+            kbz::VesselIdentity(kbz::Cp1252ToUtf8(session.db.ProjectName.trimmed()), session.file.path()));
+        ASSERT_TRUE(journal.ok());
+        std::vector<HistoryEntry> entries{entry};
+        ASSERT_FALSE(journal->Append(entries));
+    }
+    // The start the list shows: 300 characters (é is one), the line break a space.
+    const QString wholeRemark = QString::fromUtf8(remark);
+    const QString shownRemark = wholeRemark.left(300).replace(QLatin1Char('\n'), QLatin1Char(' ')) + QChar(0x2026);
+
+    frmBrowse browse(session, p);
+    open(browse);
+    select(QStringLiteral("A01001"));
+    QString rowRemark, rowDoneBy, tip, byClick, byKey, byKeyDoneBy, viewerTitle, viewerName;
+    // The viewer's text, and it closed.
+    const auto read = [](QDialog &screen, QString &text, QString *title = nullptr, QString *name = nullptr) {
+        kbz::test::whenModal(
+            [&text, title, name](QWidget *w) {
+                auto *view = w->findChild<QPlainTextEdit *>(QStringLiteral("txtWhole"));
+                text = view ? view->toPlainText() : QStringLiteral("<no txtWhole>");
+                if (title)
+                    *title = w->windowTitle();
+                if (name && view)
+                    *name = view->accessibleName();
+                if (view) {
+                    EXPECT_TRUE(view->isReadOnly());
+                }
+                w->findChild<QPushButton *>(QStringLiteral("cmdClose"))->click();
+            },
+            &screen);
+    };
+    withHistory(browse, [&](QDialog &screen) {
+        auto *grid = screen.findChild<QTableView *>(QStringLiteral("grdHistory"));
+        ASSERT_NE(grid, nullptr);
+        rowRemark = grid->model()->index(0, 7).data().toString();
+        rowDoneBy = grid->model()->index(0, 8).data().toString();
+        tip = grid->model()->index(0, 7).data(Qt::ToolTipRole).toString();
+
+        // From the keyboard: the arrows choose the cell, Alt+H shows it.
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        for (int c = 0; c < 7; ++c)
+            QTest::keyClick(grid, Qt::Key_Right);
+        read(screen, byKey);
+        QApplication::setActiveWindow(&screen);
+        QTest::keyClick(grid, Qt::Key_H, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !byKey.isEmpty(); }, 3000)) << "Alt+H shows no text";
+        // The next cell, by the button.
+        QTest::keyClick(grid, Qt::Key_Right);
+        read(screen, byKeyDoneBy);
+        if (auto *button = screen.findChild<QPushButton *>(QStringLiteral("cmdWholeText")))
+            button->click();
+        else
+            ADD_FAILURE() << "no cmdWholeText";
+        screen.findChild<QPushButton *>(QStringLiteral("cmdPrint"))->click();
+    });
+    // A double-click on the cell.
+    withHistory(browse, [&](QDialog &screen) {
+        auto *grid = screen.findChild<QTableView *>(QStringLiteral("grdHistory"));
+        ASSERT_NE(grid, nullptr);
+        const QModelIndex remarkCell = grid->model()->index(0, 7);
+        read(screen, byClick, &viewerTitle, &viewerName);
+        emit grid->doubleClicked(remarkCell);
+    });
+    EXPECT_EQ(rowRemark, shownRemark);
+    EXPECT_TRUE(rowDoneBy == QString(300, QLatin1Char('N')) + QChar(0x2026)) << rowDoneBy.size() << " characters";
+    EXPECT_TRUE(tip.contains(shownRemark.left(200).toHtmlEscaped())) << tip.left(400).toStdString();
+    EXPECT_LT(tip.size(), 1000);
+    EXPECT_TRUE(byClick == wholeRemark) << byClick.size() << " characters shown of " << wholeRemark.size();
+    EXPECT_TRUE(byKey == wholeRemark) << byKey.size() << " characters shown of " << wholeRemark.size();
+    EXPECT_TRUE(byKeyDoneBy == QString::fromStdString(doneBy)) << byKeyDoneBy.size() << " characters shown";
+    EXPECT_EQ(viewerTitle, QStringLiteral("KBZ - Remark"));
+    EXPECT_EQ(viewerName, QStringLiteral("Remark"));
+
+    // The printout has the start of the remark, cut to its column.
+    ASSERT_EQ(tp.printersOpened().size(), 1u);
+    const kbz::RecordingPrinter &printer = *tp.printersOpened()[0];
+    EXPECT_TRUE(printer.ended());
+    const auto texts = printer.texts();
+    const auto line = std::find_if(texts.begin(), texts.end(),
+                                   [](const auto &t) { return t.text.rfind("First line of a long", 0) == 0; });
+    ASSERT_NE(line, texts.end());
+    EXPECT_EQ(line->text.rfind("First line of a long remark Bearing \xE9 checked", 0), 0u) << line->text;
+    EXPECT_LT(line->text.size(), 300u) << line->text;
+    EXPECT_EQ(line->text.substr(line->text.size() - 3), "...");
 }
 
 } // namespace

@@ -28,6 +28,10 @@ constexpr uid_t kNobody = 65534;
 struct ChildOptions {
     bool asNobody = false;             // drop to uid and gid 65534 (when running as root)
     std::optional<rlim_t> fileLimit{}; // RLIMIT_FSIZE for the child, SIGXFSZ ignored
+    // A guard for a body that might wait for ever: the child is ended by
+    // SIGALRM after so many seconds, which fails the test. Not a timing: set
+    // it far beyond what the body needs.
+    unsigned killAfterSeconds = 0;
 };
 
 // Whether the test may make files of other users and drop to one.
@@ -64,6 +68,8 @@ inline std::optional<std::string> RunInChild(const std::function<std::string()> 
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
                 ::_exit(91);
         }
+        if (options.killAfterSeconds)
+            ::alarm(options.killAfterSeconds);
         const std::string report = body();
         std::size_t done = 0;
         while (done < report.size()) {

@@ -28,7 +28,7 @@ QString TestFileChooser::saveFileName(QWidget *, const QString &title, const QSt
     return chosen;
 }
 
-QStringList TestProgramDirectory::kbzFiles() const
+std::vector<std::string> TestProgramDirectory::kbzFiles() const
 {
     return ListKbzFiles(path_);
 }

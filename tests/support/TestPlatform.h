@@ -46,7 +46,7 @@ public:
 class TestProgramDirectory final : public ProgramDirectory {
 public:
     QString path() const override { return path_; }
-    QStringList kbzFiles() const override;
+    std::vector<std::string> kbzFiles() const override;
     QString path_;
 };
 
