@@ -160,6 +160,10 @@ std::string CounterRefusalText(CounterRefusal refusal)
         return "That counter no longer exists.";
     case CounterRefusal::HasReadings:
         return "The counter already has readings.";
+    case CounterRefusal::NumbersUsedUp:
+        return "No counter can be added: every counter number this vessel can have has been given.";
+    case CounterRefusal::StartTooEarly:
+        return "A counter cannot start before 1 January 100.";
     }
     return {};
 }
@@ -222,10 +226,16 @@ bool ValidHours(double h)
 CounterChange AddCounter(VesselHours &hours, const VesselDatabase &db, const std::string &name, Date start,
                          double startValue, CounterPlace place, Date now)
 {
+    // A number is never given twice: once the last has been given the
+    // counter would take a number no journal reads back.
+    if (hours.nextCounter < 1 || hours.nextCounter >= kMaxCounters)
+        return CounterRefusal::NumbersUsedUp;
     if (auto refused = CheckName(hours, name, 0))
         return *refused;
     if (WholeDay(start) > WholeDay(now))
         return CounterRefusal::StartInFuture;
+    if (!(WholeDay(start) >= kMinDate))
+        return CounterRefusal::StartTooEarly;
     if (!ValidHours(startValue))
         return CounterRefusal::BadValue;
     if (!PlaceExists(db, place))
@@ -407,6 +417,9 @@ bool ApplyHourEntry(VesselHours &hours, const HistoryEntry &e, std::optional<Ite
     if (!IsCounterAction(e.action))
         return itemPlace ? ApplyItemHours(hours, e, *itemPlace) : true;
     Counter *c = hours.find(e.counter);
+    // A day outside the calendar is of no run: the run file could not hold it.
+    if (e.dateDone && !(*e.dateDone >= kMinDate && *e.dateDone <= kMaxDate))
+        return false;
     switch (e.action) {
     case HistoryAction::CounterAdded: {
         if (c || e.counter < 1 || e.counter >= kMaxCounters || !e.dateDone)
@@ -721,7 +734,9 @@ double PostponementHours(const VesselHours &hours, ItemPos pos, int months, Date
     if (!rate)
         return 0.0;
     const Date today = WholeDay(now);
-    return std::round(*rate * (AddMonths(today, months) - today));
+    // A rate from readings no run would accept (a journal is a file like
+    // any other) must not give hours that no run file can hold.
+    return std::clamp(std::round(*rate * (AddMonths(today, months) - today)), 0.0, kMaxHours);
 }
 
 namespace {

@@ -35,7 +35,8 @@ constexpr int kMaxIntervalHours = 99999;
 // due sooner than its hours make it.
 constexpr int kHoursOnlyMonths = 255;
 // Counter numbers are below this: a journal's entry that names another
-// counter is of none.
+// counter is of none. A number once given is never given again, so when
+// every number below it has been given no counter can be added.
 constexpr std::int64_t kMaxCounters = 1'000'000'000;
 
 struct ItemPos {
@@ -106,6 +107,8 @@ enum class CounterRefusal {
     BadValue,         // a value below 0 or beyond kMaxHours
     NotFound,         // no such counter
     HasReadings,      // the start cannot move past the counter's readings
+    NumbersUsedUp,    // every counter number has been given
+    StartTooEarly,    // a start date before the calendar's first day
 };
 constexpr std::size_t kMaxCounterName = 40;
 constexpr double kMaxHours = 9999999.0;

@@ -368,6 +368,60 @@ TEST(VesselHours, TheJournalReplaysTheHoursOntoTheItemsWhereTheyAreNow)
     }
 }
 
+// Whatever hours a run holds, its run file gives them back: the numbers at
+// their limits, and what a journal of wild readings makes of a postponement.
+TEST(VesselHours, TheRunFileReadsBackTheHoursAtTheirLimits)
+{
+    const VesselDatabase db = EngineRoom();
+    struct Case {
+        const char *what;
+        VesselHours hours;
+    };
+    auto withCounter = [](Counter c, std::int64_t next) {
+        VesselHours h;
+        h.counters = {std::move(c)};
+        h.nextCounter = next;
+        return h;
+    };
+    Counter last = MainEngine(2);
+    last.id = kMaxCounters - 1;
+    last.meter.name = std::string(kMaxCounterName - 2, 'X') + "\xC3\xA9\xE2\x80\x94"; // 40 in the file's bytes
+    last.meter.start = kMinDate;
+    last.meter.startValue = kMaxHours;
+    last.meter.readings = {{kMaxDate - 1, 0.0}, {kMaxDate, kMaxHours}};
+    last.meter.replacements = {{kMaxDate - 1, kMaxHours, 0.0}, {kMaxDate - 1, 0.0, kMaxHours}};
+    last.place = {kMaxMainGroups, kMaxSubGroups, kMaxItemsPerSub};
+    VesselHours items = withCounter(MainEngine(0), 2);
+    items.items[{kMaxMainGroups, kMaxSubGroups, kMaxItemsPerSub}] = ItemHours{kMaxIntervalHours, kMaxHours, kMaxHours};
+    items.items[{1, 1, 1}] = ItemHours{0, 0.0, 0.0};
+
+    // Readings no run would accept, from a journal: 9,999,999 h in a day.
+    VesselHours wild = withCounter(MainEngine(0), 2);
+    HistoryEntry read;
+    read.action = HistoryAction::HoursRead;
+    read.counter = 1;
+    read.dateDone = Day(1, 2);
+    read.hours = kMaxHours;
+    ASSERT_TRUE(ApplyHourEntry(wild, read, {}));
+    wild.find(1)->place = {1, 1, 1};
+    const double deferral = PostponementHours(wild, {1, 1, 1}, kHoursOnlyMonths, kNow);
+    EXPECT_LE(deferral, kMaxHours);
+    wild.items[{1, 1, 1}] = ItemHours{kMaxIntervalHours, 0.0, deferral};
+
+    const Case cases[] = {
+        {"the last counter number", withCounter(last, kMaxCounters)},
+        {"item hours at their limits", items},
+        {"a postponement by a wild rate", wild},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto back = DecodeRun(EncodeRun({}, db, {}, &c.hours));
+        ASSERT_TRUE(back.ok()) << back.error().detail << "\n" << EncodeHours(c.hours);
+        ASSERT_TRUE(back->hours);
+        EXPECT_EQ(*back->hours, c.hours);
+    }
+}
+
 // A journal is a file like any other: entries that no run could have
 // written change nothing, and nothing overflows.
 TEST(VesselHours, EntriesNoRunWritesAreIgnored)
