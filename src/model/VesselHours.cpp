@@ -2,6 +2,7 @@
 
 #include "model/Cp1252.h"
 #include "model/StatusRules.h"
+#include "model/TextCase.h"
 
 #include <algorithm>
 #include <charconv>
@@ -26,10 +27,25 @@ Counter *VesselHours::find(std::int64_t id)
 
 const Counter *VesselHours::findByName(const std::string &name) const
 {
+    const std::string key = CounterNameKey(name);
     for (const auto &c : counters)
-        if (c.meter.name == name)
+        if (CounterNameKey(c.meter.name) == key)
             return &c;
     return nullptr;
+}
+
+std::string CounterNameKey(std::string_view name)
+{
+    const auto first = name.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    name = name.substr(first, name.find_last_not_of(' ') - first + 1);
+    // A name with a character the code page lacks is told apart by its
+    // bytes: its '?' would make it another's.
+    const std::string bytes = Utf8ToCp1252(name);
+    if (Cp1252ToUtf8(bytes) != name)
+        return std::string(name);
+    return Cp1252ToUtf8(UpperCp1252(bytes));
 }
 
 const Counter *VesselHours::counterFor(ItemPos pos) const
@@ -210,9 +226,10 @@ std::optional<CounterRefusal> CheckName(const VesselHours &hours, const std::str
         return CounterRefusal::NameBadCharacter;
     if (Utf8ToCp1252(name).size() > kMaxCounterName)
         return CounterRefusal::NameTooLong;
-    const Counter *other = hours.findByName(name);
-    if (other && other->id != self)
-        return CounterRefusal::NameTaken;
+    const std::string key = CounterNameKey(name);
+    for (const auto &c : hours.counters)
+        if (c.id != self && CounterNameKey(c.meter.name) == key)
+            return CounterRefusal::NameTaken;
     return std::nullopt;
 }
 

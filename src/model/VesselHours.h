@@ -22,6 +22,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -74,6 +75,8 @@ struct VesselHours {
     bool empty() const { return counters.empty() && items.empty(); }
     const Counter *find(std::int64_t id) const;
     Counter *find(std::int64_t id);
+    // The first counter with the name as a person tells names apart
+    // (CounterNameKey); a journal written by hand may hold two.
     const Counter *findByName(const std::string &name) const;
     // The counter an item uses: its own, else its sub group's, else its main
     // group's.
@@ -85,6 +88,12 @@ struct VesselHours {
 
     friend bool operator==(const VesselHours &, const VesselHours &) = default;
 };
+
+// What tells counter names apart: not the letter case (as the file's own
+// text is upper-cased, Windows-1252 included) nor the spaces around them,
+// so that "Main engine" is the counter "MAIN ENGINE". No two counters are
+// given one name by that measure.
+std::string CounterNameKey(std::string_view name);
 
 // The text of a place ("M3", "S3.12", "I" or ""), and back; an item's place
 // is the entry's item, given apart.
@@ -100,7 +109,7 @@ std::string PlaceName(const VesselDatabase &db, const CounterPlace &place);
 // Why a counter change is refused.
 enum class CounterRefusal {
     NameMissing,      // an empty name
-    NameTaken,        // another counter has that name
+    NameTaken,        // another counter has that name, whatever its letter case
     NameTooLong,      // more than kMaxCounterName characters
     NameBadCharacter, // a tab, a line break or another control character
     StartInFuture,    // a start date after today

@@ -11,10 +11,14 @@
 // - CSV (RFC 4180 fields, UTF-8, LF or CR LF line ends), one reading a line;
 //   a quoted field does not span lines. Spaces around a field are ignored,
 //   blank lines skipped, a UTF-8 byte order mark at the start too.
-// - The first line is a header, and skipped, when its date field holds no
-//   digit ("counter,date,hours").
+// - The first line is a header, and skipped, when it names the columns in
+//   words ("counter,date,hours"; also "name" or "counter name", "day",
+//   "value", "reading" or "running hours", in any letter case); any other
+//   first line is a reading.
 // - The counter's name as the Running Hours screen shows it, letter case
-//   included; the date as YYYY-MM-DD; the value as the screen takes it
+//   and spaces around it aside (model/VesselHours.h, CounterNameKey); a name
+//   that more than one counter has is refused as naming none of them; the
+//   date as YYYY-MM-DD; the value as the screen takes it
 //   (digits, at most one decimal place, 0 to 9999999): what the meter in use
 //   showed that day.
 // - At most kMaxReadingsFileSize bytes, kMaxReadingLine bytes a line and

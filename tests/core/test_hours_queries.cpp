@@ -11,7 +11,9 @@
 #include "query/HoursReport.h"
 #include "query/ItemExport.h"
 #include "query/QueryA.h"
+#include "store/HistoryJournal.h"
 #include "support/Builders.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -302,6 +304,120 @@ TEST(HoursImport, TakesTheReadingsAsAddReadingDoes)
     EXPECT_EQ(taken.entries, goodEntries);
 
     EXPECT_EQ(CheckReadings("counter,date,value\n\n", v.hours, now).fileRefused, "the file holds no readings");
+}
+
+// The first line is a header by its words alone: one that names a counter
+// and a value is a reading, and is refused when its date is none.
+TEST(HoursImport, AHeaderIsKnownByItsWordsAlone)
+{
+    const Vessel v;
+    const std::string reading = "MAIN ENGINE,2024-03-16,11500\n";
+    const struct {
+        const char *first;
+        std::size_t refusedLine; // 0: skipped as the header
+        const char *reason;
+    } cases[] = {
+        {"counter,date,hours", 0, ""},
+        {"Counter,Date,Hours", 0, ""},
+        {"\"Counter Name\",Day,Value", 0, ""},
+        {"name,date,running hours", 0, ""},
+        {"MAIN ENGINE,yesterday,11480", 1, "the date \"yesterday\" is not a real date as YYYY-MM-DD"},
+        {"MAIN ENGINE,date,11480", 1, "the date \"date\" is not a real date as YYYY-MM-DD"},
+        {"counter,date", 1, "a reading is three fields (counter name, date, value), not 2"},
+        {"counter,date,hours,remark", 1, "a reading is three fields (counter name, date, value), not 4"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.first);
+        const CheckedReadings checked = CheckReadings(std::string(c.first) + "\n" + reading, v.hours, kToday + 1.5);
+        if (c.refusedLine == 0) {
+            EXPECT_TRUE(checked.refused.empty());
+            EXPECT_EQ(checked.entries.size(), 1u);
+        } else {
+            ASSERT_EQ(checked.refused.size(), 1u);
+            EXPECT_EQ(checked.refused[0].line, c.refusedLine);
+            EXPECT_EQ(checked.refused[0].reason, c.reason);
+            EXPECT_TRUE(checked.entries.empty());
+        }
+    }
+}
+
+// Counter names are told apart as a crew tells them: letter case and the
+// spaces around them aside. No change gives two counters one name.
+TEST(HoursImport, NoChangeGivesTwoCountersOneName)
+{
+    const Vessel v;
+    const struct {
+        const char *name;
+        bool taken;
+    } names[] = {
+        {"MAIN ENGINE", true},   {"main engine", true},    {" Main Engine ", true},
+        {"MAIN  ENGINE", false}, {"MAIN ENGINE 2", false},
+    };
+    for (const auto &n : names) {
+        SCOPED_TRACE(n.name);
+        VesselHours trial = v.hours;
+        const auto added = AddCounter(trial, v.db, n.name, kToday, 0, {}, kNow);
+        EXPECT_EQ(std::holds_alternative<CounterRefusal>(added), n.taken);
+        if (n.taken) {
+            EXPECT_EQ(std::get<CounterRefusal>(added), CounterRefusal::NameTaken);
+        }
+    }
+    VesselHours both = v.hours;
+    ASSERT_TRUE(std::holds_alternative<HistoryEntry>(AddCounter(both, v.db, "\xC3\xA9TOILE", kToday, 0, {}, kNow)));
+    const auto renamed = RenameCounter(both, 2, "main engine", kNow);
+    ASSERT_TRUE(std::holds_alternative<CounterRefusal>(renamed)) << "renamed to another's name";
+    EXPECT_EQ(std::get<CounterRefusal>(renamed), CounterRefusal::NameTaken);
+    EXPECT_EQ(std::get<CounterRefusal>(AddCounter(both, v.db, "\xC3\x89toile", kToday, 0, {}, kNow)),
+              CounterRefusal::NameTaken)
+        << "accented capitals too";
+    EXPECT_TRUE(std::holds_alternative<HistoryEntry>(RenameCounter(both, 1, "Main Engine", kNow)))
+        << "a counter keeps its own name in other letters";
+}
+
+// A journal written by hand that holds two counters of one name still
+// reads; a reading by that name is refused as naming neither.
+TEST(HoursImport, ANameTwoCountersShareIsRefusedAsNamingNeither)
+{
+    const Vessel v;
+    test::ScratchDir scratch{"kbz-names"};
+    const std::string path = (scratch.path() / "vessel.kbz-history").string();
+    std::vector<HistoryEntry> entries;
+    for (const auto &[id, name] : {std::pair<std::int64_t, const char *>{1, "MAIN ENGINE"}, {2, "AUX"}}) {
+        HistoryEntry e;
+        e.action = HistoryAction::CounterAdded;
+        e.counter = id;
+        e.description = name;
+        e.dateDone = DateSerial(2024, 1, 1);
+        e.hours = 10000;
+        e.enteredAt = kNow;
+        entries.push_back(e);
+    }
+    HistoryEntry renamedByHand = entries[1];
+    renamedByHand.action = HistoryAction::CounterRenamed;
+    renamedByHand.description = "MAIN ENGINE";
+    entries.push_back(renamedByHand);
+    {
+        auto journal = HistoryJournal::Open(path, "MV HOURS");
+        ASSERT_TRUE(journal.ok());
+        ASSERT_FALSE(journal->Append(entries));
+    }
+    auto journal = HistoryJournal::Open(path, "MV HOURS", {.readOnly = true});
+    ASSERT_TRUE(journal.ok());
+    const auto hours = journal->Hours(v.db);
+    ASSERT_TRUE(hours.ok());
+    ASSERT_EQ(hours->counters.size(), 2u);
+    EXPECT_EQ(hours->find(1)->meter.name, "MAIN ENGINE");
+    EXPECT_EQ(hours->find(2)->meter.name, "MAIN ENGINE");
+    const CheckedReadings checked = CheckReadings("MAIN ENGINE,2024-01-02,10010\n", *hours, kNow);
+    ASSERT_EQ(checked.refused.size(), 1u);
+    EXPECT_EQ(checked.refused[0].line, 1u);
+    EXPECT_EQ(checked.refused[0].reason, "more than one counter is named \"MAIN ENGINE\": rename all but one on the "
+                                         "Running Hours screen, then take the readings in");
+    EXPECT_TRUE(checked.entries.empty());
+    // Either one renamed, the name is one counter's again.
+    VesselHours mended = *hours;
+    ASSERT_TRUE(std::holds_alternative<HistoryEntry>(RenameCounter(mended, 2, "AUX ENGINE", kNow)));
+    EXPECT_EQ(CheckReadings("main engine,2024-01-02,10010\n", mended, kNow).entries.size(), 1u);
 }
 
 // The history's CSV gains its hour columns only when an entry holds hours.
