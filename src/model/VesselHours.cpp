@@ -345,22 +345,55 @@ ReadingsOutcome AddReadings(VesselHours &hours, const std::vector<TypedReading> 
 {
     ReadingsOutcome out;
     VesselHours trial = hours;
-    for (std::size_t n = 0; n < readings.size(); ++n) {
+    // Each counter's readings are held against the rules by day, whatever
+    // order they come in: a log given newest first meets the same rules,
+    // refuses the same readings for the same reasons, and joins at the end
+    // of the counter's readings as one kept day by day does (not at the
+    // front, which costs as the square of their number).
+    std::vector<std::size_t> byDay(readings.size());
+    for (std::size_t n = 0; n < readings.size(); ++n)
+        byDay[n] = n;
+    std::stable_sort(byDay.begin(), byDay.end(), [&](std::size_t a, std::size_t b) {
+        return WholeDay(readings[a].day) < WholeDay(readings[b].day);
+    });
+    // Two readings of one counter on one day: which of them to take would
+    // depend on their order, so neither is.
+    std::vector<bool> twice(readings.size(), false);
+    {
+        std::vector<std::size_t> byCounter = byDay;
+        std::stable_sort(byCounter.begin(), byCounter.end(),
+                         [&](std::size_t a, std::size_t b) { return readings[a].counter < readings[b].counter; });
+        for (std::size_t k = 1; k < byCounter.size(); ++k) {
+            const TypedReading &a = readings[byCounter[k - 1]], &b = readings[byCounter[k]];
+            if (a.counter == b.counter && WholeDay(a.day) == WholeDay(b.day))
+                twice[byCounter[k - 1]] = twice[byCounter[k]] = true;
+        }
+    }
+    for (const std::size_t n : byDay) {
         const TypedReading &r = readings[n];
-        if (!trial.find(r.counter)) {
+        const Counter *c = trial.find(r.counter);
+        if (!c) {
             out.refused.emplace_back(n, CounterRefusalText(CounterRefusal::NotFound));
+            continue;
+        }
+        if (twice[n]) {
+            out.refused.emplace_back(n, c->meter.name + ": more than one reading on " + FormatIsoDate(WholeDay(r.day)) +
+                                            " is given.");
             continue;
         }
         auto change = AddReading(trial, r.counter, r.day, r.meter, today, now);
         if (const auto *refused = std::get_if<HourCheck>(&change))
-            out.refused.emplace_back(n, HourRefusalText(trial.find(r.counter)->meter, *refused));
+            out.refused.emplace_back(n, HourRefusalText(c->meter, *refused));
         else if (out.refused.empty())
             out.entries.push_back(std::get<HistoryEntry>(std::move(change)));
     }
-    if (out.refused.empty())
+    if (out.refused.empty()) {
         hours = std::move(trial);
-    else
+    } else {
         out.entries.clear();
+        std::stable_sort(out.refused.begin(), out.refused.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+    }
     return out;
 }
 
@@ -495,6 +528,51 @@ bool ApplyHourEntry(VesselHours &hours, const HistoryEntry &e, std::optional<Ite
     default:
         return false;
     }
+}
+
+bool HourReplay::apply(const HistoryEntry &e, std::optional<ItemPos> itemPlace)
+{
+    if (e.withdrawn || e.action != HistoryAction::HoursRead)
+        return ApplyHourEntry(hours_, e, itemPlace);
+    Counter *c = hours_.find(e.counter);
+    if (!c || !e.dateDone || !e.hours || !(*e.dateDone >= kMinDate && *e.dateDone <= kMaxDate))
+        return false;
+    auto &r = c->meter.readings;
+    const Date day = *e.dateDone;
+    if (!r.empty() && r.back().day == day) {
+        r.back().meter = *e.hours;
+        return true;
+    }
+    if (!r.empty() && day < r.back().day && (unordered_.empty() || unordered_.back() != c->id))
+        unordered_.push_back(c->id);
+    r.push_back(HourReading{day, *e.hours});
+    return true;
+}
+
+VesselHours HourReplay::finish()
+{
+    std::sort(unordered_.begin(), unordered_.end());
+    unordered_.erase(std::unique(unordered_.begin(), unordered_.end()), unordered_.end());
+    for (const std::int64_t id : unordered_) {
+        Counter *c = hours_.find(id);
+        if (!c)
+            continue;
+        // By day; of a day read more than once the last stands, as it does
+        // when each is applied in turn.
+        auto &r = c->meter.readings;
+        std::stable_sort(r.begin(), r.end(), [](const HourReading &a, const HourReading &b) { return a.day < b.day; });
+        std::vector<HourReading> kept;
+        kept.reserve(r.size());
+        for (const HourReading &x : r) {
+            if (!kept.empty() && kept.back().day == x.day)
+                kept.back() = x;
+            else
+                kept.push_back(x);
+        }
+        r = std::move(kept);
+    }
+    unordered_.clear();
+    return std::move(hours_);
 }
 
 // ---- Figures and limits ----
@@ -873,14 +951,18 @@ std::optional<VesselHours> DecodeHours(std::string_view text)
         } else if (kind == "reading") {
             const auto day = f.number();
             const auto value = f.number();
-            if (!current || !ValidDay(day) || !value || !ValidHours(*value))
+            // By day, one a day, as every run keeps them.
+            if (!current || !ValidDay(day) || !value || !ValidHours(*value) ||
+                (!current->meter.readings.empty() && !(current->meter.readings.back().day < *day)))
                 return std::nullopt;
             current->meter.readings.push_back({*day, *value});
         } else if (kind == "replaced") {
             const auto day = f.number();
             const auto oldLast = f.number();
             const auto newFirst = f.number();
-            if (!current || !ValidDay(day) || !oldLast || !ValidHours(*oldLast) || !newFirst || !ValidHours(*newFirst))
+            if (!current || !ValidDay(day) || !oldLast || !ValidHours(*oldLast) || !newFirst ||
+                !ValidHours(*newFirst) ||
+                (!current->meter.replacements.empty() && *day < current->meter.replacements.back().day))
                 return std::nullopt;
             current->meter.replacements.push_back({*day, *oldLast, *newFirst});
         } else if (kind == "item") {

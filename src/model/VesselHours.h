@@ -140,16 +140,19 @@ ReadingChange ReplaceMeter(VesselHours &hours, std::int64_t id, const MeterRepla
                            Date now);
 
 // Readings entered together (the Running Hours screen's, a file's): each
-// held against the rules on the hours as the ones before it have left them.
-// All join, or none: the hours change only when none is refused.
+// counter's held against the rules by day, whatever their order, each on
+// the hours as the days before it have left them; two of one counter on
+// one day are both refused. All join, or none: the hours change only when
+// none is refused.
 struct TypedReading {
     std::int64_t counter = 0;
     Date day = 0.0;
     double meter = 0.0;
 };
 struct ReadingsOutcome {
-    std::vector<HistoryEntry> entries; // one a reading, in order; none when any is refused
-    // The refused ones: the reading's index, and why, naming the counter and the limit.
+    std::vector<HistoryEntry> entries; // one a reading, by day; none when any is refused
+    // The refused ones, by index: the reading's index, and why, naming the
+    // counter and the limit.
     std::vector<std::pair<std::size_t, std::string>> refused;
 };
 ReadingsOutcome AddReadings(VesselHours &hours, const std::vector<TypedReading> &readings, Date today, Date now);
@@ -162,6 +165,21 @@ ReadingsOutcome AddReadings(VesselHours &hours, const std::vector<TypedReading> 
 bool ApplyHourEntry(VesselHours &hours, const HistoryEntry &entry, std::optional<ItemPos> itemPlace);
 // Whether an entry holds anything of the running hours.
 bool HasHours(const HistoryEntry &entry);
+
+// A whole journal's entries applied in order, as ApplyHourEntry applies
+// each: the same hours, however the readings lie in it. Readings stored
+// newest first are put in order once at the end instead of one by one at
+// the front of the counter's readings, which costs as the square of their
+// number (a journal of 300,000 could not be read in time).
+class HourReplay {
+public:
+    bool apply(const HistoryEntry &entry, std::optional<ItemPos> itemPlace);
+    VesselHours finish();
+
+private:
+    VesselHours hours_;
+    std::vector<std::int64_t> unordered_; // counters whose readings came out of day order
+};
 
 // ---- The hour limit and the whichever-first rule ----
 

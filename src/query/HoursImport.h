@@ -3,9 +3,10 @@
 // system wrote: one reading a line, "counter name,date,value". The readings
 // join the vessel's history journal as the Running Hours screen's readings
 // do, one HoursRead entry each, all of them or none: every reading is held
-// against every rule of a reading (model/RunningHours.h) in the order of
-// the file, on a copy of the vessel's hours that the readings before it
-// have already joined, and a single refused line keeps them all out.
+// against every rule of a reading (model/RunningHours.h) by day, whatever
+// the order of the file (model/VesselHours.h, AddReadings), on a copy of
+// the vessel's hours that the days before it have already joined, and a
+// single refused line keeps them all out.
 //
 // The file:
 // - CSV (RFC 4180 fields, UTF-8, LF or CR LF line ends), one reading a line;
@@ -58,7 +59,7 @@ struct RefusedReading {
 };
 
 struct CheckedReadings {
-    // One HoursRead entry a reading, in the order of the file, entered at
+    // One HoursRead entry a reading, by day, entered at
     // `now`; who entered them is the caller's to add.
     std::vector<HistoryEntry> entries;
     // The refused lines, in order (the first kMaxRefusalsKept), and how

@@ -947,14 +947,16 @@ Result<VesselHours, HistoryError> HistoryJournal::Hours(const VesselDatabase &db
                           std::string("SELECT ") + kColumns +
                               " FROM entry WHERE counter IS NOT NULL OR hours IS NOT NULL OR interval_hours IS NOT "
                               "NULL OR postpone_hours IS NOT NULL OR action = 'correction' ORDER BY id");
+        HourReplay replay;
         while (st.step()) {
             const HistoryEntry e = ReadEntry(st);
             std::optional<ItemPos> place;
             if (!st.isNull(kItemColumn))
                 if (const auto at = itemPlaces.find(st.int64(kItemColumn)); at != itemPlaces.end())
                     place = at->second;
-            ApplyHourEntry(hours, e, place);
+            replay.apply(e, place);
         }
+        hours = replay.finish();
     } catch (const sql::SqlException &e) {
         return HistoryErrorFromSql(e);
     }

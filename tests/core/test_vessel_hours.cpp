@@ -422,6 +422,81 @@ TEST(VesselHours, TheRunFileReadsBackTheHoursAtTheirLimits)
     }
 }
 
+// A journal that holds its readings newest first, or a day read twice, or a
+// counter removed and added again, gives the hours that the entries give
+// applied one by one; stored either way, the journal reads the same.
+TEST(VesselHours, AJournalReadsTheSameWhateverTheOrderOfItsReadings)
+{
+    const VesselDatabase db = EngineRoom();
+    auto counterEntry = [](HistoryAction action, std::int64_t id) {
+        HistoryEntry e;
+        e.action = action;
+        e.counter = id;
+        e.description = "C" + std::to_string(id);
+        e.dateDone = Day(1, 1);
+        e.hours = 100;
+        e.place = "M1";
+        e.enteredAt = kNow;
+        return e;
+    };
+    auto reading = [](std::int64_t id, int day, double hours) {
+        HistoryEntry e;
+        e.action = HistoryAction::HoursRead;
+        e.counter = id;
+        e.dateDone = Day(1, 1) + day;
+        e.hours = hours;
+        e.enteredAt = kNow;
+        return e;
+    };
+    std::vector<HistoryEntry> oldest = {counterEntry(HistoryAction::CounterAdded, 1),
+                                        counterEntry(HistoryAction::CounterAdded, 2)};
+    std::vector<HistoryEntry> newest = oldest;
+    for (int d = 1; d <= 40; ++d) {
+        oldest.push_back(reading(1, d, 100 + 10 * d));
+        oldest.push_back(reading(2, d, 100 + 5 * d));
+        newest.push_back(reading(1, 41 - d, 100 + 10 * (41 - d)));
+        newest.push_back(reading(2, 41 - d, 100 + 5 * (41 - d)));
+    }
+    for (auto *log : {&oldest, &newest}) {
+        log->push_back(reading(1, 20, 299)); // read again: the later stands
+        log->push_back(counterEntry(HistoryAction::CounterRemoved, 2));
+        log->push_back(counterEntry(HistoryAction::CounterAdded, 2));
+        log->push_back(reading(2, 3, 120));
+    }
+    VesselHours oneByOne;
+    for (const auto &e : oldest)
+        ASSERT_TRUE(ApplyHourEntry(oneByOne, e, {}));
+    ASSERT_EQ(oneByOne.find(1)->meter.readings.size(), 40u);
+    EXPECT_EQ(oneByOne.find(1)->meter.readings[19].meter, 299.0);
+    ASSERT_EQ(oneByOne.find(2)->meter.readings.size(), 1u);
+
+    test::ScratchDir scratch{"kbz-order"};
+    for (const auto *log : {&oldest, &newest}) {
+        HourReplay replay;
+        for (const auto &e : *log)
+            EXPECT_TRUE(replay.apply(e, {}));
+        EXPECT_EQ(replay.finish(), oneByOne);
+
+        const std::string path = (scratch.path() / (log == &oldest ? "old.kbz-history" : "new.kbz-history")).string();
+        std::vector<HistoryEntry> entries = *log;
+        {
+            auto journal = HistoryJournal::Open(path, "MV HOURS");
+            ASSERT_TRUE(journal.ok());
+            ASSERT_FALSE(journal->Append(entries));
+        }
+        auto journal = HistoryJournal::Open(path, "MV HOURS", {.readOnly = true});
+        ASSERT_TRUE(journal.ok());
+        const auto hours = journal->Hours(db);
+        ASSERT_TRUE(hours.ok());
+        EXPECT_EQ(*hours, oneByOne);
+        EXPECT_EQ(DecodeHours(EncodeHours(*hours)), oneByOne);
+    }
+    // A run file whose readings are not by day is none a run wrote.
+    VesselHours unordered = oneByOne;
+    std::swap(unordered.find(1)->meter.readings[0], unordered.find(1)->meter.readings[1]);
+    EXPECT_FALSE(DecodeHours(EncodeHours(unordered)));
+}
+
 // A journal is a file like any other: entries that no run could have
 // written change nothing, and nothing overflows.
 TEST(VesselHours, EntriesNoRunWritesAreIgnored)
