@@ -9,6 +9,7 @@
 #include "model/VesselHours.h"
 #include "query/HoursImport.h"
 #include "store/Companions.h"
+#include "store/HistoryError.h"
 #include "store/HistoryJournal.h"
 #include "store/JournalFiles.h"
 #include "support/Builders.h"
@@ -145,5 +146,172 @@ void BM_CheckReadings(benchmark::State &state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * s.entries.size()));
 }
 BENCHMARK(BM_CheckReadings)->Unit(benchmark::kMillisecond);
+
+// ---- The order of the readings ----
+//
+// One counter read every day for 200,000 days: the same readings imported
+// as a log kept day by day gives them and newest first, in turns within one
+// benchmark. newest_to_oldest is the ratio of the two imports' times (each
+// the whole import, as above); the readings are kept and checked by day
+// whatever their order, so it stays near 1.
+
+constexpr int kLongDays = 200000;
+const Date kLongStart = DateSerial(1480, 1, 1);
+const Date kLongNow = kLongStart + kLongDays + 0.5;
+
+std::string LongReadings(bool newestFirst)
+{
+    std::string csv = "counter,date,hours\n";
+    csv.reserve(static_cast<std::size_t>(kLongDays) * 32);
+    for (int n = 1; n <= kLongDays; ++n) {
+        const int d = newestFirst ? kLongDays + 1 - n : n;
+        csv += "MAIN ENGINE," + FormatIsoDate(kLongStart + d) + "," + std::to_string(1000 + 20 * d) + "\n";
+    }
+    return csv;
+}
+
+struct OrderSetup {
+    test::ScratchDir dir{"kbz-import-order"};
+    std::string database = dir.file("long.kbz");
+    std::string journal = HistoryPath(database);
+    std::string pristine = dir.file("pristine.kbz-history");
+    std::string oldest = dir.file("oldest.csv");
+    std::string newest = dir.file("newest.csv");
+    std::string error;
+
+    OrderSetup()
+    {
+        VesselDatabase db = test::MakeItemsDb("MV LONG", 10);
+        std::ofstream(database, std::ios::binary) << SerializeDatabase(db);
+        VesselHours hours;
+        std::vector<HistoryEntry> counter = {
+            std::get<HistoryEntry>(AddCounter(hours, db, "MAIN ENGINE", kLongStart, 1000.0, {1, 0, 0}, kLongStart))};
+        auto made = HistoryJournal::Open(pristine, VesselIdentity(db, database));
+        if (!made || made->Append(counter)) {
+            error = "cannot make the journal";
+            return;
+        }
+        std::ofstream(oldest, std::ios::binary) << LongReadings(false);
+        std::ofstream(newest, std::ios::binary) << LongReadings(true);
+    }
+};
+
+void BM_ImportNewestFirstAgainstOldestFirst(benchmark::State &state)
+{
+    static OrderSetup s;
+    if (!s.error.empty()) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    Clock::duration oldestTime{}, newestTime{};
+    auto import = [&](const std::string &readings, Clock::duration &spent) {
+        if (CopyJournal(s.pristine, s.journal)) {
+            state.SkipWithError("cannot copy the journal");
+            return false;
+        }
+        const auto t0 = Clock::now();
+        const ImportOutcome outcome = ImportReadings(s.database, readings, kLongNow, "chief");
+        spent += Clock::now() - t0;
+        if (outcome.kind != ImportOutcome::Kind::Added || outcome.added != static_cast<std::size_t>(kLongDays)) {
+            state.SkipWithError(outcome.message.empty() ? "import refused" : outcome.message.c_str());
+            return false;
+        }
+        return true;
+    };
+    for (auto _ : state) {
+        const auto before = oldestTime + newestTime;
+        if (!import(s.oldest, oldestTime) || !import(s.newest, newestTime))
+            return;
+        state.SetIterationTime(std::chrono::duration<double>(oldestTime + newestTime - before).count());
+    }
+    const double oldestSeconds = std::chrono::duration<double>(oldestTime).count();
+    const double newestSeconds = std::chrono::duration<double>(newestTime).count();
+    const double runs = static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+    state.counters["oldest_first_ms"] = oldestSeconds * 1000 / runs;
+    state.counters["newest_first_ms"] = newestSeconds * 1000 / runs;
+    if (oldestSeconds > 0)
+        state.counters["newest_to_oldest"] = newestSeconds / oldestSeconds;
+}
+BENCHMARK(BM_ImportNewestFirstAgainstOldestFirst)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+
+// The hours read back at log-in from a journal that holds 300,000 readings
+// of one counter stored newest first, against the same stored oldest first,
+// in turns: read_newest_to_oldest is the ratio.
+constexpr int kStoredDays = 300000;
+
+struct StoredSetup {
+    test::ScratchDir dir{"kbz-read-order"};
+    std::string database = dir.file("long.kbz");
+    std::string oldest = dir.file("oldest.kbz-history");
+    std::string newest = dir.file("newest.kbz-history");
+    VesselDatabase db = test::MakeItemsDb("MV LONG", 10);
+    std::string error;
+
+    StoredSetup()
+    {
+        const Date start = DateSerial(1100, 1, 1);
+        VesselHours hours;
+        HistoryEntry added =
+            std::get<HistoryEntry>(AddCounter(hours, db, "MAIN ENGINE", start, 1000.0, {1, 0, 0}, start));
+        for (const bool newestFirst : {false, true}) {
+            std::vector<HistoryEntry> entries = {added};
+            entries.reserve(kStoredDays + 1);
+            for (int n = 1; n <= kStoredDays; ++n) {
+                const int d = newestFirst ? kStoredDays + 1 - n : n;
+                HistoryEntry e;
+                e.action = HistoryAction::HoursRead;
+                e.counter = 1;
+                e.description = "MAIN ENGINE";
+                e.dateDone = start + d;
+                e.hours = 1000.0 + 20.0 * d;
+                e.enteredAt = start + kStoredDays;
+                entries.push_back(std::move(e));
+            }
+            auto journal = HistoryJournal::Open(newestFirst ? newest : oldest, VesselIdentity(db, database));
+            if (!journal || journal->Append(entries)) {
+                error = "cannot make the journals";
+                return;
+            }
+        }
+    }
+};
+
+void BM_ReadHoursNewestFirstAgainstOldestFirst(benchmark::State &state)
+{
+    static StoredSetup s;
+    if (!s.error.empty()) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    Clock::duration oldestTime{}, newestTime{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        const auto oldest = ReadHours(s.database, s.db, s.oldest);
+        const auto t1 = Clock::now();
+        const auto newest = ReadHours(s.database, s.db, s.newest);
+        const auto t2 = Clock::now();
+        if (!oldest || !newest) {
+            state.SkipWithError(HistoryErrorText((!oldest ? oldest : newest).error()).c_str());
+            return;
+        }
+        if (*oldest != *newest || oldest->counters.at(0).meter.readings.size() != kStoredDays) {
+            state.SkipWithError("the two journals give different hours");
+            return;
+        }
+        oldestTime += t1 - t0;
+        newestTime += t2 - t1;
+        state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
+    }
+    const double oldestSeconds = std::chrono::duration<double>(oldestTime).count();
+    const double newestSeconds = std::chrono::duration<double>(newestTime).count();
+    const double runs = static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+    state.counters["oldest_first_ms"] = oldestSeconds * 1000 / runs;
+    state.counters["newest_first_ms"] = newestSeconds * 1000 / runs;
+    if (oldestSeconds > 0)
+        state.counters["read_newest_to_oldest"] = newestSeconds / oldestSeconds;
+}
+BENCHMARK(BM_ReadHoursNewestFirstAgainstOldestFirst)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 } // namespace

@@ -103,7 +103,7 @@ frmHours::frmHours(kbz::Session &session, const kbz::platform::Platform &platfor
     setObjectName(QStringLiteral("frmHours"));
     setWindowTitle(QStringLiteral("KBZ - Running Hours"));
     const kbz::Date now = platform_.clock->now();
-    const bool full = session_.FullAccess;
+    const bool full = changeable();
 
     lblHeading = MakeHeading(this, QStringLiteral("lblHeading"), QStringLiteral("Running Hours"));
     NameAfterHeading(this, lblHeading);
@@ -145,6 +145,12 @@ frmHours::frmHours(kbz::Session &session, const kbz::platform::Platform &platfor
     lblNote = MakeLabel(this, QStringLiteral("lblNote"));
     lblNote->setWordWrap(true);
     MarkValueLabel(lblNote, QStringLiteral("About the list"));
+    // In the place of the note: the run has no counters because their hours
+    // cannot be read, not because the vessel has none.
+    lblUnreadable = MakeLabel(this, QStringLiteral("lblUnreadable"));
+    lblUnreadable->setWordWrap(true);
+    lblUnreadable->setStyleSheet(QStringLiteral("QLabel { color: #a00000; font-weight: bold; }"));
+    MarkValueLabel(lblUnreadable, QStringLiteral("Running hours unknown"));
 
     lblDate = MakeLabel(this, QStringLiteral("lblDate"), QStringLiteral("Readings &dated"));
     dtpDate = MakeDateBox(this, QStringLiteral("dtpDate"), now, lblDate);
@@ -188,6 +194,7 @@ frmHours::frmHours(kbz::Session &session, const kbz::platform::Platform &platfor
     layout->addWidget(lblCounters);
     layout->addWidget(grdCounters, 1);
     layout->addWidget(lblNote);
+    layout->addWidget(lblUnreadable);
     layout->addLayout(entry);
     layout->addSpacing(6);
     layout->addLayout(manage);
@@ -210,7 +217,7 @@ frmHours::frmHours(kbz::Session &session, const kbz::platform::Platform &platfor
 void frmHours::fillList()
 {
     const kbz::Date now = platform_.clock->now();
-    const bool full = session_.FullAccess;
+    const bool full = changeable();
     const auto &counters = session_.Hours.counters;
     const int current = std::max(0, grdCounters->currentRow());
     grdCounters->setRowCount(0);
@@ -262,6 +269,16 @@ void frmHours::fillList()
     if (staleCount > 0)
         note += QStringLiteral(" STALE: no reading for more than %1 days.").arg(kbz::kStaleAfterDays);
     lblNote->setText(note);
+    const bool unreadable = !session_.HoursUnreadable.empty();
+    lblUnreadable->setText(
+        unreadable ? QStringLiteral("The running hours cannot be read from the maintenance history file (") +
+                         Text(session_.HoursUnreadable) +
+                         QStringLiteral("). Until they can, counters and readings cannot be changed, and items "
+                                        "maintained by running hours are shown by the calendar alone: they may be "
+                                        "due sooner.")
+                   : QString());
+    lblUnreadable->setVisible(unreadable);
+    lblNote->setVisible(!unreadable);
     SetEnabled({cmdRename, cmdAttach, cmdReplace, cmdRemove}, full && !counters.empty());
     cmdHistory->setEnabled(!counters.empty());
     cmdEnter->setEnabled(full && !counters.empty());
@@ -273,11 +290,21 @@ const kbz::Counter *frmHours::chosenCounter() const
     return name ? session_.Hours.find(name->data(kCounterRole).toLongLong()) : nullptr;
 }
 
+bool frmHours::changeable() const
+{
+    return session_.FullAccess && session_.HoursUnreadable.empty();
+}
+
 bool frmHours::refusedReadOnly()
 {
-    if (session_.FullAccess)
+    if (changeable())
         return false;
-    ShowAccessDenied(platform_, this);
+    if (!session_.FullAccess)
+        ShowAccessDenied(platform_, this);
+    else
+        platform_.messages->show(this, MsgIcon::Warning, QStringLiteral("Running Hours"),
+                                 QStringLiteral("The running hours cannot be read from the maintenance history file: "
+                                                "counters and readings cannot be changed until they can."));
     return true;
 }
 

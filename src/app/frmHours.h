@@ -59,6 +59,10 @@ private:
     // The counter of the row with the focus, or none.
     const kbz::Counter *chosenCounter() const;
     // Refuses a read-only user, saying so.
+    // Counters and readings may be changed: full access, and the journal's
+    // hours read (a run without them would give numbers already given).
+    bool changeable() const;
+    // Not changeable: the user is told why.
     bool refusedReadOnly();
     // One confirmed change: who made it, into the run's history, kept.
     void record(std::vector<kbz::HistoryEntry> entries);
@@ -82,6 +86,7 @@ private:
     QLabel *lblCounters = nullptr;
     QTableWidget *grdCounters = nullptr;
     QLabel *lblNote = nullptr;
+    QLabel *lblUnreadable = nullptr;
     QLabel *lblDate = nullptr;
     QDateEdit *dtpDate = nullptr;
     QPushButton *cmdEnter = nullptr;

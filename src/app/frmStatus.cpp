@@ -121,6 +121,16 @@ frmStatus::frmStatus(kbz::Session &session, const Platform &platform, QWidget *p
     grid->addWidget(Label14, row, 0);
     grid->addWidget(Label7[8], row++, 1, 1, 3);
 
+    // Without the journal's hours, the overdue count is the calendar's: an
+    // item maintained by running hours may be overdue and not counted.
+    lblHoursUnknown = MakeLabel(this, QStringLiteral("lblHoursUnknown"),
+                                QStringLiteral("Running hours unknown: the maintenance history file cannot be read, so "
+                                               "items maintained by running hours are counted by the calendar alone "
+                                               "and more may be overdue."));
+    lblHoursUnknown->setWordWrap(true);
+    lblHoursUnknown->setStyleSheet(QStringLiteral("QLabel { color: #a00000; font-weight: bold; }"));
+    lblHoursUnknown->setVisible(!session_.HoursUnreadable.empty());
+
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(Command2, 0, Qt::AlignBottom);
     buttons->addWidget(Command3, 0, Qt::AlignBottom);
@@ -131,6 +141,7 @@ frmStatus::frmStatus(kbz::Session &session, const Platform &platform, QWidget *p
     root->addWidget(Label1);
     root->addSpacing(8);
     root->addLayout(grid);
+    root->addWidget(lblHoursUnknown);
     root->addSpacing(8);
     root->addLayout(buttons);
     root->setSizeConstraint(QLayout::SetFixedSize);
@@ -155,7 +166,8 @@ frmStatus::frmStatus(kbz::Session &session, const Platform &platform, QWidget *p
     const kbz::HourLimits hours(session_.db, session_.Hours, now);
     const kbz::StatusCounts counts = kbz::CountStatus(session_.db, now, &hours);
     Label7[0]->setText(QString::number(counts.TotalItems));
-    Label7[1]->setText(QString::number(counts.MaintenanceOverdue));
+    Label7[1]->setText(QString::number(counts.MaintenanceOverdue) +
+                       (session_.HoursUnreadable.empty() ? QString() : QStringLiteral(" or more")));
     Label7[2]->setText(QString::number(counts.SurveyItems));
     Label7[3]->setText(QString::number(counts.SurveyOverdue));
     Label7[4]->setText(QString::number(counts.MainGroups));

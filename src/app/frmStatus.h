@@ -33,6 +33,7 @@ private:
     QLabel *Label3 = nullptr;
     QLabel *Label5 = nullptr;
     QLabel *Label7[10] = {};
+    QLabel *lblHoursUnknown = nullptr;
     QTimer *Timer1 = nullptr;
     QPushButton *Command1 = nullptr;
     QPushButton *Command2 = nullptr;

@@ -158,25 +158,25 @@ std::optional<VesselDatabase> LoadDatabase(const QString &file)
     return db;
 }
 
-VesselHours ReadVesselHours(const QString &file, const VesselDatabase &db, QString &warning)
+std::optional<VesselHours> ReadVesselHours(const QString &file, const VesselDatabase &db, QString &why)
 {
-    warning.clear();
+    why.clear();
     auto hours = ReadHours(LocalPath(file), db);
     if (!hours) {
-        warning = ShownFile(file) + QStringLiteral(": the running hours cannot be read from the history journal (") +
-                  QString::fromStdString(HistoryErrorText(hours.error())) +
-                  QStringLiteral("); the due dates are the calendar's alone");
-        return {};
+        why = QStringLiteral("the running hours cannot be read from the history journal (") +
+              QString::fromStdString(HistoryErrorText(hours.error())) +
+              QStringLiteral("), so the items maintained by running hours cannot be judged");
+        return std::nullopt;
     }
     return std::move(*hours);
 }
 
-VesselHours ReadVesselHours(const QString &file, const VesselDatabase &db)
+std::optional<VesselHours> ReadVesselHours(const QString &file, const VesselDatabase &db)
 {
-    QString warning;
-    VesselHours hours = ReadVesselHours(file, db, warning);
-    if (!warning.isEmpty())
-        Complain(QStringLiteral("warning: ") + warning);
+    QString why;
+    auto hours = ReadVesselHours(file, db, why);
+    if (!hours)
+        Complain(ShownFile(file) + QStringLiteral(": ") + why);
     return hours;
 }
 

@@ -50,11 +50,12 @@ std::optional<VesselDatabase> LoadDatabase(const QString &file, LoadFailure &fai
 // The running hours of a loaded database as its history journal has them,
 // read as the program reads them at log-in, without making or changing a
 // file: none for a vessel without a journal or without counters. A journal
-// that cannot be read gives none as well (the due dates are then the
-// calendar's, as the program shows them), with a warning on stderr, or in
-// `warning` for a command that reports many files.
-VesselHours ReadVesselHours(const QString &file, const VesselDatabase &db);
-VesselHours ReadVesselHours(const QString &file, const VesselDatabase &db, QString &warning);
+// that cannot be read gives nothing, with the reason on stderr, or in `why`
+// for a command that reports many files: a command that judges items by
+// the hours then judges nothing, since by the calendar alone an item
+// maintained by the hours could pass for not yet due.
+std::optional<VesselHours> ReadVesselHours(const QString &file, const VesselDatabase &db);
+std::optional<VesselHours> ReadVesselHours(const QString &file, const VesselDatabase &db, QString &why);
 
 // Who is signed in to the computer, as the history entries name them.
 std::string SystemUserName();

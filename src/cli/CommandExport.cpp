@@ -16,8 +16,10 @@ int RunExport(const Invocation &call)
     // is the file's own, converted; unless --raw asks for every byte, a
     // field a spreadsheet would run as a formula is made text and control
     // characters are left out.
-    const VesselHours hours = ReadVesselHours(call.file, *db);
-    const HourLimits limits(*db, hours, call.now);
+    const auto hours = ReadVesselHours(call.file, *db);
+    if (!hours)
+        return ExitFile;
+    const HourLimits limits(*db, *hours, call.now);
     Print(ExportCsv(*db, call.now, call.raw ? CsvMode::Raw : CsvMode::Safe, &limits));
     return ExitOk;
 }

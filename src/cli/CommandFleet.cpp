@@ -136,13 +136,17 @@ int RunFleet(const Invocation &call)
         // A FIFO or a device is refused by the loader without being waited on.
         LoadFailure failure;
         if (const auto db = LoadDatabase(path, failure)) {
-            line.loaded = true;
             line.projectName = Shown(db->ProjectName);
-            QString warning;
-            const VesselHours hours = ReadVesselHours(path, *db, warning);
-            if (!warning.isEmpty())
-                Complain(QStringLiteral("warning: ") + warning);
-            line.summary = SummarizeVessel(*db, call.now, &hours);
+            // A vessel whose hours cannot be read is a line with the reason,
+            // as one that does not load: its counts would be the calendar's.
+            QString why;
+            if (const auto hours = ReadVesselHours(path, *db, why)) {
+                line.loaded = true;
+                line.summary = SummarizeVessel(*db, call.now, &*hours);
+            } else {
+                line.error = why;
+                allLoaded = false;
+            }
         } else {
             line.error = failure.message;
             allLoaded = false;

@@ -75,8 +75,10 @@ int RunQueryA(const Invocation &call)
     if (auto message = ValidateQueryACommandLine(*db, params))
         return RefuseSearch(*message);
 
-    const VesselHours hours = ReadVesselHours(call.file, *db);
-    const HourLimits limits(*db, hours, call.now);
+    const auto hours = ReadVesselHours(call.file, *db);
+    if (!hours)
+        return ExitFile;
+    const HourLimits limits(*db, *hours, call.now);
     QueryState state;
     kbz::RunQueryA(*db, params, call.now, state, {}, &limits);
     return ReportResult(call, *db, state, "Query A", &PrintQueryAResults);

@@ -17,8 +17,10 @@ int RunStatus(const Invocation &call)
         return ExitFile;
 
     // Items by running hours are overdue by whichever comes first.
-    const VesselHours hours = ReadVesselHours(call.file, *db);
-    const HourLimits limits(*db, hours, call.now);
+    const auto hours = ReadVesselHours(call.file, *db);
+    if (!hours)
+        return ExitFile;
+    const HourLimits limits(*db, *hours, call.now);
     const StatusCounts c = CountStatus(*db, call.now, &limits);
     const struct {
         const char *key;

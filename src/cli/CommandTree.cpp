@@ -88,8 +88,10 @@ int RunTree(const Invocation &call)
     const auto db = LoadDatabase(call.file);
     if (!db)
         return ExitFile;
-    const VesselHours hours = ReadVesselHours(call.file, *db);
-    const HourLimits limits(*db, hours, call.now);
+    const auto hours = ReadVesselHours(call.file, *db);
+    if (!hours)
+        return ExitFile;
+    const HourLimits limits(*db, *hours, call.now);
 
     JsonWriter json;
     json.beginObject();

@@ -67,8 +67,10 @@ std::span<const Command> Commands()
          "counter, which limit governs (hours or calendar), the maintenance due date by whichever comes first and "
          "the status. Without --json or --csv the columns are separated by tabs. With --import, takes in the "
          "readings of the file CSV (one a line: counter name,date,value; the date YYYY-MM-DD, the value with at "
-         "most one decimal place; a header line is skipped when its date field holds no digit): every reading is "
-         "held against the rules of a reading in the order of the file, and they join the journal all together, "
+         "most one decimal place; the counter named letter case aside, a name two counters share refused; a first "
+         "line that names the columns in words, such as counter,date,hours, is a header): every reading is "
+         "held against the rules of a reading by day, whatever the order of the file, and they join the journal all "
+         "together, "
          "or, when any line is refused, none of them (each refused line is reported on stderr with its number, "
          "exit status 2). A vessel that KBZ has open, or whose last run left unsaved work (FILE-run, "
          "FILE-history-pending), is refused with exit status 1. The database file itself is never written."},

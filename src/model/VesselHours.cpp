@@ -2,6 +2,7 @@
 
 #include "model/Cp1252.h"
 #include "model/StatusRules.h"
+#include "model/TextCase.h"
 
 #include <algorithm>
 #include <charconv>
@@ -26,10 +27,25 @@ Counter *VesselHours::find(std::int64_t id)
 
 const Counter *VesselHours::findByName(const std::string &name) const
 {
+    const std::string key = CounterNameKey(name);
     for (const auto &c : counters)
-        if (c.meter.name == name)
+        if (CounterNameKey(c.meter.name) == key)
             return &c;
     return nullptr;
+}
+
+std::string CounterNameKey(std::string_view name)
+{
+    const auto first = name.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    name = name.substr(first, name.find_last_not_of(' ') - first + 1);
+    // A name with a character the code page lacks is told apart by its
+    // bytes: its '?' would make it another's.
+    const std::string bytes = Utf8ToCp1252(name);
+    if (Cp1252ToUtf8(bytes) != name)
+        return std::string(name);
+    return Cp1252ToUtf8(UpperCp1252(bytes));
 }
 
 const Counter *VesselHours::counterFor(ItemPos pos) const
@@ -160,6 +176,10 @@ std::string CounterRefusalText(CounterRefusal refusal)
         return "That counter no longer exists.";
     case CounterRefusal::HasReadings:
         return "The counter already has readings.";
+    case CounterRefusal::NumbersUsedUp:
+        return "No counter can be added: every counter number this vessel can have has been given.";
+    case CounterRefusal::StartTooEarly:
+        return "A counter cannot start before 1 January 100.";
     }
     return {};
 }
@@ -206,9 +226,10 @@ std::optional<CounterRefusal> CheckName(const VesselHours &hours, const std::str
         return CounterRefusal::NameBadCharacter;
     if (Utf8ToCp1252(name).size() > kMaxCounterName)
         return CounterRefusal::NameTooLong;
-    const Counter *other = hours.findByName(name);
-    if (other && other->id != self)
-        return CounterRefusal::NameTaken;
+    const std::string key = CounterNameKey(name);
+    for (const auto &c : hours.counters)
+        if (c.id != self && CounterNameKey(c.meter.name) == key)
+            return CounterRefusal::NameTaken;
     return std::nullopt;
 }
 
@@ -222,10 +243,16 @@ bool ValidHours(double h)
 CounterChange AddCounter(VesselHours &hours, const VesselDatabase &db, const std::string &name, Date start,
                          double startValue, CounterPlace place, Date now)
 {
+    // A number is never given twice: once the last has been given the
+    // counter would take a number no journal reads back.
+    if (hours.nextCounter < 1 || hours.nextCounter >= kMaxCounters)
+        return CounterRefusal::NumbersUsedUp;
     if (auto refused = CheckName(hours, name, 0))
         return *refused;
     if (WholeDay(start) > WholeDay(now))
         return CounterRefusal::StartInFuture;
+    if (!(WholeDay(start) >= kMinDate))
+        return CounterRefusal::StartTooEarly;
     if (!ValidHours(startValue))
         return CounterRefusal::BadValue;
     if (!PlaceExists(db, place))
@@ -318,22 +345,55 @@ ReadingsOutcome AddReadings(VesselHours &hours, const std::vector<TypedReading> 
 {
     ReadingsOutcome out;
     VesselHours trial = hours;
-    for (std::size_t n = 0; n < readings.size(); ++n) {
+    // Each counter's readings are held against the rules by day, whatever
+    // order they come in: a log given newest first meets the same rules,
+    // refuses the same readings for the same reasons, and joins at the end
+    // of the counter's readings as one kept day by day does (not at the
+    // front, which costs as the square of their number).
+    std::vector<std::size_t> byDay(readings.size());
+    for (std::size_t n = 0; n < readings.size(); ++n)
+        byDay[n] = n;
+    std::stable_sort(byDay.begin(), byDay.end(), [&](std::size_t a, std::size_t b) {
+        return WholeDay(readings[a].day) < WholeDay(readings[b].day);
+    });
+    // Two readings of one counter on one day: which of them to take would
+    // depend on their order, so neither is.
+    std::vector<bool> twice(readings.size(), false);
+    {
+        std::vector<std::size_t> byCounter = byDay;
+        std::stable_sort(byCounter.begin(), byCounter.end(),
+                         [&](std::size_t a, std::size_t b) { return readings[a].counter < readings[b].counter; });
+        for (std::size_t k = 1; k < byCounter.size(); ++k) {
+            const TypedReading &a = readings[byCounter[k - 1]], &b = readings[byCounter[k]];
+            if (a.counter == b.counter && WholeDay(a.day) == WholeDay(b.day))
+                twice[byCounter[k - 1]] = twice[byCounter[k]] = true;
+        }
+    }
+    for (const std::size_t n : byDay) {
         const TypedReading &r = readings[n];
-        if (!trial.find(r.counter)) {
+        const Counter *c = trial.find(r.counter);
+        if (!c) {
             out.refused.emplace_back(n, CounterRefusalText(CounterRefusal::NotFound));
+            continue;
+        }
+        if (twice[n]) {
+            out.refused.emplace_back(n, c->meter.name + ": more than one reading on " + FormatIsoDate(WholeDay(r.day)) +
+                                            " is given.");
             continue;
         }
         auto change = AddReading(trial, r.counter, r.day, r.meter, today, now);
         if (const auto *refused = std::get_if<HourCheck>(&change))
-            out.refused.emplace_back(n, HourRefusalText(trial.find(r.counter)->meter, *refused));
+            out.refused.emplace_back(n, HourRefusalText(c->meter, *refused));
         else if (out.refused.empty())
             out.entries.push_back(std::get<HistoryEntry>(std::move(change)));
     }
-    if (out.refused.empty())
+    if (out.refused.empty()) {
         hours = std::move(trial);
-    else
+    } else {
         out.entries.clear();
+        std::stable_sort(out.refused.begin(), out.refused.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+    }
     return out;
 }
 
@@ -407,6 +467,9 @@ bool ApplyHourEntry(VesselHours &hours, const HistoryEntry &e, std::optional<Ite
     if (!IsCounterAction(e.action))
         return itemPlace ? ApplyItemHours(hours, e, *itemPlace) : true;
     Counter *c = hours.find(e.counter);
+    // A day outside the calendar is of no run: the run file could not hold it.
+    if (e.dateDone && !(*e.dateDone >= kMinDate && *e.dateDone <= kMaxDate))
+        return false;
     switch (e.action) {
     case HistoryAction::CounterAdded: {
         if (c || e.counter < 1 || e.counter >= kMaxCounters || !e.dateDone)
@@ -465,6 +528,51 @@ bool ApplyHourEntry(VesselHours &hours, const HistoryEntry &e, std::optional<Ite
     default:
         return false;
     }
+}
+
+bool HourReplay::apply(const HistoryEntry &e, std::optional<ItemPos> itemPlace)
+{
+    if (e.withdrawn || e.action != HistoryAction::HoursRead)
+        return ApplyHourEntry(hours_, e, itemPlace);
+    Counter *c = hours_.find(e.counter);
+    if (!c || !e.dateDone || !e.hours || !(*e.dateDone >= kMinDate && *e.dateDone <= kMaxDate))
+        return false;
+    auto &r = c->meter.readings;
+    const Date day = *e.dateDone;
+    if (!r.empty() && r.back().day == day) {
+        r.back().meter = *e.hours;
+        return true;
+    }
+    if (!r.empty() && day < r.back().day && (unordered_.empty() || unordered_.back() != c->id))
+        unordered_.push_back(c->id);
+    r.push_back(HourReading{day, *e.hours});
+    return true;
+}
+
+VesselHours HourReplay::finish()
+{
+    std::sort(unordered_.begin(), unordered_.end());
+    unordered_.erase(std::unique(unordered_.begin(), unordered_.end()), unordered_.end());
+    for (const std::int64_t id : unordered_) {
+        Counter *c = hours_.find(id);
+        if (!c)
+            continue;
+        // By day; of a day read more than once the last stands, as it does
+        // when each is applied in turn.
+        auto &r = c->meter.readings;
+        std::stable_sort(r.begin(), r.end(), [](const HourReading &a, const HourReading &b) { return a.day < b.day; });
+        std::vector<HourReading> kept;
+        kept.reserve(r.size());
+        for (const HourReading &x : r) {
+            if (!kept.empty() && kept.back().day == x.day)
+                kept.back() = x;
+            else
+                kept.push_back(x);
+        }
+        r = std::move(kept);
+    }
+    unordered_.clear();
+    return std::move(hours_);
 }
 
 // ---- Figures and limits ----
@@ -721,7 +829,9 @@ double PostponementHours(const VesselHours &hours, ItemPos pos, int months, Date
     if (!rate)
         return 0.0;
     const Date today = WholeDay(now);
-    return std::round(*rate * (AddMonths(today, months) - today));
+    // A rate from readings no run would accept (a journal is a file like
+    // any other) must not give hours that no run file can hold.
+    return std::clamp(std::round(*rate * (AddMonths(today, months) - today)), 0.0, kMaxHours);
 }
 
 namespace {
@@ -841,14 +951,18 @@ std::optional<VesselHours> DecodeHours(std::string_view text)
         } else if (kind == "reading") {
             const auto day = f.number();
             const auto value = f.number();
-            if (!current || !ValidDay(day) || !value || !ValidHours(*value))
+            // By day, one a day, as every run keeps them.
+            if (!current || !ValidDay(day) || !value || !ValidHours(*value) ||
+                (!current->meter.readings.empty() && !(current->meter.readings.back().day < *day)))
                 return std::nullopt;
             current->meter.readings.push_back({*day, *value});
         } else if (kind == "replaced") {
             const auto day = f.number();
             const auto oldLast = f.number();
             const auto newFirst = f.number();
-            if (!current || !ValidDay(day) || !oldLast || !ValidHours(*oldLast) || !newFirst || !ValidHours(*newFirst))
+            if (!current || !ValidDay(day) || !oldLast || !ValidHours(*oldLast) || !newFirst ||
+                !ValidHours(*newFirst) ||
+                (!current->meter.replacements.empty() && *day < current->meter.replacements.back().day))
                 return std::nullopt;
             current->meter.replacements.push_back({*day, *oldLast, *newFirst});
         } else if (kind == "item") {

@@ -22,6 +22,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -35,7 +36,8 @@ constexpr int kMaxIntervalHours = 99999;
 // due sooner than its hours make it.
 constexpr int kHoursOnlyMonths = 255;
 // Counter numbers are below this: a journal's entry that names another
-// counter is of none.
+// counter is of none. A number once given is never given again, so when
+// every number below it has been given no counter can be added.
 constexpr std::int64_t kMaxCounters = 1'000'000'000;
 
 struct ItemPos {
@@ -73,6 +75,8 @@ struct VesselHours {
     bool empty() const { return counters.empty() && items.empty(); }
     const Counter *find(std::int64_t id) const;
     Counter *find(std::int64_t id);
+    // The first counter with the name as a person tells names apart
+    // (CounterNameKey); a journal written by hand may hold two.
     const Counter *findByName(const std::string &name) const;
     // The counter an item uses: its own, else its sub group's, else its main
     // group's.
@@ -84,6 +88,12 @@ struct VesselHours {
 
     friend bool operator==(const VesselHours &, const VesselHours &) = default;
 };
+
+// What tells counter names apart: not the letter case (as the file's own
+// text is upper-cased, Windows-1252 included) nor the spaces around them,
+// so that "Main engine" is the counter "MAIN ENGINE". No two counters are
+// given one name by that measure.
+std::string CounterNameKey(std::string_view name);
 
 // The text of a place ("M3", "S3.12", "I" or ""), and back; an item's place
 // is the entry's item, given apart.
@@ -99,13 +109,15 @@ std::string PlaceName(const VesselDatabase &db, const CounterPlace &place);
 // Why a counter change is refused.
 enum class CounterRefusal {
     NameMissing,      // an empty name
-    NameTaken,        // another counter has that name
+    NameTaken,        // another counter has that name, whatever its letter case
     NameTooLong,      // more than kMaxCounterName characters
     NameBadCharacter, // a tab, a line break or another control character
     StartInFuture,    // a start date after today
     BadValue,         // a value below 0 or beyond kMaxHours
     NotFound,         // no such counter
     HasReadings,      // the start cannot move past the counter's readings
+    NumbersUsedUp,    // every counter number has been given
+    StartTooEarly,    // a start date before the calendar's first day
 };
 constexpr std::size_t kMaxCounterName = 40;
 constexpr double kMaxHours = 9999999.0;
@@ -128,16 +140,19 @@ ReadingChange ReplaceMeter(VesselHours &hours, std::int64_t id, const MeterRepla
                            Date now);
 
 // Readings entered together (the Running Hours screen's, a file's): each
-// held against the rules on the hours as the ones before it have left them.
-// All join, or none: the hours change only when none is refused.
+// counter's held against the rules by day, whatever their order, each on
+// the hours as the days before it have left them; two of one counter on
+// one day are both refused. All join, or none: the hours change only when
+// none is refused.
 struct TypedReading {
     std::int64_t counter = 0;
     Date day = 0.0;
     double meter = 0.0;
 };
 struct ReadingsOutcome {
-    std::vector<HistoryEntry> entries; // one a reading, in order; none when any is refused
-    // The refused ones: the reading's index, and why, naming the counter and the limit.
+    std::vector<HistoryEntry> entries; // one a reading, by day; none when any is refused
+    // The refused ones, by index: the reading's index, and why, naming the
+    // counter and the limit.
     std::vector<std::pair<std::size_t, std::string>> refused;
 };
 ReadingsOutcome AddReadings(VesselHours &hours, const std::vector<TypedReading> &readings, Date today, Date now);
@@ -150,6 +165,21 @@ ReadingsOutcome AddReadings(VesselHours &hours, const std::vector<TypedReading> 
 bool ApplyHourEntry(VesselHours &hours, const HistoryEntry &entry, std::optional<ItemPos> itemPlace);
 // Whether an entry holds anything of the running hours.
 bool HasHours(const HistoryEntry &entry);
+
+// A whole journal's entries applied in order, as ApplyHourEntry applies
+// each: the same hours, however the readings lie in it. Readings stored
+// newest first are put in order once at the end instead of one by one at
+// the front of the counter's readings, which costs as the square of their
+// number (a journal of 300,000 could not be read in time).
+class HourReplay {
+public:
+    bool apply(const HistoryEntry &entry, std::optional<ItemPos> itemPlace);
+    VesselHours finish();
+
+private:
+    VesselHours hours_;
+    std::vector<std::int64_t> unordered_; // counters whose readings came out of day order
+};
 
 // ---- The hour limit and the whichever-first rule ----
 

@@ -29,9 +29,24 @@ std::string Quote(std::string_view text)
     return out;
 }
 
-bool HasDigit(std::string_view text)
+// A header names the three columns in words, and in nothing else: a line
+// that names a counter and a value is a reading, whatever its date holds.
+bool IsHeader(const std::vector<std::string> &fields)
 {
-    return std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (fields.size() != 3)
+        return false;
+    const auto lower = [](std::string text) {
+        for (char &c : text)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return text;
+    };
+    const auto oneOf = [&](const std::string &field, std::initializer_list<std::string_view> words) {
+        const std::string word = lower(field);
+        return std::find(words.begin(), words.end(), word) != words.end();
+    };
+    return oneOf(fields[0], {"counter", "counter name", "name"}) && oneOf(fields[1], {"date", "day"}) &&
+           oneOf(fields[2], {"hours", "value", "reading", "running hours"});
 }
 
 } // namespace
@@ -39,9 +54,15 @@ bool HasDigit(std::string_view text)
 CheckedReadings CheckReadings(std::string_view text, const VesselHours &hours, Date now)
 {
     CheckedReadings out;
+    // Each name as the counters are told apart; 0 for a name that more
+    // than one counter has (a journal written by hand may hold two), which
+    // names none of them.
     std::unordered_map<std::string, std::int64_t> byName;
-    for (const auto &c : hours.counters)
-        byName.emplace(c.meter.name, c.id);
+    for (const auto &c : hours.counters) {
+        const auto [at, first] = byName.emplace(CounterNameKey(c.meter.name), c.id);
+        if (!first)
+            at->second = 0;
+    }
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
     std::size_t lineNumber = 0;
@@ -71,8 +92,8 @@ CheckedReadings CheckReadings(std::string_view text, const VesselHours &hours, D
             refuse("not CSV: " + why);
             continue;
         }
-        if (lineNumber == 1 && fields->size() >= 2 && !HasDigit((*fields)[1]))
-            continue; // the header
+        if (lineNumber == 1 && IsHeader(*fields))
+            continue;
         if (fields->size() != 3) {
             refuse("a reading is three fields (counter name, date, value), not " + std::to_string(fields->size()));
             continue;
@@ -99,9 +120,14 @@ CheckedReadings CheckReadings(std::string_view text, const VesselHours &hours, D
                    " is not running hours: a number from 0 to 9999999 with at most one decimal place");
             continue;
         }
-        const auto counter = byName.find(name);
+        const auto counter = byName.find(CounterNameKey(name));
         if (counter == byName.end()) {
             refuse("no counter named " + Quote(name));
+            continue;
+        }
+        if (counter->second == 0) {
+            refuse("more than one counter is named " + Quote(name) +
+                   ": rename all but one on the Running Hours screen, then take the readings in");
             continue;
         }
         typed.push_back({counter->second, *day, *meter});

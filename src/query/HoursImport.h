@@ -3,18 +3,23 @@
 // system wrote: one reading a line, "counter name,date,value". The readings
 // join the vessel's history journal as the Running Hours screen's readings
 // do, one HoursRead entry each, all of them or none: every reading is held
-// against every rule of a reading (model/RunningHours.h) in the order of
-// the file, on a copy of the vessel's hours that the readings before it
-// have already joined, and a single refused line keeps them all out.
+// against every rule of a reading (model/RunningHours.h) by day, whatever
+// the order of the file (model/VesselHours.h, AddReadings), on a copy of
+// the vessel's hours that the days before it have already joined, and a
+// single refused line keeps them all out.
 //
 // The file:
 // - CSV (RFC 4180 fields, UTF-8, LF or CR LF line ends), one reading a line;
 //   a quoted field does not span lines. Spaces around a field are ignored,
 //   blank lines skipped, a UTF-8 byte order mark at the start too.
-// - The first line is a header, and skipped, when its date field holds no
-//   digit ("counter,date,hours").
+// - The first line is a header, and skipped, when it names the columns in
+//   words ("counter,date,hours"; also "name" or "counter name", "day",
+//   "value", "reading" or "running hours", in any letter case); any other
+//   first line is a reading.
 // - The counter's name as the Running Hours screen shows it, letter case
-//   included; the date as YYYY-MM-DD; the value as the screen takes it
+//   and spaces around it aside (model/VesselHours.h, CounterNameKey); a name
+//   that more than one counter has is refused as naming none of them; the
+//   date as YYYY-MM-DD; the value as the screen takes it
 //   (digits, at most one decimal place, 0 to 9999999): what the meter in use
 //   showed that day.
 // - At most kMaxReadingsFileSize bytes, kMaxReadingLine bytes a line and
@@ -54,7 +59,7 @@ struct RefusedReading {
 };
 
 struct CheckedReadings {
-    // One HoursRead entry a reading, in the order of the file, entered at
+    // One HoursRead entry a reading, by day, entered at
     // `now`; who entered them is the caller's to add.
     std::vector<HistoryEntry> entries;
     // The refused lines, in order (the first kMaxRefusalsKept), and how

@@ -462,8 +462,12 @@ void RecoverRun(Session &session, KeptRun run)
 {
     session.db = std::move(run.db);
     session.RunHistory = std::move(run.history);
-    if (run.hours)
+    // The run's hours were read from the journal when it began and changed
+    // with it: they are the vessel's even when the journal cannot be read now.
+    if (run.hours) {
         session.Hours = std::move(*run.hours);
+        session.HoursUnreadable.clear();
+    }
     session.DoneBy = std::move(run.facts.doneBy);
     session.RestoreDone = run.facts.restoreDone;
     session.RunChanges = run.facts.changes;
@@ -485,6 +489,7 @@ Result<VesselHours, HistoryError> ReadHours(const std::string &databasePath, con
 void LoadHours(Session &session)
 {
     session.Hours = {};
+    session.HoursUnreadable.clear();
     if (!session.file.isOpen())
         return;
     const std::string path = session.file.path();
@@ -492,8 +497,11 @@ void LoadHours(Session &session)
     // run's hours are that one's.
     const std::string staged = StagedJournalPath(path);
     const bool restored = session.RestoreDone && FileExists(staged);
-    if (auto hours = ReadHours(path, session.db, restored ? staged : std::string()))
+    auto hours = ReadHours(path, session.db, restored ? staged : std::string());
+    if (hours)
         session.Hours = std::move(*hours);
+    else
+        session.HoursUnreadable = HistoryErrorText(hours.error());
 }
 
 std::optional<std::string> SetFoundRunAside(const Session &session, Date now)

@@ -100,8 +100,9 @@ void RecoverRun(Session &session, KeptRun run);
 // journalPath) holds, placed on db; read without making or changing a file.
 Result<VesselHours, HistoryError> ReadHours(const std::string &databasePath, const VesselDatabase &db,
                                             const std::string &journalPath = {});
-// The running hours of the vessel as the journal has them (none when it
-// cannot be read), for the run: at log-in, and after a backup is restored.
+// The running hours of the vessel as the journal has them, for the run: at
+// log-in, and after a backup is restored. When they cannot be read the run
+// has none, and HoursUnreadable says why.
 void LoadHours(Session &session);
 // Sets a found run aside, and with it what waited on its save. The new
 // path of the run file, when it could be moved.

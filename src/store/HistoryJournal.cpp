@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -980,6 +981,13 @@ std::string TextOf(const sql::Statement &st, int column)
     return ValidUtf8(st.text(column));
 }
 
+// A whole number of the journal where the entry keeps an int: one that
+// does not fit is held at the nearest that does, never wrapped.
+int IntOf(const sql::Statement &st, int column)
+{
+    return static_cast<int>(std::clamp<std::int64_t>(st.int64(column), INT_MIN, INT_MAX));
+}
+
 HistoryEntry ReadEntry(const sql::Statement &st)
 {
     HistoryEntry e;
@@ -990,8 +998,8 @@ HistoryEntry ReadEntry(const sql::Statement &st)
     e.dateDone = DateOrNull(st.optionalText(4));
     e.previousDue = DateOrNull(st.optionalText(5));
     e.newDue = DateOrNull(st.optionalText(6));
-    e.intervalMonths = static_cast<int>(st.int64(7));
-    e.postponeMonths = static_cast<int>(st.int64(8));
+    e.intervalMonths = IntOf(st, 7);
+    e.postponeMonths = IntOf(st, 8);
     e.remark = TextOf(st, 9);
     e.enteredAt = ParseIsoDateTime(st.text(10)).value_or(0.0);
     e.systemUser = TextOf(st, 11);
@@ -999,9 +1007,8 @@ HistoryEntry ReadEntry(const sql::Statement &st)
     if (auto old = st.optionalText(13))
         e.oldCode = ValidUtf8(*old);
     if (!st.isNull(14) && !st.isNull(15))
-        e.before = ItemBefore{
-            st.real(14),  st.real(15), static_cast<int>(st.int64(16)), static_cast<int>(st.int64(17)), TextOf(st, 18),
-            std::nullopt, 0.0};
+        e.before =
+            ItemBefore{st.real(14), st.real(15), IntOf(st, 16), IntOf(st, 17), TextOf(st, 18), std::nullopt, 0.0};
     e.withdrawn = st.int64(19) != 0;
     e.corrects = st.isNull(20) ? 0 : st.int64(20);
     e.counter = st.isNull(22) ? 0 : st.int64(22);
@@ -1194,14 +1201,16 @@ Result<VesselHours, HistoryError> HistoryJournal::Hours(const VesselDatabase &db
                           std::string("SELECT ") + kColumns +
                               " FROM entry WHERE counter IS NOT NULL OR hours IS NOT NULL OR interval_hours IS NOT "
                               "NULL OR postpone_hours IS NOT NULL OR action = 'correction' ORDER BY id");
+        HourReplay replay;
         while (st.step()) {
             const HistoryEntry e = ReadEntry(st);
             std::optional<ItemPos> place;
             if (!st.isNull(kItemColumn))
                 if (const auto at = itemPlaces.find(st.int64(kItemColumn)); at != itemPlaces.end())
                     place = at->second;
-            ApplyHourEntry(hours, e, place);
+            replay.apply(e, place);
         }
+        hours = replay.finish();
     } catch (const sql::SqlException &e) {
         return HistoryErrorFromSql(e);
     }

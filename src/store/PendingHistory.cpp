@@ -118,6 +118,14 @@ bool ReadHoursField(const std::string &text, std::optional<double> &out)
     return true;
 }
 
+// A whole number as WriteEntry writes one: all digits, within T. What
+// would wrap, or stops short, makes the line no entry.
+template <class T> bool ReadWhole(const std::string &text, T &out)
+{
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return !text.empty() && ec == std::errc{} && end == text.data() + text.size();
+}
+
 } // namespace
 
 void WriteEntry(std::string &out, const PendingEntry &pending)
@@ -188,37 +196,40 @@ std::optional<PendingEntry> ReadEntry(std::string_view line)
     e.dateDone = date(f[3]);
     e.previousDue = date(f[4]);
     e.newDue = date(f[5]);
-    e.intervalMonths = std::atoi(f[6].c_str());
-    e.postponeMonths = std::atoi(f[7].c_str());
+    if (!ReadWhole(f[6], e.intervalMonths) || !ReadWhole(f[7], e.postponeMonths))
+        return std::nullopt;
     e.remark = Unescape(f[8]);
     e.enteredAt = *entered;
     e.systemUser = Unescape(f[10]);
     e.doneBy = Unescape(f[11]);
     if (f[12] != kNull)
         e.oldCode = Unescape(f[12]);
-    e.regeneration = std::atoi(f[13].c_str());
+    if (!ReadWhole(f[13], e.regeneration))
+        return std::nullopt;
     if (f.size() >= kFieldsCorrections) {
         if (f[15] != kNull) {
             const auto maintenance = ReadExactDate(f[15]);
             const auto survey = ReadExactDate(f[16]);
-            if (!maintenance || !survey)
+            int postponeMonths = 0, statusFlag = 0;
+            if (!maintenance || !survey || !ReadWhole(f[17], postponeMonths) || !ReadWhole(f[18], statusFlag))
                 return std::nullopt;
             e.before =
-                ItemBefore{*maintenance, *survey, std::atoi(f[17].c_str()), std::atoi(f[18].c_str()), Unescape(f[19]),
-                           std::nullopt, 0.0};
+                ItemBefore{*maintenance, *survey, postponeMonths, statusFlag, Unescape(f[19]), std::nullopt, 0.0};
         }
         e.withdrawn = f[20] == "1";
-        e.corrects = std::atoll(f[21].c_str());
+        if (!ReadWhole(f[21], e.corrects))
+            return std::nullopt;
     }
     if (f.size() == kFields) {
-        e.counter = std::atoll(f[22].c_str());
+        if (!ReadWhole(f[22], e.counter))
+            return std::nullopt;
         std::optional<double> postpone, beforeHours, beforePostpone;
         if (!ReadHoursField(f[23], e.hours) || !ReadHoursField(f[24], e.hoursNew) || !ReadHoursField(f[26], postpone) ||
             !ReadHoursField(f[28], beforeHours) || !ReadHoursField(f[29], beforePostpone))
             return std::nullopt;
         if (f[25] != kNull) {
-            const int interval = std::atoi(f[25].c_str());
-            if (interval < 0 || interval > kMaxIntervalHours)
+            int interval = 0;
+            if (!ReadWhole(f[25], interval) || interval < 0 || interval > kMaxIntervalHours)
                 return std::nullopt;
             e.intervalHours = interval;
         }

@@ -97,6 +97,24 @@ private:
     std::string_view rest_;
 };
 
+// Four whole numbers, one space apart, each within a long long: a number
+// that would not fit is no fingerprint rather than another one.
+bool ReadFingerprint(std::string_view text, Fingerprint &f)
+{
+    const char *at = text.data();
+    const char *const end = text.data() + text.size();
+    long long *const parts[] = {&f.dev, &f.ino, &f.size, &f.mtimeNs};
+    for (std::size_t n = 0; n < std::size(parts); ++n) {
+        if (n > 0 && (at == end || *at++ != ' '))
+            return false;
+        const auto [next, ec] = std::from_chars(at, end, *parts[n]);
+        if (ec != std::errc{} || next == at)
+            return false;
+        at = next;
+    }
+    return at == end;
+}
+
 FileError NotARunFile(const char *why)
 {
     return FileError{FileErrorKind::ReadFailed, std::string("not a whole run file (") + why + ")"};
@@ -156,7 +174,7 @@ Result<KeptRun, FileError> DecodeRun(std::string_view bytes)
         return NotARunFile("no base");
     if (*base != "-") {
         Fingerprint f;
-        if (std::sscanf(std::string(*base).c_str(), "%lld %lld %lld %lld", &f.dev, &f.ino, &f.size, &f.mtimeNs) != 4)
+        if (!ReadFingerprint(*base, f))
             return NotARunFile("bad base");
         run.facts.base = f;
     }

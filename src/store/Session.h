@@ -37,6 +37,11 @@ struct Session {
     // log-in, changed only together with an entry in RunHistory that
     // records the change, so that the save's entries carry them.
     VesselHours Hours;
+    // Why the journal's running hours cannot be read (empty when they can):
+    // then Hours is not the vessel's, so nothing of them may be changed (a
+    // counter added would take a number already given) and nothing may be
+    // judged as if the vessel had none.
+    std::string HoursUnreadable;
     std::string SystemUser; // who is signed in to the computer (UTF-8)
     std::string DoneBy;     // the update screen's "Done by", kept for the run (UTF-8)
     // The run as kept against a crash (store/RunFile.h): the database file

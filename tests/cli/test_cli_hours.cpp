@@ -320,6 +320,34 @@ TEST_F(CliHours, FleetCountsStaleCounters)
     EXPECT_FALSE(vessels[1].toObject().contains(QStringLiteral("stale_counters")));
 }
 
+// A journal whose hours cannot be read (damaged here; an interrupted write
+// or a slow file alike): every command that judges items by the hours says
+// so and judges nothing, rather than by the calendar alone; fleet gives the
+// vessel a line with the reason, as one that does not load.
+TEST_F(CliHours, UnreadableHoursAreSaidAndNothingIsJudged)
+{
+    const Outcome before = cli({"status", "demo.kbz"});
+    ASSERT_EQ(before.exit, 0) << before.err;
+    write("demo.kbz-history", std::string(8192, 'x'));
+    const std::vector<QStringList> commands = {
+        {"status", "demo.kbz"},          {"query-a", "demo.kbz", "--types", "mo"},
+        {"export", "demo.kbz", "--csv"}, {"tree", "demo.kbz", "--json"},
+        {"hours", "demo.kbz"},
+    };
+    for (const QStringList &command : commands) {
+        SCOPED_TRACE(command.join(' ').toStdString());
+        const Outcome o = cli(command);
+        EXPECT_EQ(o.exit, 1);
+        EXPECT_EQ(o.out, "");
+        EXPECT_NE(o.err.find("the running hours cannot be read from the history journal"), std::string::npos) << o.err;
+    }
+    const Outcome fleet = RunCliText({QStringLiteral("fleet"), dir_.path(), QStringLiteral("--now"), kDay});
+    EXPECT_EQ(fleet.exit, 1);
+    EXPECT_NE(fleet.out.find("\tdemo.kbz\tthe running hours cannot be read from the history journal"),
+              std::string::npos)
+        << fleet.out;
+}
+
 // A vessel without counters: no rows, and every other command as before.
 TEST_F(CliHours, AVesselWithoutCountersHasNone)
 {

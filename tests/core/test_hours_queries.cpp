@@ -11,10 +11,13 @@
 #include "query/HoursReport.h"
 #include "query/ItemExport.h"
 #include "query/QueryA.h"
+#include "store/HistoryJournal.h"
 #include "support/Builders.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <variant>
 #include <vector>
@@ -208,28 +211,30 @@ TEST(HoursQueries, CsvLinesSplitIntoFields)
     }
 }
 
-// Every line is held against the rules on the hours the lines before it
-// left; any refusal keeps every reading out, and each refused line is named.
+// Each counter's readings are held against the rules by day, on the hours
+// the days before have left; any refusal keeps every reading out, and each
+// refused line is named.
 TEST(HoursImport, RefusesEachBadLineByNumberAndKeepsEveryReadingOut)
 {
     const Vessel v;
-    const Date now = kToday + 2 + 0.5;
+    const Date now = kToday + 6 + 0.5; // 21 March
     const std::string text = "\xEF\xBB\xBF"
                              "counter,date,hours\r\n"
                              "MAIN ENGINE,2024-03-16,11500\r\n"  // 2 fine
                              "\r\n"                              // 3 blank
                              "MAIN ENGINE,2024-03-17,11499\n"    // 4 below line 2's
                              "AUX ENGINE,2024-03-17,1\n"         // 5 unknown
-                             "MAIN ENGINE,2024-03-17,11525\n"    // 6 over 24 h a day
-                             "MAIN ENGINE,2024-03-16,11510\n"    // 7 second of the day
-                             "MAIN ENGINE,2024-03-18,11530\n"    // 8 in the future
+                             "MAIN ENGINE,2024-03-18,11560\n"    // 6 over 24 h a day since line 2
+                             "MAIN ENGINE,2024-03-19,11540\n"    // 7 two of one day
+                             "MAIN ENGINE,2024-03-22,11600\n"    // 8 in the future
                              "MAIN ENGINE,17/03/2024,11510\n"    // 9 not a date
                              "MAIN ENGINE,2024-03-17,11510.55\n" // 10 two decimals
                              "MAIN ENGINE,2024-03-17\n"          // 11 two fields
                              "\"MAIN ENGINE,2024-03-17,11510\n"  // 12 not CSV
                              "MAIN ENGINE,2023-12-31,9990\n"     // 13 before the start
                              "MAIN ENGINE,2024-03-10,11330\n"    // 14 back-dated, a day read
-                             "MAIN ENGINE,2024-03-17,11510\n";   // 15 fine
+                             "MAIN ENGINE,2024-03-19,11545\n"    // 15 two of one day
+                             "MAIN ENGINE,2024-03-20,11540\n";   // 16 fine
     const CheckedReadings checked = CheckReadings(text, v.hours, now);
     EXPECT_TRUE(checked.entries.empty());
     EXPECT_TRUE(checked.fileRefused.empty());
@@ -237,14 +242,15 @@ TEST(HoursImport, RefusesEachBadLineByNumberAndKeepsEveryReadingOut)
         {4, "MAIN ENGINE: the hours are below the previous reading (11500 h on 2024-03-16)."},
         {5, "no counter named \"AUX ENGINE\""},
         {6, "MAIN ENGINE: more than 24 h a day since the previous reading (11500 h on 2024-03-16)."},
-        {7, "MAIN ENGINE already has a reading on 2024-03-16 (11500 h)."},
-        {8, "MAIN ENGINE: the date is after today (2024-03-17)."},
+        {7, "MAIN ENGINE: more than one reading on 2024-03-19 is given."},
+        {8, "MAIN ENGINE: the date is after today (2024-03-21)."},
         {9, "the date \"17/03/2024\" is not a real date as YYYY-MM-DD"},
         {10, "the value \"11510.55\" is not running hours: a number from 0 to 9999999 with at most one decimal place"},
         {11, "a reading is three fields (counter name, date, value), not 2"},
         {12, "not CSV: a quoted field is not closed on its line"},
         {13, "MAIN ENGINE: the date is before the counter's start (10000 h on 2024-01-01)."},
         {14, "MAIN ENGINE already has a reading on 2024-03-10 (11380 h)."},
+        {15, "MAIN ENGINE: more than one reading on 2024-03-19 is given."},
     };
     ASSERT_EQ(checked.refused.size(), expected.size());
     EXPECT_EQ(checked.refusedLines, expected.size());
@@ -254,54 +260,221 @@ TEST(HoursImport, RefusesEachBadLineByNumberAndKeepsEveryReadingOut)
     }
 }
 
-// In order or back-dated, the readings are taken as AddReading takes them on
-// the whole hours, one after the other: the same entries, the same refusals.
-TEST(HoursImport, TakesTheReadingsAsAddReadingDoes)
+// In order or back-dated, the readings are taken as AddReading takes them
+// on the whole hours one after the other by day: the same entries, the same
+// refusals.
+TEST(HoursImport, TakesTheReadingsAsAddReadingDoesByDay)
 {
     const Vessel v;
     const Date now = kToday + 3 + 0.25;
     const std::vector<std::pair<Date, double>> readings = {
         {kToday + 1, 11500},
         {kToday + 3, 11540},
-        {kToday + 2, 11520}, // back-dated between two
-        {kToday - 20, 11060},
-        {kToday + 3, 11541},             // days already read
+        {kToday + 2, 11520},             // back-dated between two
+        {kToday - 20, 11060},            // a day already read
         {DateSerial(2024, 1, 1), 10000}, // the start's day
     };
     std::string text;
     for (const auto &[day, meter] : readings)
         text += "MAIN ENGINE," + FormatIsoDate(day) + "," + FormatHours(meter) + "\n";
     const CheckedReadings checked = CheckReadings(text, v.hours, now);
-
-    VesselHours whole = v.hours;
-    std::vector<HistoryEntry> entries;
-    std::vector<std::size_t> refused;
-    for (std::size_t n = 0; n < readings.size(); ++n) {
-        auto change = AddReading(whole, 1, readings[n].first, readings[n].second, WholeDay(now), now);
-        if (auto *e = std::get_if<HistoryEntry>(&change))
-            entries.push_back(*e);
-        else
-            refused.push_back(n + 1);
-    }
-    ASSERT_EQ(refused, (std::vector<std::size_t>{4, 5})) << "days already read";
-    ASSERT_EQ(checked.refused.size(), 2u);
+    ASSERT_EQ(checked.refused.size(), 1u);
     EXPECT_EQ(checked.refused[0].line, 4u);
-    EXPECT_EQ(checked.refused[1].line, 5u);
 
-    // Without the refused lines, the entries are AddReading's, in order.
+    // Without the refused line, the entries are AddReading's, by day.
     std::string good;
+    for (std::size_t n : {0u, 1u, 2u, 4u})
+        good += "MAIN ENGINE," + FormatIsoDate(readings[n].first) + "," + FormatHours(readings[n].second) + "\n";
     std::vector<HistoryEntry> goodEntries;
     VesselHours again = v.hours;
-    for (std::size_t n : {0u, 1u, 2u, 5u}) {
-        good += "MAIN ENGINE," + FormatIsoDate(readings[n].first) + "," + FormatHours(readings[n].second) + "\n";
+    for (std::size_t n : {4u, 0u, 2u, 1u})
         goodEntries.push_back(
             std::get<HistoryEntry>(AddReading(again, 1, readings[n].first, readings[n].second, WholeDay(now), now)));
-    }
     const CheckedReadings taken = CheckReadings(good, v.hours, now);
     EXPECT_TRUE(taken.refused.empty());
     EXPECT_EQ(taken.entries, goodEntries);
 
     EXPECT_EQ(CheckReadings("counter,date,value\n\n", v.hours, now).fileRefused, "the file holds no readings");
+}
+
+// A log given newest first is taken as the same log given oldest first: the
+// same hours, and the same readings refused for the same reasons.
+TEST(HoursImport, NewestFirstAndOldestFirstGiveTheSameHoursAndRefusals)
+{
+    const Vessel v;
+    const Date now = kToday + 6 + 0.5;
+    const Date start = DateSerial(2024, 1, 1);
+    VesselHours hours = v.hours;
+    ASSERT_TRUE(std::holds_alternative<HistoryEntry>(AddCounter(hours, v.db, "AUX", start, 100, {}, start)));
+    using Log = std::vector<std::string>; // oldest first
+    const struct {
+        const char *what;
+        Log lines;
+        std::vector<std::string> refused; // the lines, as the oldest-first file has them
+    } cases[] = {
+        {"every reading fits",
+         {"AUX,2024-01-02,110", "MAIN ENGINE,2024-03-16,11500", "AUX,2024-01-03,130", "MAIN ENGINE,2024-03-18,11540"},
+         {}},
+        {"a low outlier",
+         {"AUX,2024-01-02,110", "AUX,2024-01-03,120", "AUX,2024-01-04,50", "AUX,2024-01-05,140"},
+         {"AUX,2024-01-04,50"}},
+        {"a high outlier",
+         {"MAIN ENGINE,2024-03-16,11500", "MAIN ENGINE,2024-03-17,11900", "MAIN ENGINE,2024-03-18,11540"},
+         {"MAIN ENGINE,2024-03-17,11900"}},
+        {"two of one day",
+         {"AUX,2024-01-02,110", "AUX,2024-01-02,112", "AUX,2024-01-03,130"},
+         {"AUX,2024-01-02,110", "AUX,2024-01-02,112"}},
+        {"a back-dated reading that does not fit",
+         {"MAIN ENGINE,2024-03-01,12000", "MAIN ENGINE,2024-03-16,11500"},
+         {"MAIN ENGINE,2024-03-01,12000"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        struct Taken {
+            VesselHours hours;
+            std::vector<std::pair<std::string, std::string>> refused; // the line and why
+        };
+        auto take = [&](const Log &lines) {
+            std::string text;
+            for (const auto &line : lines)
+                text += line + "\n";
+            const CheckedReadings checked = CheckReadings(text, hours, now);
+            Taken t{hours, {}};
+            for (const HistoryEntry &e : checked.entries)
+                EXPECT_TRUE(ApplyHourEntry(t.hours, e, {}));
+            for (const RefusedReading &r : checked.refused)
+                t.refused.emplace_back(lines.at(r.line - 1), r.reason);
+            std::sort(t.refused.begin(), t.refused.end());
+            return t;
+        };
+        const Taken oldest = take(c.lines);
+        const Taken newest = take(Log(c.lines.rbegin(), c.lines.rend()));
+        std::vector<std::string> refusedLines;
+        for (const auto &r : oldest.refused)
+            refusedLines.push_back(r.first);
+        std::vector<std::string> expected = c.refused;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(refusedLines, expected);
+        EXPECT_EQ(newest.refused, oldest.refused);
+        EXPECT_EQ(newest.hours, oldest.hours);
+        if (c.refused.empty()) {
+            EXPECT_NE(oldest.hours, hours);
+        }
+    }
+}
+
+// The first line is a header by its words alone: one that names a counter
+// and a value is a reading, and is refused when its date is none.
+TEST(HoursImport, AHeaderIsKnownByItsWordsAlone)
+{
+    const Vessel v;
+    const std::string reading = "MAIN ENGINE,2024-03-16,11500\n";
+    const struct {
+        const char *first;
+        std::size_t refusedLine; // 0: skipped as the header
+        const char *reason;
+    } cases[] = {
+        {"counter,date,hours", 0, ""},
+        {"Counter,Date,Hours", 0, ""},
+        {"\"Counter Name\",Day,Value", 0, ""},
+        {"name,date,running hours", 0, ""},
+        {"MAIN ENGINE,yesterday,11480", 1, "the date \"yesterday\" is not a real date as YYYY-MM-DD"},
+        {"MAIN ENGINE,date,11480", 1, "the date \"date\" is not a real date as YYYY-MM-DD"},
+        {"counter,date", 1, "a reading is three fields (counter name, date, value), not 2"},
+        {"counter,date,hours,remark", 1, "a reading is three fields (counter name, date, value), not 4"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.first);
+        const CheckedReadings checked = CheckReadings(std::string(c.first) + "\n" + reading, v.hours, kToday + 1.5);
+        if (c.refusedLine == 0) {
+            EXPECT_TRUE(checked.refused.empty());
+            EXPECT_EQ(checked.entries.size(), 1u);
+        } else {
+            ASSERT_EQ(checked.refused.size(), 1u);
+            EXPECT_EQ(checked.refused[0].line, c.refusedLine);
+            EXPECT_EQ(checked.refused[0].reason, c.reason);
+            EXPECT_TRUE(checked.entries.empty());
+        }
+    }
+}
+
+// Counter names are told apart as a crew tells them: letter case and the
+// spaces around them aside. No change gives two counters one name.
+TEST(HoursImport, NoChangeGivesTwoCountersOneName)
+{
+    const Vessel v;
+    const struct {
+        const char *name;
+        bool taken;
+    } names[] = {
+        {"MAIN ENGINE", true},   {"main engine", true},    {" Main Engine ", true},
+        {"MAIN  ENGINE", false}, {"MAIN ENGINE 2", false},
+    };
+    for (const auto &n : names) {
+        SCOPED_TRACE(n.name);
+        VesselHours trial = v.hours;
+        const auto added = AddCounter(trial, v.db, n.name, kToday, 0, {}, kNow);
+        EXPECT_EQ(std::holds_alternative<CounterRefusal>(added), n.taken);
+        if (n.taken) {
+            EXPECT_EQ(std::get<CounterRefusal>(added), CounterRefusal::NameTaken);
+        }
+    }
+    VesselHours both = v.hours;
+    ASSERT_TRUE(std::holds_alternative<HistoryEntry>(AddCounter(both, v.db, "\xC3\xA9TOILE", kToday, 0, {}, kNow)));
+    const auto renamed = RenameCounter(both, 2, "main engine", kNow);
+    ASSERT_TRUE(std::holds_alternative<CounterRefusal>(renamed)) << "renamed to another's name";
+    EXPECT_EQ(std::get<CounterRefusal>(renamed), CounterRefusal::NameTaken);
+    EXPECT_EQ(std::get<CounterRefusal>(AddCounter(both, v.db, "\xC3\x89toile", kToday, 0, {}, kNow)),
+              CounterRefusal::NameTaken)
+        << "accented capitals too";
+    EXPECT_TRUE(std::holds_alternative<HistoryEntry>(RenameCounter(both, 1, "Main Engine", kNow)))
+        << "a counter keeps its own name in other letters";
+}
+
+// A journal written by hand that holds two counters of one name still
+// reads; a reading by that name is refused as naming neither.
+TEST(HoursImport, ANameTwoCountersShareIsRefusedAsNamingNeither)
+{
+    const Vessel v;
+    test::ScratchDir scratch{"kbz-names"};
+    const std::string path = (scratch.path() / "vessel.kbz-history").string();
+    std::vector<HistoryEntry> entries;
+    for (const auto &[id, name] : {std::pair<std::int64_t, const char *>{1, "MAIN ENGINE"}, {2, "AUX"}}) {
+        HistoryEntry e;
+        e.action = HistoryAction::CounterAdded;
+        e.counter = id;
+        e.description = name;
+        e.dateDone = DateSerial(2024, 1, 1);
+        e.hours = 10000;
+        e.enteredAt = kNow;
+        entries.push_back(e);
+    }
+    HistoryEntry renamedByHand = entries[1];
+    renamedByHand.action = HistoryAction::CounterRenamed;
+    renamedByHand.description = "MAIN ENGINE";
+    entries.push_back(renamedByHand);
+    {
+        auto journal = HistoryJournal::Open(path, "MV HOURS");
+        ASSERT_TRUE(journal.ok());
+        ASSERT_FALSE(journal->Append(entries));
+    }
+    auto journal = HistoryJournal::Open(path, "MV HOURS", {.readOnly = true});
+    ASSERT_TRUE(journal.ok());
+    const auto hours = journal->Hours(v.db);
+    ASSERT_TRUE(hours.ok());
+    ASSERT_EQ(hours->counters.size(), 2u);
+    EXPECT_EQ(hours->find(1)->meter.name, "MAIN ENGINE");
+    EXPECT_EQ(hours->find(2)->meter.name, "MAIN ENGINE");
+    const CheckedReadings checked = CheckReadings("MAIN ENGINE,2024-01-02,10010\n", *hours, kNow);
+    ASSERT_EQ(checked.refused.size(), 1u);
+    EXPECT_EQ(checked.refused[0].line, 1u);
+    EXPECT_EQ(checked.refused[0].reason, "more than one counter is named \"MAIN ENGINE\": rename all but one on the "
+                                         "Running Hours screen, then take the readings in");
+    EXPECT_TRUE(checked.entries.empty());
+    // Either one renamed, the name is one counter's again.
+    VesselHours mended = *hours;
+    ASSERT_TRUE(std::holds_alternative<HistoryEntry>(RenameCounter(mended, 2, "AUX ENGINE", kNow)));
+    EXPECT_EQ(CheckReadings("main engine,2024-01-02,10010\n", mended, kNow).entries.size(), 1u);
 }
 
 // The history's CSV gains its hour columns only when an entry holds hours.

@@ -2,6 +2,7 @@
 // ends with it, and a run killed at every point of its writes.
 
 #include "store/Companions.h"
+#include "store/HistoryJournal.h"
 #include "store/JournalFiles.h"
 #include "store/RunFile.h"
 #include "support/Builders.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -473,4 +475,119 @@ TEST(RunFile, TheRunsHoursSurviveACrashAndComeBackFromTheJournalAfterTheSave)
     vessel.open();
     LoadHours(vessel.session);
     EXPECT_EQ(vessel.session.Hours, confirmed);
+}
+
+// A journal whose counter has the last number there is: the run can add no
+// counter (a number past the last would be read back by nothing), and what
+// it did with the hours survives a crash and the save.
+TEST(RunFile, ACounterNumberedAtTheLimitLeavesEveryRunReadable)
+{
+    const ScratchDir dir("kbz-run");
+    MakeVessel(dir.path());
+    OpenedVessel vessel(dir.path());
+    Session &s = vessel.session;
+    {
+        HistoryEntry last;
+        last.action = HistoryAction::CounterAdded;
+        last.counter = kMaxCounters - 1;
+        last.description = "MAIN ENGINE";
+        last.dateDone = DateSerial(2026, 1, 1);
+        last.hours = 1000;
+        last.enteredAt = kNow;
+        std::vector<HistoryEntry> entries = {last};
+        auto journal = HistoryJournal::Open(HistoryPath(vessel.path), VesselIdentity(s.db, vessel.path));
+        ASSERT_TRUE(journal.ok());
+        ASSERT_FALSE(journal->Append(entries));
+    }
+    LoadHours(s);
+    ASSERT_NE(s.Hours.find(kMaxCounters - 1), nullptr);
+    EXPECT_EQ(s.Hours.nextCounter, kMaxCounters);
+
+    const auto added = AddCounter(s.Hours, s.db, "AUX ENGINE", DateSerial(2026, 12, 1), 0, {}, kNow);
+    ASSERT_TRUE(std::holds_alternative<CounterRefusal>(added)) << "a counter numbered past the last";
+    EXPECT_EQ(std::get<CounterRefusal>(added), CounterRefusal::NumbersUsedUp);
+    EXPECT_EQ(s.Hours.counters.size(), 1u);
+    EXPECT_EQ(s.Hours.nextCounter, kMaxCounters) << "never wrapped, never given again";
+
+    // A maintenance update and a reading, kept; a crash; both come back.
+    vessel.change(1);
+    const auto read = AddReading(s.Hours, kMaxCounters - 1, DateSerial(2026, 12, 10), 1200, kNow, kNow);
+    ASSERT_TRUE(std::holds_alternative<HistoryEntry>(read));
+    s.RunHistory.push_back(std::get<HistoryEntry>(read));
+    ASSERT_EQ(KeepRun(s, kNow), std::nullopt);
+    const VesselHours confirmed = s.Hours;
+    const VesselDatabase changed = s.db;
+    vessel.session.file.close();
+    vessel.open();
+    LoadHours(vessel.session);
+    auto found = FindRun(vessel.session);
+    ASSERT_EQ(found.kind, FoundRun::Kind::Recoverable) << found.reason;
+    RecoverRun(vessel.session, std::move(*found.run));
+    EXPECT_EQ(vessel.session.Hours, confirmed);
+    EXPECT_EQ(vessel.session.db, changed);
+    ASSERT_EQ(SaveRun(vessel.session, kNow).error, std::nullopt);
+    vessel.open();
+    LoadHours(vessel.session);
+    EXPECT_EQ(vessel.session.Hours, confirmed);
+}
+
+// Every number of the run file's entries and facts is read whole or the
+// file is refused: none wraps, none is cut to what fits.
+TEST(RunFile, NumbersThatDoNotFitAreRefusedAndTheLimitsReadBack)
+{
+    HistoryEntry e = Entry("E-A0101001", HistoryAction::MaintenanceDone, "limits");
+    e.counter = INT64_MAX;
+    e.corrects = INT64_MAX;
+    e.intervalMonths = INT_MAX;
+    e.postponeMonths = INT_MIN;
+    e.regeneration = INT_MAX;
+    e.intervalHours = kMaxIntervalHours;
+    e.hours = kMaxHours;
+    e.before = ItemBefore{kMinDate, kMaxDate, INT_MIN, INT_MAX, "", kMaxHours, kMaxHours};
+    std::string line;
+    WriteEntry(line, PendingEntry{e, {}});
+    line.pop_back();
+    const auto back = ReadEntry(line);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->entry, e);
+
+    // Field by field: the number one past what fits, in place of the limit.
+    const struct {
+        std::size_t field;
+        const char *text;
+    } tooBig[] = {
+        {6, "2147483648"},  {7, "-2147483649"},          {13, "99999999999"},         {17, "-99999999999"},
+        {18, "2147483648"}, {21, "9223372036854775808"}, {22, "9223372036854775808"}, {22, ""},
+        {22, "12x"},        {25, "4294967296"},
+    };
+    for (const auto &c : tooBig) {
+        std::vector<std::string> fields;
+        for (std::size_t from = 0;;) {
+            const auto tab = line.find('\t', from);
+            fields.push_back(line.substr(from, tab == std::string::npos ? std::string::npos : tab - from));
+            if (tab == std::string::npos)
+                break;
+            from = tab + 1;
+        }
+        fields.at(c.field) = c.text;
+        std::string bad;
+        for (const auto &f : fields)
+            bad += (bad.empty() ? "" : "\t") + f;
+        EXPECT_FALSE(ReadEntry(bad)) << "field " << c.field << " = " << c.text;
+    }
+
+    RunFacts facts;
+    facts.base = Fingerprint{LLONG_MAX, LLONG_MIN, 0, -1};
+    const VesselDatabase db = MakeItemsDb("MV LIMITS", 3);
+    const std::string bytes = EncodeRun(facts, db, {e});
+    const auto run = DecodeRun(bytes);
+    ASSERT_TRUE(run) << run.error().detail;
+    EXPECT_EQ(run->facts.base, facts.base);
+    for (const char *base : {"9223372036854775808 1 2 3", "1 2 3", "1 2 3 4 5", "1 2 3 4x", "1  2 3 4"}) {
+        std::string bad = bytes;
+        const std::string from = "base\t" + std::to_string(LLONG_MAX) + " " + std::to_string(LLONG_MIN) + " 0 -1";
+        ASSERT_NE(bad.find(from), std::string::npos);
+        bad.replace(bad.find(from), from.size(), std::string("base\t") + base);
+        EXPECT_FALSE(DecodeRun(bad)) << base;
+    }
 }

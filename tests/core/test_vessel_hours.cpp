@@ -368,6 +368,135 @@ TEST(VesselHours, TheJournalReplaysTheHoursOntoTheItemsWhereTheyAreNow)
     }
 }
 
+// Whatever hours a run holds, its run file gives them back: the numbers at
+// their limits, and what a journal of wild readings makes of a postponement.
+TEST(VesselHours, TheRunFileReadsBackTheHoursAtTheirLimits)
+{
+    const VesselDatabase db = EngineRoom();
+    struct Case {
+        const char *what;
+        VesselHours hours;
+    };
+    auto withCounter = [](Counter c, std::int64_t next) {
+        VesselHours h;
+        h.counters = {std::move(c)};
+        h.nextCounter = next;
+        return h;
+    };
+    Counter last = MainEngine(2);
+    last.id = kMaxCounters - 1;
+    last.meter.name = std::string(kMaxCounterName - 2, 'X') + "\xC3\xA9\xE2\x80\x94"; // 40 in the file's bytes
+    last.meter.start = kMinDate;
+    last.meter.startValue = kMaxHours;
+    last.meter.readings = {{kMaxDate - 1, 0.0}, {kMaxDate, kMaxHours}};
+    last.meter.replacements = {{kMaxDate - 1, kMaxHours, 0.0}, {kMaxDate - 1, 0.0, kMaxHours}};
+    last.place = {kMaxMainGroups, kMaxSubGroups, kMaxItemsPerSub};
+    VesselHours items = withCounter(MainEngine(0), 2);
+    items.items[{kMaxMainGroups, kMaxSubGroups, kMaxItemsPerSub}] = ItemHours{kMaxIntervalHours, kMaxHours, kMaxHours};
+    items.items[{1, 1, 1}] = ItemHours{0, 0.0, 0.0};
+
+    // Readings no run would accept, from a journal: 9,999,999 h in a day.
+    VesselHours wild = withCounter(MainEngine(0), 2);
+    HistoryEntry read;
+    read.action = HistoryAction::HoursRead;
+    read.counter = 1;
+    read.dateDone = Day(1, 2);
+    read.hours = kMaxHours;
+    ASSERT_TRUE(ApplyHourEntry(wild, read, {}));
+    wild.find(1)->place = {1, 1, 1};
+    const double deferral = PostponementHours(wild, {1, 1, 1}, kHoursOnlyMonths, kNow);
+    EXPECT_LE(deferral, kMaxHours);
+    wild.items[{1, 1, 1}] = ItemHours{kMaxIntervalHours, 0.0, deferral};
+
+    const Case cases[] = {
+        {"the last counter number", withCounter(last, kMaxCounters)},
+        {"item hours at their limits", items},
+        {"a postponement by a wild rate", wild},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto back = DecodeRun(EncodeRun({}, db, {}, &c.hours));
+        ASSERT_TRUE(back.ok()) << back.error().detail << "\n" << EncodeHours(c.hours);
+        ASSERT_TRUE(back->hours);
+        EXPECT_EQ(*back->hours, c.hours);
+    }
+}
+
+// A journal that holds its readings newest first, or a day read twice, or a
+// counter removed and added again, gives the hours that the entries give
+// applied one by one; stored either way, the journal reads the same.
+TEST(VesselHours, AJournalReadsTheSameWhateverTheOrderOfItsReadings)
+{
+    const VesselDatabase db = EngineRoom();
+    auto counterEntry = [](HistoryAction action, std::int64_t id) {
+        HistoryEntry e;
+        e.action = action;
+        e.counter = id;
+        e.description = "C" + std::to_string(id);
+        e.dateDone = Day(1, 1);
+        e.hours = 100;
+        e.place = "M1";
+        e.enteredAt = kNow;
+        return e;
+    };
+    auto reading = [](std::int64_t id, int day, double hours) {
+        HistoryEntry e;
+        e.action = HistoryAction::HoursRead;
+        e.counter = id;
+        e.dateDone = Day(1, 1) + day;
+        e.hours = hours;
+        e.enteredAt = kNow;
+        return e;
+    };
+    std::vector<HistoryEntry> oldest = {counterEntry(HistoryAction::CounterAdded, 1),
+                                        counterEntry(HistoryAction::CounterAdded, 2)};
+    std::vector<HistoryEntry> newest = oldest;
+    for (int d = 1; d <= 40; ++d) {
+        oldest.push_back(reading(1, d, 100 + 10 * d));
+        oldest.push_back(reading(2, d, 100 + 5 * d));
+        newest.push_back(reading(1, 41 - d, 100 + 10 * (41 - d)));
+        newest.push_back(reading(2, 41 - d, 100 + 5 * (41 - d)));
+    }
+    for (auto *log : {&oldest, &newest}) {
+        log->push_back(reading(1, 20, 299)); // read again: the later stands
+        log->push_back(counterEntry(HistoryAction::CounterRemoved, 2));
+        log->push_back(counterEntry(HistoryAction::CounterAdded, 2));
+        log->push_back(reading(2, 3, 120));
+    }
+    VesselHours oneByOne;
+    for (const auto &e : oldest)
+        ASSERT_TRUE(ApplyHourEntry(oneByOne, e, {}));
+    ASSERT_EQ(oneByOne.find(1)->meter.readings.size(), 40u);
+    EXPECT_EQ(oneByOne.find(1)->meter.readings[19].meter, 299.0);
+    ASSERT_EQ(oneByOne.find(2)->meter.readings.size(), 1u);
+
+    test::ScratchDir scratch{"kbz-order"};
+    for (const auto *log : {&oldest, &newest}) {
+        HourReplay replay;
+        for (const auto &e : *log)
+            EXPECT_TRUE(replay.apply(e, {}));
+        EXPECT_EQ(replay.finish(), oneByOne);
+
+        const std::string path = (scratch.path() / (log == &oldest ? "old.kbz-history" : "new.kbz-history")).string();
+        std::vector<HistoryEntry> entries = *log;
+        {
+            auto journal = HistoryJournal::Open(path, "MV HOURS");
+            ASSERT_TRUE(journal.ok());
+            ASSERT_FALSE(journal->Append(entries));
+        }
+        auto journal = HistoryJournal::Open(path, "MV HOURS", {.readOnly = true});
+        ASSERT_TRUE(journal.ok());
+        const auto hours = journal->Hours(db);
+        ASSERT_TRUE(hours.ok());
+        EXPECT_EQ(*hours, oneByOne);
+        EXPECT_EQ(DecodeHours(EncodeHours(*hours)), oneByOne);
+    }
+    // A run file whose readings are not by day is none a run wrote.
+    VesselHours unordered = oneByOne;
+    std::swap(unordered.find(1)->meter.readings[0], unordered.find(1)->meter.readings[1]);
+    EXPECT_FALSE(DecodeHours(EncodeHours(unordered)));
+}
+
 // A journal is a file like any other: entries that no run could have
 // written change nothing, and nothing overflows.
 TEST(VesselHours, EntriesNoRunWritesAreIgnored)

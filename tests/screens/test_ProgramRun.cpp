@@ -230,6 +230,8 @@ TEST_F(StartUp, AnUnusableJournalIsMovedAsideAtAFullAccessLogIn)
     EXPECT_TRUE(tp.messages()[0].text.contains(aside[0])) << tp.messages()[0].text.toStdString();
 }
 
+// The journal is left as it is; the running hours it cannot give are said
+// at the log-in, in so many words, before the menu.
 TEST_F(StartUp, ReadOnlyAccessLeavesAnUnusableJournalAlone)
 {
     const std::string junk(3000, 'K');
@@ -240,8 +242,15 @@ TEST_F(StartUp, ReadOnlyAccessLeavesAnUnusableJournalAlone)
     EXPECT_EQ(script.seen().back(), QStringLiteral("frmMain"));
     EXPECT_EQ(ReadBytes(journal), junk);
     EXPECT_TRUE(QDir(tp.dirPath()).entryList({QStringLiteral("flow.kbz-history.damaged-*")}).isEmpty());
-    ASSERT_EQ(tp.messages().size(), 1u);
-    EXPECT_EQ(tp.messages()[0].text, QStringLiteral("Exit KBZ program ?"));
+    EXPECT_FALSE(session.HoursUnreadable.empty());
+    ASSERT_EQ(tp.messages().size(), 2u);
+    EXPECT_EQ(tp.messages()[0].title, QStringLiteral("Running Hours"));
+    EXPECT_EQ(tp.messages()[0].icon, MsgIcon::Warning);
+    EXPECT_TRUE(tp.messages()[0].text.startsWith(
+        QStringLiteral("The running hours cannot be read from the maintenance history file")))
+        << tp.messages()[0].text.toStdString();
+    EXPECT_TRUE(tp.messages()[0].text.contains(QString::fromStdString(session.HoursUnreadable)));
+    EXPECT_EQ(tp.messages()[1].text, QStringLiteral("Exit KBZ program ?"));
 }
 
 TEST_F(StartUp, SecondCopyStopsBeforeOpeningAnything)

@@ -7,8 +7,10 @@
 #include "StartUpSupport.h"
 #include "app/frmHours.h"
 #include "app/frmMain.h"
+#include "app/frmStatus.h"
 #include "browse/HistoryList.h"
 #include "browse/frmHistory.h"
+#include "store/Companions.h"
 #include "store/RunFile.h"
 #include "support/TestPlatform.h"
 
@@ -311,6 +313,56 @@ TEST_F(HoursScreen, ReadOnlyAccessSeesTheFiguresAndEntersNothing)
     EXPECT_EQ(session.Hours, hoursBefore);
     EXPECT_TRUE(session.RunHistory.empty());
     EXPECT_TRUE(session.DatabaseClean);
+}
+
+// Hours that cannot be read are not the vessel's having none: the screen
+// says so where it would say there are no counters, offers no change (a
+// counter added would take a number the journal has given), and the status
+// screen says the overdue count may be short.
+TEST_F(HoursScreen, UnreadableHoursAreSaidAndNothingIsOffered)
+{
+    {
+        QFile journal(QString::fromStdString(session.file.path()) + QStringLiteral("-history"));
+        ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+        journal.write(QByteArray(8192, 'x'));
+    }
+    LoadHours(session);
+    ASSERT_FALSE(session.HoursUnreadable.empty());
+    EXPECT_TRUE(session.Hours.empty());
+    frmHours screen(session, p);
+    screen.show();
+    auto *unreadable = screen.findChild<QLabel *>(QStringLiteral("lblUnreadable"));
+    ASSERT_TRUE(unreadable);
+    EXPECT_TRUE(unreadable->isVisible());
+    EXPECT_TRUE(unreadable->text().startsWith(
+        QStringLiteral("The running hours cannot be read from the maintenance history file (")))
+        << unreadable->text().toStdString();
+    EXPECT_FALSE(screen.findChild<QLabel *>(QStringLiteral("lblNote"))->isVisible());
+    const char *changes[] = {"cmdEnter", "cmdAdd", "cmdRename", "cmdAttach", "cmdReplace", "cmdRemove"};
+    for (const char *name : changes)
+        EXPECT_FALSE(Button(screen, name)->isEnabled()) << name;
+    EXPECT_FALSE(screen.findChild<QDateEdit *>(QStringLiteral("dtpDate"))->isEnabled());
+
+    // Should Add counter be reached all the same, the screen refuses.
+    Button(screen, "cmdAdd")->setEnabled(true);
+    Button(screen, "cmdAdd")->click();
+    ASSERT_EQ(tp.messages().size(), 1u);
+    EXPECT_EQ(tp.messages()[0].title, QStringLiteral("Running Hours"));
+    EXPECT_TRUE(session.Hours.empty());
+    EXPECT_TRUE(session.RunHistory.empty());
+
+    frmStatus status(session, p);
+    status.show();
+    EXPECT_TRUE(status.findChild<QLabel *>(QStringLiteral("lblHoursUnknown"))->isVisible());
+    EXPECT_TRUE(status.findChild<QLabel *>(QStringLiteral("Label7(1)"))->text().endsWith(QStringLiteral(" or more")));
+
+    // Read again, the hours are the vessel's and the notes go.
+    QFile::remove(QString::fromStdString(session.file.path()) + QStringLiteral("-history"));
+    LoadHours(session);
+    EXPECT_TRUE(session.HoursUnreadable.empty());
+    frmStatus readable(session, p);
+    readable.show();
+    EXPECT_FALSE(readable.findChild<QLabel *>(QStringLiteral("lblHoursUnknown"))->isVisible());
 }
 
 TEST_F(HoursScreen, AddsRenamesAttachesAndRemovesCounters)

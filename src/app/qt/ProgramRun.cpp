@@ -57,6 +57,21 @@ void ShowHistoryOutcome(const kbz::platform::Platform &platform, const kbz::Hist
                             QStringLiteral("Maintenance History"), QString::fromStdString(outcome.message));
 }
 
+// The running hours that cannot be read are said at once: until they can,
+// no counter or reading can be changed, and an item maintained by the hours
+// may be due sooner than the calendar alone shows.
+void ShowUnreadableHours(const kbz::Session &session, const kbz::platform::Platform &platform)
+{
+    if (session.HoursUnreadable.empty())
+        return;
+    platform.messages->show(nullptr, MsgIcon::Warning, QStringLiteral("Running Hours"),
+                            QStringLiteral("The running hours cannot be read from the maintenance history file:\r\r") +
+                                QString::fromStdString(session.HoursUnreadable) +
+                                QStringLiteral("\r\rUntil they can, counters and readings cannot be changed, and "
+                                               "items maintained by running hours are shown by the calendar alone: "
+                                               "they may be due sooner than shown."));
+}
+
 // Entries saved with the database in an earlier run whose journal write did
 // not happen (a crash, a full disk) are added now, before anything changes.
 void RecoverHistory(kbz::Session &session, const kbz::platform::Platform &platform)
@@ -286,6 +301,7 @@ int RunProgram(kbz::Session &session, const kbz::platform::Platform &platform, c
     }
     kbz::LoadHours(session);
     OfferKeptRun(session, platform);
+    ShowUnreadableHours(session, platform);
 
     // A save that fails leaves the work in memory and the menu comes back,
     // so that the user can free space or mend the folder and exit again.
