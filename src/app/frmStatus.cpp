@@ -123,13 +123,10 @@ frmStatus::frmStatus(kbz::Session &session, const Platform &platform, QWidget *p
 
     // Without the journal's hours, the overdue count is the calendar's: an
     // item maintained by running hours may be overdue and not counted.
-    lblHoursUnknown = MakeLabel(this, QStringLiteral("lblHoursUnknown"),
-                                QStringLiteral("Running hours unknown: the maintenance history file cannot be read, so "
-                                               "items maintained by running hours are counted by the calendar alone "
-                                               "and more may be overdue."));
-    lblHoursUnknown->setWordWrap(true);
-    lblHoursUnknown->setStyleSheet(QStringLiteral("QLabel { color: #a00000; font-weight: bold; }"));
-    lblHoursUnknown->setVisible(!session_.HoursUnreadable.empty());
+    lblHoursUnknown = MakeHoursUnknownNote(
+        this, session_.HoursUnreadable,
+        QStringLiteral("Running hours unknown: the maintenance history file cannot be read, so items maintained by "
+                       "running hours are counted by the calendar alone and more may be overdue."));
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(Command2, 0, Qt::AlignBottom);

@@ -211,6 +211,10 @@ frmBrowse::frmBrowse(kbz::Session &session, const kbz::platform::Platform &platf
     buttons->addWidget(Command1);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Label5);
+    layout->addWidget(MakeHoursUnknownNote(
+        this, session_.HoursUnreadable,
+        QStringLiteral("Running hours unknown: the maintenance history file cannot be read, so items maintained by "
+                       "running hours are shown by the calendar alone and may be due sooner than shown.")));
     layout->addLayout(middle, 1);
     layout->addLayout(buttons);
 

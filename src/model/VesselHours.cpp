@@ -401,11 +401,21 @@ namespace {
 
 // A name as the journal gave it, with any control character made a space:
 // a name is one line wherever it is written.
+// No longer than a name the program gives (kMaxCounterName characters):
+// a journal made to hold a name of megabytes would otherwise have every
+// screen and list that shows the counter lay it all out.
 std::string PlainName(std::string name)
 {
-    for (char &c : name)
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        char &c = name[i];
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && ++characters > kMaxCounterName) {
+            name.resize(i);
+            break;
+        }
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
             c = ' ';
+    }
     return name;
 }
 

@@ -101,6 +101,10 @@ frmQuery1::frmQuery1(kbz::Session &session, const kbz::platform::Platform &platf
     layout->addSpacing(6);
     layout->addLayout(middle);
     layout->addWidget(Frame3);
+    layout->addWidget(MakeHoursUnknownNote(
+        this, session_.HoursUnreadable,
+        QStringLiteral("Running hours unknown: the maintenance history file cannot be read, so items maintained by "
+                       "running hours are found by the calendar alone and more may be due or overdue.")));
     layout->addSpacing(4);
     layout->addLayout(search.row);
 

@@ -128,6 +128,16 @@ QLabel *MakeLabel(QWidget *parent, const QString &name, const QString &text)
     return label;
 }
 
+QLabel *MakeHoursUnknownNote(QWidget *parent, const std::string &unreadable, const QString &text)
+{
+    QLabel *note = MakeLabel(parent, QStringLiteral("lblHoursUnknown"), text);
+    note->setWordWrap(true);
+    note->setStyleSheet(QStringLiteral("QLabel { color: #a00000; font-weight: bold; }"));
+    note->setToolTip(QString::fromStdString(unreadable));
+    note->setVisible(!unreadable.empty());
+    return note;
+}
+
 QLabel *MakeHeading(QWidget *parent, const QString &name, const QString &text)
 {
     QLabel *heading = MakeLabel(parent, name, text);

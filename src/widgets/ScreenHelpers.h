@@ -32,6 +32,11 @@ std::string ToFile(const QString &text);
 // A label with its control name. It shows its text as plain text, always:
 // the text may be the user's (a description, a remark), never markup.
 QLabel *MakeLabel(QWidget *parent, const QString &name, const QString &text = {});
+// A note, shown only while the running hours cannot be read (unreadable:
+// why, empty when they can), that says what the screen cannot judge
+// without them: an item maintained by running hours may be due sooner than
+// the calendar alone shows.
+QLabel *MakeHoursUnknownNote(QWidget *parent, const std::string &unreadable, const QString &text);
 // A screen's title line: bold, larger, centred.
 QLabel *MakeHeading(QWidget *parent, const QString &name, const QString &text);
 

@@ -527,6 +527,17 @@ TEST(VesselHours, EntriesNoRunWritesAreIgnored)
     EXPECT_FALSE(hours.find(7)->place.attached());
     EXPECT_EQ(hours.nextCounter, 8);
     EXPECT_TRUE(DecodeHours(EncodeHours(hours)));
+
+    // A name of megabytes is held to the length a name can have, cut
+    // between characters.
+    HistoryEntry huge = entry(HistoryAction::CounterAdded, 8);
+    huge.description = std::string(kMaxCounterName - 1, 'A') + "\xC3\x85" + std::string(2 << 20, 'B');
+    ASSERT_TRUE(ApplyHourEntry(hours, huge, {}));
+    EXPECT_EQ(hours.find(8)->meter.name, std::string(kMaxCounterName - 1, 'A') + "\xC3\x85");
+    HistoryEntry renamed = entry(HistoryAction::CounterRenamed, 8);
+    renamed.description = std::string(3 << 20, 'C');
+    ASSERT_TRUE(ApplyHourEntry(hours, renamed, {}));
+    EXPECT_EQ(hours.find(8)->meter.name, std::string(kMaxCounterName, 'C'));
 }
 
 } // namespace

@@ -9,7 +9,9 @@
 #include "app/frmMain.h"
 #include "app/frmStatus.h"
 #include "browse/HistoryList.h"
+#include "browse/frmBrowse.h"
 #include "browse/frmHistory.h"
+#include "query/frmQuery1.h"
 #include "store/Companions.h"
 #include "store/RunFile.h"
 #include "support/TestPlatform.h"
@@ -355,6 +357,16 @@ TEST_F(HoursScreen, UnreadableHoursAreSaidAndNothingIsOffered)
     status.show();
     EXPECT_TRUE(status.findChild<QLabel *>(QStringLiteral("lblHoursUnknown"))->isVisible());
     EXPECT_TRUE(status.findChild<QLabel *>(QStringLiteral("Label7(1)"))->text().endsWith(QStringLiteral(" or more")));
+    // The tree and query A, which judge items by the hours too, say what
+    // they cannot judge.
+    {
+        frmBrowse browse(session, p);
+        browse.show();
+        EXPECT_TRUE(browse.findChild<QLabel *>(QStringLiteral("lblHoursUnknown"))->isVisible());
+        frmQuery1 query(session, p);
+        query.show();
+        EXPECT_TRUE(query.findChild<QLabel *>(QStringLiteral("lblHoursUnknown"))->isVisible());
+    }
 
     // Read again, the hours are the vessel's and the notes go.
     QFile::remove(QString::fromStdString(session.file.path()) + QStringLiteral("-history"));
@@ -363,6 +375,9 @@ TEST_F(HoursScreen, UnreadableHoursAreSaidAndNothingIsOffered)
     frmStatus readable(session, p);
     readable.show();
     EXPECT_FALSE(readable.findChild<QLabel *>(QStringLiteral("lblHoursUnknown"))->isVisible());
+    frmBrowse browse(session, p);
+    browse.show();
+    EXPECT_FALSE(browse.findChild<QLabel *>(QStringLiteral("lblHoursUnknown"))->isVisible());
 }
 
 TEST_F(HoursScreen, AddsRenamesAttachesAndRemovesCounters)
