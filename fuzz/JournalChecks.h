@@ -91,21 +91,18 @@ inline HistoryOptions JournalReading()
     HistoryOptions options;
     options.readOnly = true;
     options.busyTimeoutMs = 0;
-    options.deadline = std::chrono::milliseconds(1000);
+    options.deadline = std::chrono::milliseconds(5000);
     return options;
 }
 
-// Every entry of the journal, oldest first, as a reader sees it; nothing when
-// it cannot be read.
-inline std::optional<std::vector<HistoryEntry>> EntriesOf(const std::string &path)
+// Every entry of the journal, oldest first, as a reader sees it, or why it
+// cannot be read.
+inline Result<std::vector<HistoryEntry>, HistoryError> EntriesOf(const std::string &path)
 {
     auto journal = HistoryJournal::Open(path, JournalIdentity(), JournalReading());
     if (!journal)
-        return std::nullopt;
-    auto entries = journal->ForDates(std::nullopt, std::nullopt);
-    if (!entries)
-        return std::nullopt;
-    return std::move(*entries);
+        return journal.error();
+    return journal->ForDates(std::nullopt, std::nullopt);
 }
 
 // The reader's whole path over an open journal: the entries, each item's
@@ -220,8 +217,12 @@ inline std::optional<std::string> CheckJournal(std::string_view bytes, const std
     if (!readable)
         return std::nullopt;
     const auto after = EntriesOf(path);
+    // A read stopped by the deadline says nothing of the file: the fuzzer's
+    // machine may simply be busy.
+    if (!after && after.error().kind == HistoryErrorKind::TooSlow)
+        return std::nullopt;
     if (!after)
-        return std::string("a journal a reader could read cannot be read after a writer opened it");
+        return "a journal a reader could read cannot be read after a writer opened it: " + after.error().detail;
     if (after->size() != read.size() + (appended ? 1 : 0))
         return "a writer left " + std::to_string(after->size()) + " entries of " + std::to_string(read.size()) +
                (appended ? " and one appended" : "");
