@@ -71,7 +71,10 @@ std::vector<Seed> JournalSeeds(const std::string &dir)
     const Date now = DateSerial(2026, 12, 14) + 0.5;
     const std::string path = dir + "/" + fuzz::kJournalVesselFile + "-history";
     std::vector<Seed> out;
+    // Small pages keep a journal of a few entries to a few kilobytes, where
+    // the fuzzer reaches every page of it at once.
     auto take = [&](const std::string &name) {
+        RawSql(path, "PRAGMA page_size = 512; VACUUM;");
         out.push_back({name, fuzz::ReadBytes(path)});
         std::remove(path.c_str());
     };

@@ -36,8 +36,11 @@ cmake --build "$build" -j2 --target fuzz_loader fuzz_restore fuzz_runfile fuzz_j
 if [ "${1:-}" = "--update-corpus" ]; then
     for t in "${targets[@]}"; do
         fresh=$(mktemp -d)
-        # Smallest inputs first for equal coverage; only what adds coverage stays.
-        "$build/fuzz/fuzz_$t" -merge=1 -max_len=4096 "$fresh" "tests/fuzz-corpus/$t" "$build/corpus/$t" 2>/dev/null
+        # Smallest inputs first for equal coverage; only what adds coverage
+        # stays. A journal needs a few pages to hold anything at all.
+        max_len=4096
+        [ "$t" = journal ] && max_len=32768
+        "$build/fuzz/fuzz_$t" -merge=1 -max_len=$max_len "$fresh" "tests/fuzz-corpus/$t" "$build/corpus/$t" 2>/dev/null
         rm -rf "tests/fuzz-corpus/$t"
         mkdir -p "tests/fuzz-corpus/$t"
         cp "$fresh"/* "tests/fuzz-corpus/$t/"
