@@ -270,45 +270,6 @@ std::string NoteText(const HistoryListRow &row)
     return note;
 }
 
-} // namespace
-
-std::string HistoryListText(const HistoryListRow &row, std::size_t column)
-{
-    const HistoryEntry &e = row.entry;
-    switch (column) {
-    case 0:
-        return FormatDdMmmYyyy(row.day);
-    case 1:
-        if (e.action == HistoryAction::Correction && row.correctsDay)
-            return "Correction of " + FormatDdMmmYyyy(*row.correctsDay);
-        return HistoryActionText(e);
-    case 2:
-        return e.code;
-    case 3:
-        return e.description;
-    case 4:
-        return DayText(e.previousDue);
-    case 5:
-        return DayText(e.newDue);
-    case 6:
-        return MonthsText(e);
-    case 7:
-        return e.remark;
-    case 8:
-        return e.doneBy;
-    case 9:
-        return e.systemUser;
-    case 10:
-        return FormatDdMmmYyyy(e.enteredAt) + ' ' + FormatHhMmSs(e.enteredAt).substr(0, 5);
-    case 11:
-        return NoteText(row);
-    default:
-        return {};
-    }
-}
-
-namespace {
-
 // The entry's own texts, looked at where they are.
 std::optional<std::string_view> EntryText(const HistoryEntry &e, std::size_t column)
 {
@@ -327,6 +288,37 @@ std::optional<std::string_view> EntryText(const HistoryEntry &e, std::size_t col
         return std::nullopt;
     }
 }
+
+} // namespace
+
+std::string HistoryListText(const HistoryListRow &row, std::size_t column)
+{
+    const HistoryEntry &e = row.entry;
+    switch (column) {
+    case 0:
+        return FormatDdMmmYyyy(row.day);
+    case 1:
+        if (e.action == HistoryAction::Correction && row.correctsDay)
+            return "Correction of " + FormatDdMmmYyyy(*row.correctsDay);
+        return HistoryActionText(e);
+    case 4:
+        return DayText(e.previousDue);
+    case 5:
+        return DayText(e.newDue);
+    case 6:
+        return MonthsText(e);
+    case 10:
+        return FormatDdMmmYyyy(e.enteredAt) + ' ' + FormatHhMmSs(e.enteredAt).substr(0, 5);
+    case 11:
+        return NoteText(row);
+    default:
+        if (const auto text = EntryText(e, column))
+            return std::string(*text);
+        return {};
+    }
+}
+
+namespace {
 
 bool IsLineBreakOrTab(char c)
 {
