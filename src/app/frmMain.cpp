@@ -1,11 +1,11 @@
 #include "app/frmMain.h"
 
-#include "app/frmHours.h"
 #include "app/frmStatus.h"
 #include "app/qt/Pictures.h"
 #include "backup/frmFloppy.h"
 #include "browse/frmBrowse.h"
 #include "edit/frmEdit.h"
+#include "hours/frmHours.h"
 #include "model/Dates.h"
 #include "print/frmPrint.h"
 #include "query/frmQType.h"

@@ -5,12 +5,12 @@
 
 #include "ScreenTestSupport.h"
 #include "StartUpSupport.h"
-#include "app/frmHours.h"
 #include "app/frmMain.h"
 #include "app/frmStatus.h"
 #include "browse/HistoryList.h"
 #include "browse/frmBrowse.h"
 #include "browse/frmHistory.h"
+#include "hours/frmHours.h"
 #include "query/frmQuery1.h"
 #include "store/Companions.h"
 #include "store/RunFile.h"

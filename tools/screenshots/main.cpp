@@ -5,11 +5,11 @@
 // and grabbed without window decorations, so the pictures come out the same
 // on every run.
 
-#include "app/frmHours.h"
 #include "app/frmMain.h"
 #include "app/frmVss.h"
 #include "browse/frmBrowse.h"
 #include "edit/frmEdit.h"
+#include "hours/frmHours.h"
 #include "model/Cp1252.h"
 #include "model/DemoVessel.h"
 #include "model/EntryCorrection.h"

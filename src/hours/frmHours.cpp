@@ -1,8 +1,8 @@
-#include "app/frmHours.h"
+#include "hours/frmHours.h"
 
-#include "app/frmCounter.h"
-#include "app/frmMeter.h"
 #include "browse/frmHistory.h"
+#include "hours/frmCounter.h"
+#include "hours/frmMeter.h"
 #include "model/Cp1252.h"
 #include "model/Dates.h"
 #include "store/Companions.h"

@@ -1,6 +1,6 @@
-#include "app/frmCounter.h"
+#include "hours/frmCounter.h"
 
-#include "app/frmHours.h"
+#include "hours/frmHours.h"
 #include "widgets/Accessible.h"
 #include "widgets/ScreenHelpers.h"
 

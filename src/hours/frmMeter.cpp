@@ -1,6 +1,6 @@
-#include "app/frmMeter.h"
+#include "hours/frmMeter.h"
 
-#include "app/frmHours.h"
+#include "hours/frmHours.h"
 #include "model/VesselHours.h"
 #include "widgets/Accessible.h"
 #include "widgets/ScreenHelpers.h"

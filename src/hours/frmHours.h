@@ -8,7 +8,7 @@
 // history; the screen only moves texts between its controls and those
 // functions.
 
-#include "app/frmCounter.h"
+#include "hours/frmCounter.h"
 #include "model/VesselHours.h"
 #include "platform/Platform.h"
 #include "store/Session.h"
