@@ -1,6 +1,7 @@
 #include "app/frmMain.h"
 
 #include "app/frmStatus.h"
+#include "app/qt/CounterHistory.h"
 #include "app/qt/Pictures.h"
 #include "backup/frmFloppy.h"
 #include "browse/frmBrowse.h"
@@ -268,6 +269,6 @@ void frmMain::openStatus()
 void frmMain::openHours()
 {
     // Open to read-only users, who see the figures and change nothing.
-    frmHours screen(session_, platform_, this);
+    frmHours screen(session_, platform_, kbz::app::CounterHistory(session_, platform_), this);
     screen.exec();
 }

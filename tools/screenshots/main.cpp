@@ -7,6 +7,7 @@
 
 #include "app/frmMain.h"
 #include "app/frmVss.h"
+#include "app/qt/CounterHistory.h"
 #include "browse/frmBrowse.h"
 #include "edit/frmEdit.h"
 #include "hours/frmHours.h"
@@ -327,7 +328,8 @@ int main(int argc, char **argv)
     }
 
     {
-        frmHours hours(session, p);
+        // As the menu opens it: with the way to a counter's history.
+        frmHours hours(session, p, kbz::app::CounterHistory(session, p));
         hours.show();
         Settle();
         Grab(hours, out, "running-hours");

@@ -1,6 +1,6 @@
+#include "Version.h"
 #include "app/Top.h"
 #include "model/Dates.h"
-#include "Version.h"
 
 #include <QApplication>
 
