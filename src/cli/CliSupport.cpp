@@ -7,6 +7,7 @@
 #include "store/DatabaseFile.h"
 #include "store/HistoryJournal.h"
 #include "store/JournalFiles.h"
+#include "store/VesselHeader.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -71,12 +72,62 @@ LoadFailure Unloadable(const QString &file, const FileError &error)
     return {QStringLiteral("Critical Error : Unable to load database.\n\n") + ShownFile(file) +
                 QStringLiteral(" is not a KBZ database or is corrupted.\nDetail (") +
                 QString::fromLatin1(KindName(error.kind)) + QStringLiteral("): ") + Detail(error),
-            true};
+            LoadFailure::Form::Loader};
 }
 
 LoadFailure CannotOpen(const QString &file, const FileError &error)
 {
-    return {QStringLiteral("cannot open ") + ShownFile(file) + QStringLiteral(": ") + Detail(error), false};
+    return {QStringLiteral("cannot open ") + ShownFile(file) + QStringLiteral(": ") + Detail(error)};
+}
+
+// Opens the database file as the program does, locked, and reads it with
+// `read`; a file this user may only read is read without the lock, its
+// first `length` bytes parsed by `parse`.
+template <class T, class Read, class Parse>
+std::optional<T> ReadDatabaseFile(const QString &file, LoadFailure &failure, Read read, std::size_t length, Parse parse)
+{
+    const std::string path = LocalPath(file);
+
+    auto opened = DatabaseFile::Open(path);
+    Result<T, FileError> loaded = FileError{};
+    if (opened) {
+        loaded = read(*opened);
+    } else if (opened.error().kind == FileErrorKind::Locked) {
+        // Refused at once, never waited for: a report over many files goes on.
+        failure = {ShownFile(file) + QStringLiteral(" is in use by another program (KBZ may have it open); try "
+                                                    "again once it has closed the file.")};
+        return std::nullopt;
+    } else if (opened.error().kind == FileErrorKind::NotFound || opened.error().kind == FileErrorKind::NotAFile ||
+               opened.error().kind == FileErrorKind::TooLarge) {
+        failure = CannotOpen(file, opened.error());
+        return std::nullopt;
+    } else {
+        // The program opens its file for reading and writing; a file this
+        // user may only read (or a read-only medium) can still be examined.
+        // No running program can hold such a file for writing either.
+        auto bytes = ReadFileStart(path, kMaxDatabaseFileSize, length, true);
+        if (!bytes) {
+            failure = CannotOpen(file, bytes.error());
+            return std::nullopt;
+        }
+        loaded = parse(*bytes);
+    }
+
+    if (!loaded) {
+        failure = Unloadable(file, loaded.error());
+        return std::nullopt;
+    }
+    return std::move(loaded.value());
+}
+
+// A step that reports its own failure on stderr.
+template <class T, class Step> std::optional<T> Reporting(const QString &file, Step step)
+{
+    LoadFailure failure;
+    auto done = step(failure);
+    if (!done)
+        ReportLoadFailure(file, failure);
+    return done;
 }
 
 } // namespace
@@ -106,78 +157,83 @@ QString ShownFile(const QString &file)
     return platform::ShownPathOf(file);
 }
 
+void ReportLoadFailure(const QString &file, const LoadFailure &failure)
+{
+    switch (failure.form) {
+    case LoadFailure::Form::Complaint:
+        Complain(failure.message);
+        break;
+    case LoadFailure::Form::Loader:
+        PrintError((failure.message + QLatin1Char('\n')).toStdString());
+        break;
+    case LoadFailure::Form::AboutTheFile:
+        Complain(ShownFile(file) + QStringLiteral(": ") + failure.message);
+        break;
+    }
+}
+
+std::optional<DatabaseHeader> LoadHeader(const QString &file, LoadFailure &failure)
+{
+    return ReadDatabaseFile<DatabaseHeader>(
+        file, failure, [](DatabaseFile &opened) { return opened.readHeader(); }, kDatabaseHeaderSize,
+        [](std::string_view bytes) { return ParseHeader(bytes); });
+}
+
+std::optional<DatabaseHeader> LoadHeader(const QString &file)
+{
+    return Reporting<DatabaseHeader>(file, [&](LoadFailure &failure) { return LoadHeader(file, failure); });
+}
+
 std::optional<VesselDatabase> LoadDatabase(const QString &file, LoadFailure &failure)
 {
-    const std::string path = LocalPath(file);
-
-    auto opened = DatabaseFile::Open(path);
-    Result<VesselDatabase, FileError> loaded = FileError{};
-    if (opened) {
-        auto header = opened->readHeader();
-        loaded = header ? opened->load(*header) : Result<VesselDatabase, FileError>(header.error());
-    } else if (opened.error().kind == FileErrorKind::Locked) {
-        // Refused at once, never waited for: a report over many files goes on.
-        failure = {ShownFile(file) +
-                       QStringLiteral(" is in use by another program (KBZ may have it open); try again once it "
-                                      "has closed the file."),
-                   false};
-        return std::nullopt;
-    } else if (opened.error().kind == FileErrorKind::NotFound || opened.error().kind == FileErrorKind::NotAFile ||
-               opened.error().kind == FileErrorKind::TooLarge) {
-        failure = CannotOpen(file, opened.error());
-        return std::nullopt;
-    } else {
-        // The program opens its file for reading and writing; a file this
-        // user may only read (or a read-only medium) can still be examined.
-        // No running program can hold such a file for writing either.
-        auto bytes = ReadWholeFile(path, kMaxDatabaseFileSize, true);
-        if (!bytes) {
-            failure = CannotOpen(file, bytes.error());
-            return std::nullopt;
-        }
-        loaded = ParseDatabase(*bytes);
-    }
-
-    if (!loaded) {
-        failure = Unloadable(file, loaded.error());
-        return std::nullopt;
-    }
-    return std::move(loaded.value());
+    return ReadDatabaseFile<VesselDatabase>(
+        file, failure,
+        [](DatabaseFile &opened) {
+            auto header = opened.readHeader();
+            return header ? opened.load(*header) : Result<VesselDatabase, FileError>(header.error());
+        },
+        kMaxDatabaseFileSize, [](std::string_view bytes) { return ParseDatabase(bytes); });
 }
 
 std::optional<VesselDatabase> LoadDatabase(const QString &file)
 {
-    LoadFailure failure;
-    auto db = LoadDatabase(file, failure);
-    if (!db) {
-        if (failure.loaderRefused)
-            PrintError((failure.message + QLatin1Char('\n')).toStdString());
-        else
-            Complain(failure.message);
-    }
-    return db;
+    return Reporting<VesselDatabase>(file, [&](LoadFailure &failure) { return LoadDatabase(file, failure); });
 }
 
-std::optional<VesselHours> ReadVesselHours(const QString &file, const VesselDatabase &db, QString &why)
+std::optional<LoadedVessel> AddHours(const QString &file, VesselDatabase db, Date now, LoadFailure &failure,
+                                     HoursRole role)
 {
-    why.clear();
     auto hours = ReadHours(LocalPath(file), db);
     if (!hours) {
-        why = QStringLiteral("the running hours cannot be read from the history journal (") +
-              QString::fromStdString(HistoryErrorText(hours.error())) +
-              QStringLiteral("), so the items maintained by running hours cannot be judged");
+        failure = {QStringLiteral("the running hours cannot be read from the history journal (") +
+                       QString::fromStdString(HistoryErrorText(hours.error())) +
+                       (role == HoursRole::Judging
+                            ? QStringLiteral("), so the items maintained by running hours cannot be judged")
+                            : QStringLiteral(")")),
+                   LoadFailure::Form::AboutTheFile};
         return std::nullopt;
     }
-    return std::move(*hours);
+    HourLimits limits(db, *hours, now);
+    return LoadedVessel{std::move(db), std::move(*hours), std::move(limits)};
 }
 
-std::optional<VesselHours> ReadVesselHours(const QString &file, const VesselDatabase &db)
+std::optional<LoadedVessel> AddHours(const QString &file, VesselDatabase db, Date now, HoursRole role)
 {
-    QString why;
-    auto hours = ReadVesselHours(file, db, why);
-    if (!hours)
-        Complain(ShownFile(file) + QStringLiteral(": ") + why);
-    return hours;
+    return Reporting<LoadedVessel>(
+        file, [&](LoadFailure &failure) { return AddHours(file, std::move(db), now, failure, role); });
+}
+
+std::optional<LoadedVessel> LoadVessel(const QString &file, Date now, LoadFailure &failure, HoursRole role)
+{
+    auto db = LoadDatabase(file, failure);
+    if (!db)
+        return std::nullopt;
+    return AddHours(file, std::move(*db), now, failure, role);
+}
+
+std::optional<LoadedVessel> LoadVessel(const QString &file, Date now, HoursRole role)
+{
+    return Reporting<LoadedVessel>(file, [&](LoadFailure &failure) { return LoadVessel(file, now, failure, role); });
 }
 
 std::string SystemUserName()
