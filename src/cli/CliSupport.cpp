@@ -120,14 +120,34 @@ std::optional<T> ReadDatabaseFile(const QString &file, LoadFailure &failure, Rea
     return std::move(loaded.value());
 }
 
-// A step that reports its own failure on stderr.
-template <class T, class Step> std::optional<T> Reporting(const QString &file, Step step)
+// The failure on stderr, in its form.
+void Report(const QString &file, const LoadFailure &failure)
 {
-    LoadFailure failure;
-    auto done = step(failure);
-    if (!done)
-        ReportLoadFailure(file, failure);
-    return done;
+    switch (failure.form) {
+    case LoadFailure::Form::Complaint:
+        Complain(failure.message);
+        break;
+    case LoadFailure::Form::Loader:
+        PrintError((failure.message + QLatin1Char('\n')).toStdString());
+        break;
+    case LoadFailure::Form::AboutTheFile:
+        Complain(ShownFile(file) + QStringLiteral(": ") + failure.message);
+        break;
+    }
+}
+
+// A step's result, with the reason it failed in *failure or, where that is
+// null, on stderr.
+template <class T>
+std::optional<T> Handed(const QString &file, std::optional<T> result, const LoadFailure &why, LoadFailure *failure)
+{
+    if (!result) {
+        if (failure)
+            *failure = why;
+        else
+            Report(file, why);
+    }
+    return result;
 }
 
 } // namespace
@@ -157,83 +177,51 @@ QString ShownFile(const QString &file)
     return platform::ShownPathOf(file);
 }
 
-void ReportLoadFailure(const QString &file, const LoadFailure &failure)
+std::optional<DatabaseHeader> LoadHeader(const QString &file, LoadFailure *failure)
 {
-    switch (failure.form) {
-    case LoadFailure::Form::Complaint:
-        Complain(failure.message);
-        break;
-    case LoadFailure::Form::Loader:
-        PrintError((failure.message + QLatin1Char('\n')).toStdString());
-        break;
-    case LoadFailure::Form::AboutTheFile:
-        Complain(ShownFile(file) + QStringLiteral(": ") + failure.message);
-        break;
-    }
-}
-
-std::optional<DatabaseHeader> LoadHeader(const QString &file, LoadFailure &failure)
-{
-    return ReadDatabaseFile<DatabaseHeader>(
-        file, failure, [](DatabaseFile &opened) { return opened.readHeader(); }, kDatabaseHeaderSize,
+    LoadFailure why;
+    auto header = ReadDatabaseFile<DatabaseHeader>(
+        file, why, [](DatabaseFile &opened) { return opened.readHeader(); }, kDatabaseHeaderSize,
         [](std::string_view bytes) { return ParseHeader(bytes); });
+    return Handed(file, std::move(header), why, failure);
 }
 
-std::optional<DatabaseHeader> LoadHeader(const QString &file)
+std::optional<VesselDatabase> LoadDatabase(const QString &file, LoadFailure *failure)
 {
-    return Reporting<DatabaseHeader>(file, [&](LoadFailure &failure) { return LoadHeader(file, failure); });
-}
-
-std::optional<VesselDatabase> LoadDatabase(const QString &file, LoadFailure &failure)
-{
-    return ReadDatabaseFile<VesselDatabase>(
-        file, failure,
+    LoadFailure why;
+    auto db = ReadDatabaseFile<VesselDatabase>(
+        file, why,
         [](DatabaseFile &opened) {
             auto header = opened.readHeader();
             return header ? opened.load(*header) : Result<VesselDatabase, FileError>(header.error());
         },
         kMaxDatabaseFileSize, [](std::string_view bytes) { return ParseDatabase(bytes); });
+    return Handed(file, std::move(db), why, failure);
 }
 
-std::optional<VesselDatabase> LoadDatabase(const QString &file)
-{
-    return Reporting<VesselDatabase>(file, [&](LoadFailure &failure) { return LoadDatabase(file, failure); });
-}
-
-std::optional<LoadedVessel> AddHours(const QString &file, VesselDatabase db, Date now, LoadFailure &failure,
-                                     HoursRole role)
+std::optional<LoadedVessel> AddHours(const QString &file, VesselDatabase db, Date now, HoursRole role,
+                                     LoadFailure *failure)
 {
     auto hours = ReadHours(LocalPath(file), db);
     if (!hours) {
-        failure = {QStringLiteral("the running hours cannot be read from the history journal (") +
-                       QString::fromStdString(HistoryErrorText(hours.error())) +
-                       (role == HoursRole::Judging
-                            ? QStringLiteral("), so the items maintained by running hours cannot be judged")
-                            : QStringLiteral(")")),
-                   LoadFailure::Form::AboutTheFile};
-        return std::nullopt;
+        const LoadFailure why{QStringLiteral("the running hours cannot be read from the history journal (") +
+                                  QString::fromStdString(HistoryErrorText(hours.error())) +
+                                  (role == HoursRole::Judging
+                                       ? QStringLiteral("), so the items maintained by running hours cannot be judged")
+                                       : QStringLiteral(")")),
+                              LoadFailure::Form::AboutTheFile};
+        return Handed<LoadedVessel>(file, std::nullopt, why, failure);
     }
     HourLimits limits(db, *hours, now);
     return LoadedVessel{std::move(db), std::move(*hours), std::move(limits)};
 }
 
-std::optional<LoadedVessel> AddHours(const QString &file, VesselDatabase db, Date now, HoursRole role)
-{
-    return Reporting<LoadedVessel>(
-        file, [&](LoadFailure &failure) { return AddHours(file, std::move(db), now, failure, role); });
-}
-
-std::optional<LoadedVessel> LoadVessel(const QString &file, Date now, LoadFailure &failure, HoursRole role)
+std::optional<LoadedVessel> LoadVessel(const QString &file, Date now, HoursRole role, LoadFailure *failure)
 {
     auto db = LoadDatabase(file, failure);
     if (!db)
         return std::nullopt;
-    return AddHours(file, std::move(*db), now, failure, role);
-}
-
-std::optional<LoadedVessel> LoadVessel(const QString &file, Date now, HoursRole role)
-{
-    return Reporting<LoadedVessel>(file, [&](LoadFailure &failure) { return LoadVessel(file, now, failure, role); });
+    return AddHours(file, std::move(*db), now, role, failure);
 }
 
 std::string SystemUserName()

@@ -45,25 +45,20 @@ struct LoadFailure {
     QString message; // without what its form puts before it, and the final line break
     Form form = Form::Complaint;
 };
-// The failure on stderr, in its form.
-void ReportLoadFailure(const QString &file, const LoadFailure &failure);
 
 // The one reading of a vessel for every command, in steps that each command
 // takes as far as it needs. The database file is opened the way the program
 // opens it, locked, so a file that a running program holds is refused. Each
-// step returns nothing on failure, with the reason in `failure` (for a
-// command that reports many files), or on stderr where no `failure` is
-// given.
+// step returns nothing on failure, with the reason in *failure (for a
+// command that reports many files), or on stderr where failure is null.
 
 // The header alone (records 1 and 2): for a command that needs only what
 // names the vessel, and so answers for a database whose records past the
 // header are damaged.
-std::optional<DatabaseHeader> LoadHeader(const QString &file);
-std::optional<DatabaseHeader> LoadHeader(const QString &file, LoadFailure &failure);
+std::optional<DatabaseHeader> LoadHeader(const QString &file, LoadFailure *failure = nullptr);
 
 // The whole database by the loader's rules.
-std::optional<VesselDatabase> LoadDatabase(const QString &file);
-std::optional<VesselDatabase> LoadDatabase(const QString &file, LoadFailure &failure);
+std::optional<VesselDatabase> LoadDatabase(const QString &file, LoadFailure *failure = nullptr);
 
 // A vessel whose items are judged with their running hours: the database,
 // the hours as its history journal has them (read as the program reads
@@ -86,13 +81,10 @@ enum class HoursRole {
 // The hours read for a database already loaded (after the checks a command
 // makes of the database alone), and the limits as of `now`.
 std::optional<LoadedVessel> AddHours(const QString &file, VesselDatabase db, Date now,
-                                     HoursRole role = HoursRole::Judging);
-std::optional<LoadedVessel> AddHours(const QString &file, VesselDatabase db, Date now, LoadFailure &failure,
-                                     HoursRole role = HoursRole::Judging);
+                                     HoursRole role = HoursRole::Judging, LoadFailure *failure = nullptr);
 // LoadDatabase, then AddHours.
-std::optional<LoadedVessel> LoadVessel(const QString &file, Date now, HoursRole role = HoursRole::Judging);
-std::optional<LoadedVessel> LoadVessel(const QString &file, Date now, LoadFailure &failure,
-                                       HoursRole role = HoursRole::Judging);
+std::optional<LoadedVessel> LoadVessel(const QString &file, Date now, HoursRole role = HoursRole::Judging,
+                                       LoadFailure *failure = nullptr);
 
 // Who is signed in to the computer, as the history entries name them.
 std::string SystemUserName();

@@ -137,7 +137,7 @@ int RunFleet(const Invocation &call)
         // A vessel whose hours cannot be read is a line with the reason, as
         // one that does not load: its counts would be the calendar's.
         LoadFailure failure;
-        if (const auto vessel = LoadVessel(path, call.now, failure)) {
+        if (const auto vessel = LoadVessel(path, call.now, HoursRole::Judging, &failure)) {
             line.loaded = true;
             line.projectName = Shown(vessel->db.ProjectName);
             line.summary = SummarizeVessel(vessel->db, call.now, &vessel->hours);
