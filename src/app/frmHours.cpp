@@ -310,13 +310,7 @@ bool frmHours::refusedReadOnly()
 
 void frmHours::record(std::vector<kbz::HistoryEntry> entries)
 {
-    for (auto &e : entries) {
-        e.systemUser = session_.SystemUser;
-        e.doneBy = session_.DoneBy;
-        session_.RunHistory.push_back(std::move(e));
-    }
-    session_.DatabaseClean = false;
-    KeepConfirmedChange(session_, platform_, this);
+    RecordConfirmedChange(session_, platform_, this, std::move(entries));
     fillList();
 }
 
@@ -483,8 +477,7 @@ void frmHours::cmdHistoryClick()
         return;
     const std::int64_t id = counter->id;
     kbz::HistoryReader reader;
-    const std::string path = session_.file.isOpen() ? session_.file.path() : std::string();
-    reader.open(path, path.empty() ? std::string() : kbz::VesselIdentity(session_.db, path));
+    reader.open(session_);
     frmHistory screen(session_, platform_, reader, frmHistory::OfCounter{id},
                       kbz::Utf8ToCp1252("Counter " + counter->meter.name), this);
     screen.exec();
