@@ -82,8 +82,9 @@ struct VesselWithJournal {
                                              std::get<HistoryEntry>(counter)};
         auto journal = HistoryJournal::Open(HistoryPath(path), VesselIdentity(db, path));
         EXPECT_TRUE(journal.ok());
-        if (journal)
+        if (journal) {
             EXPECT_FALSE(journal->Append(entries));
+        }
     }
     // Logged in as the program does: the file opened and read, the run
     // started, the database loaded, the hours read.
