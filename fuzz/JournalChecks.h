@@ -163,7 +163,7 @@ inline std::optional<std::string> ReadThrough(HistoryJournal &journal, std::vect
             continue;
         VesselDatabase copy = db;
         VesselHours copyHours = hours ? *hours : VesselHours{};
-        if (!CorrectSavedEntry(copy, e, *itemJournal, {}, "fuzz", now, Signer{"fuzz", "fuzz"}, &copyHours))
+        if (!CorrectSavedEntry(copy, e, *itemJournal, {}, "fuzz", now, Author{"fuzz", "fuzz"}, &copyHours))
             return "an entry the corrections accept could not be corrected: " + std::to_string(e.id);
     }
     return std::nullopt;

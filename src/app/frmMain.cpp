@@ -224,8 +224,7 @@ void frmMain::Command7Click()
         // The restored database replaces the file at once: the run ends here
         // and the save at exit writes it.
         session_.FullAccess = true;
-        session_.DatabaseClean = false;
-        KeepConfirmedChange(session_, platform_, this);
+        RecordConfirmedChange(session_, platform_, this);
         reject();
     }
 }

@@ -129,8 +129,7 @@ void frmPass::Command1Click()
         return;
     }
     session_.db.Password = ToFile(typed);
-    session_.DatabaseClean = false;
-    KeepConfirmedChange(session_, platform_, this);
+    RecordConfirmedChange(session_, platform_, this);
     platform_.messages->show(this, MsgIcon::Information, QStringLiteral("Info"), QStringLiteral("Password changed"));
     accept();
 }

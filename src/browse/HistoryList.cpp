@@ -3,6 +3,7 @@
 #include "model/Cp1252.h"
 #include "model/EntryCorrection.h"
 #include "model/VesselHours.h"
+#include "store/Companions.h"
 
 #include <algorithm>
 #include <map>
@@ -387,7 +388,7 @@ void HistoryReader::open(const std::string &databasePath, const std::string &ves
 {
     opened_ = true;
     error_.reset();
-    journal_ = HistoryJournal();
+    journal_.reset();
     none_ = databasePath.empty();
     if (none_)
         return;
@@ -395,9 +396,22 @@ void HistoryReader::open(const std::string &databasePath, const std::string &ves
     options.readOnly = true;
     auto journal = HistoryJournal::Open(HistoryPath(databasePath), vesselIdentity, options);
     if (journal)
-        journal_ = std::move(*journal);
+        journal_ = std::make_shared<HistoryJournal>(std::move(*journal));
     else
         error_ = journal.error();
+}
+
+void HistoryReader::open(const Session &session)
+{
+    if (!session.Journal) {
+        const std::string &path = session.file.path();
+        open(path, path.empty() ? std::string() : VesselIdentity(session.db, path));
+        return;
+    }
+    opened_ = true;
+    error_.reset();
+    none_ = false;
+    journal_ = session.Journal;
 }
 
 HistoryReader::Listing HistoryReader::rowsFor(const std::vector<std::string> &codes,
@@ -408,7 +422,7 @@ HistoryReader::Listing HistoryReader::rowsFor(const std::vector<std::string> &co
     const RunHistoryMatch match = MatchRunHistory(run, codes);
     std::vector<HistoryEntry> saved;
     if (opened_ && !none_ && !match.journalCodes.empty()) {
-        auto found = journal_.ForItems(match.journalCodes);
+        auto found = journal_->ForItems(match.journalCodes);
         if (!found)
             return {{}, found.error()};
         saved = std::move(*found);
@@ -429,7 +443,7 @@ HistoryReader::Listing HistoryReader::rowsForCounter(std::int64_t counter, const
         }
     std::vector<HistoryEntry> saved;
     if (opened_ && !none_) {
-        auto found = journal_.ForCounter(counter);
+        auto found = journal_->ForCounter(counter);
         if (!found)
             return {{}, found.error()};
         saved = std::move(*found);
@@ -445,7 +459,7 @@ Result<HistorySummary, HistoryError> HistoryReader::summaryFor(const std::string
     const RunHistoryMatch match = MatchRunHistory(run, {code});
     HistorySummary summary;
     if (opened_ && !none_ && !match.journalCodes.empty()) {
-        auto found = journal_.Summary(match.journalCodes.front());
+        auto found = journal_->Summary(match.journalCodes.front());
         if (!found)
             return found.error();
         summary = *found;
@@ -459,7 +473,7 @@ Result<std::vector<HistoryEntry>, HistoryError> HistoryReader::itemHistoryOf(std
         return *error_;
     if (!opened_ || none_)
         return std::vector<HistoryEntry>();
-    return journal_.ItemHistoryOf(id);
+    return journal_->ItemHistoryOf(id);
 }
 
 } // namespace kbz

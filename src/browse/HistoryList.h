@@ -11,10 +11,12 @@
 #include "browse/BrowseTree.h"
 #include "store/HistoryJournal.h"
 #include "store/JournalFiles.h"
+#include "store/Session.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -119,6 +121,10 @@ class HistoryReader {
 public:
     // An empty path (a database never saved to a file) has no journal.
     void open(const std::string &databasePath, const std::string &vesselIdentity);
+    // The run's journal: as the run read it (Session::Journal) and shared
+    // with every screen, or, when the run keeps none, read from the file
+    // beside the session's database now.
+    void open(const Session &session);
     bool isOpen() const { return opened_; }
 
     struct Listing {
@@ -134,7 +140,7 @@ public:
     Result<std::vector<HistoryEntry>, HistoryError> itemHistoryOf(std::int64_t id);
 
 private:
-    HistoryJournal journal_;
+    std::shared_ptr<HistoryJournal> journal_;
     std::optional<HistoryError> error_;
     bool opened_ = false;
     bool none_ = false; // no database file, so no journal

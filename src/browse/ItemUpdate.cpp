@@ -228,7 +228,7 @@ void ApplyUpdate(MaintenanceItem &item, UpdateType type, Date date, int months, 
 }
 
 std::optional<HistoryEntry> UpdateHistoryEntry(const MaintenanceItem &before, const MaintenanceItem &after,
-                                               UpdateType type, Date date, Date now, const UpdateSigner &signer)
+                                               UpdateType type, Date date, Date now, const Author &signer)
 {
     HistoryAction action = HistoryAction::MaintenanceDone;
     switch (type) {
@@ -251,8 +251,7 @@ std::optional<HistoryEntry> UpdateHistoryEntry(const MaintenanceItem &before, co
         break;
     }
     HistoryEntry e = HistoryEntryFor(after, action, now);
-    e.systemUser = signer.systemUser;
-    e.doneBy = signer.doneBy;
+    Sign(e, signer);
     e.postponeMonths = IsPostponed(after) ? after.PostponeMonths : 0;
     e.before = ItemBeforeOf(before);
     switch (type) {
@@ -280,7 +279,7 @@ std::optional<HistoryEntry> UpdateHistoryEntry(const MaintenanceItem &before, co
 
 std::optional<HistoryEntry> CompleteUpdate(VesselDatabase &db, VesselHours &hours, ItemPos pos,
                                            const UpdateDecision &decision, UpdateType type, std::string_view remarks,
-                                           Date now, const UpdateSigner &signer)
+                                           Date now, const Author &signer)
 {
     MaintenanceItem *item = ItemAt(db, ItemPosition{pos.mainGroup, pos.subGroup, pos.item});
     if (!item)

@@ -112,13 +112,11 @@ void ApplyUpdate(MaintenanceItem &item, UpdateType type, Date date, int months, 
 // The history entry of a completed update, from the item before and after
 // it: what was done, the date done, the due date before and after, the
 // interval and the remark. Nothing for "Update remark only" that leaves the
-// remark as it was. The names are UTF-8.
-struct UpdateSigner {
-    std::string systemUser;
-    std::string doneBy;
-};
+// remark as it was. The entry is signed by `signer` (model/HistoryEntry.h).
+// UpdateSigner is the name kbz-cli's demo and older callers know it by.
+using UpdateSigner = Author;
 std::optional<HistoryEntry> UpdateHistoryEntry(const MaintenanceItem &before, const MaintenanceItem &after,
-                                               UpdateType type, Date date, Date now, const UpdateSigner &signer);
+                                               UpdateType type, Date date, Date now, const Author &signer);
 
 // A confirmed update of the item at `pos`: the item written (ApplyUpdate)
 // and its entry made (UpdateHistoryEntry). For an item by running hours the
@@ -128,7 +126,7 @@ std::optional<HistoryEntry> UpdateHistoryEntry(const MaintenanceItem &before, co
 // whichever-first rule; the run's hours change as the entry says.
 std::optional<HistoryEntry> CompleteUpdate(VesselDatabase &db, VesselHours &hours, ItemPos pos,
                                            const UpdateDecision &decision, UpdateType type, std::string_view remarks,
-                                           Date now, const UpdateSigner &signer);
+                                           Date now, const Author &signer);
 
 // The messages of the screen.
 inline constexpr const char *kInvalidDate = "Invalid date specified";

@@ -380,10 +380,8 @@ void frmBrowse::ShowItemDetails()
 
 kbz::HistoryReader &frmBrowse::history()
 {
-    if (!history_.isOpen()) {
-        const std::string &path = session_.file.path();
-        history_.open(path, kbz::VesselIdentity(session_.db, path));
-    }
+    if (!history_.isOpen())
+        history_.open(session_);
     return history_;
 }
 

@@ -361,11 +361,10 @@ void frmHistory::reload()
     currentRowChanged();
 }
 
-void frmHistory::tookBack()
+void frmHistory::tookBack(std::vector<kbz::HistoryEntry> entries)
 {
     changed_ = true;
-    session_.DatabaseClean = false;
-    KeepConfirmedChange(session_, platform_, this);
+    RecordConfirmedChange(session_, platform_, this, std::move(entries));
     reload();
     grdHistory->setFocus();
 }
@@ -421,11 +420,9 @@ void frmHistory::cmdCorrectClick()
     frmCorrect reason(platform_, what, this);
     if (reason.exec() != QDialog::Accepted)
         return;
-    auto correction =
-        kbz::CorrectSavedEntry(session_.db, saved, *itemJournal, session_.RunHistory, reason.reason(),
-                               platform_.clock->now(), {session_.SystemUser, session_.DoneBy}, &session_.Hours);
+    auto correction = kbz::CorrectSavedEntry(session_.db, saved, *itemJournal, session_.RunHistory, reason.reason(),
+                                             platform_.clock->now(), session_.author(), &session_.Hours);
     if (!correction)
         return;
-    session_.RunHistory.push_back(std::move(*correction));
-    tookBack();
+    tookBack({std::move(*correction)});
 }

@@ -55,7 +55,9 @@ private:
     void showCounts();
     void currentRowChanged();
     const kbz::HistoryListRow *currentRow() const;
-    void tookBack();
+    // An entry taken back: the change recorded with the entries that record
+    // it (a correction; a withdrawal makes none), and the list read again.
+    void tookBack(std::vector<kbz::HistoryEntry> entries = {});
 
     kbz::Session &session_;
     kbz::platform::Platform platform_;

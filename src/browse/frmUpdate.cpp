@@ -391,12 +391,11 @@ void frmUpdate::Command1Click()
     if (kbz::ItemAt(session_.db, {session_.CurMainGroup, session_.CurSubGroup, session_.CurItem})) {
         const QByteArray doneBy = txtDoneBy->text().trimmed().toUtf8();
         session_.DoneBy = doneBy.toStdString();
-        if (auto done =
-                kbz::CompleteUpdate(session_.db, session_.Hours, itemPos(), decision, entry.type, ToFile(Text4->text()),
-                                    platform_.clock->now(), {session_.SystemUser, session_.DoneBy}))
-            session_.RunHistory.push_back(std::move(*done));
-        session_.DatabaseClean = false;
-        KeepConfirmedChange(session_, platform_, this);
+        std::vector<kbz::HistoryEntry> entries;
+        if (auto done = kbz::CompleteUpdate(session_.db, session_.Hours, itemPos(), decision, entry.type,
+                                            ToFile(Text4->text()), platform_.clock->now(), session_.author()))
+            entries.push_back(std::move(*done));
+        RecordConfirmedChange(session_, platform_, this, std::move(entries));
     }
     accept();
 }

@@ -9,10 +9,17 @@ namespace kbz {
 
 namespace {
 
+// A change of the vessel's structure is the signed-in account's: nobody on
+// board "did" it, so it names no one as done by.
+Author StructureAuthor(const std::string &systemUser)
+{
+    return Author{systemUser, {}};
+}
+
 HistoryEntry EntryFor(const MaintenanceItem &item, HistoryAction action, Date now, const std::string &systemUser)
 {
     HistoryEntry e = HistoryEntryFor(item, action, now);
-    e.systemUser = systemUser;
+    Sign(e, StructureAuthor(systemUser));
     e.postponeMonths = IsPostponed(item) ? item.PostponeMonths : 0;
     return e;
 }
@@ -119,7 +126,7 @@ std::vector<HistoryEntry> EditHistoryEntries(const VesselDatabase &before, const
         e.counter = c.id;
         e.description = c.meter.name;
         e.enteredAt = now;
-        e.systemUser = systemUser;
+        Sign(e, StructureAuthor(systemUser));
         e.place = PlaceText(c.place);
         if (c.place.item != 0)
             e.code = Cp1252ToUtf8(

@@ -776,10 +776,8 @@ void frmEdit::Command1Click()
                                            session_.SystemUser, kbz::NextRegeneration(session_.RunHistory));
     // The hours go with the database, before the run is kept below.
     kbz::CommitWorkingCopy(wc_, session_.db, session_.Hours);
-    std::move(entries.begin(), entries.end(), std::back_inserter(session_.RunHistory));
-    // Marked for saving even when nothing was changed.
-    session_.DatabaseClean = false;
-    KeepConfirmedChange(session_, platform_, this);
+    // Recorded (and marked for saving) even when nothing was changed.
+    RecordConfirmedChange(session_, platform_, this, std::move(entries), kbz::Signature::AccountOnly);
     ConfirmDiscard = false;
     accept();
 }

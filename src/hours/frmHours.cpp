@@ -281,13 +281,7 @@ bool frmHours::refusedReadOnly()
 
 void frmHours::record(std::vector<kbz::HistoryEntry> entries)
 {
-    for (auto &e : entries) {
-        e.systemUser = session_.SystemUser;
-        e.doneBy = session_.DoneBy;
-        session_.RunHistory.push_back(std::move(e));
-    }
-    session_.DatabaseClean = false;
-    KeepConfirmedChange(session_, platform_, this);
+    RecordConfirmedChange(session_, platform_, this, std::move(entries));
     fillList();
 }
 

@@ -680,16 +680,8 @@ double HoursRun(std::size_t counter, std::uint32_t day)
 }
 
 // Who took the readings and who did the jobs, as the update screen signs them.
-constexpr const char *kChiefUser = "chief";
-constexpr const char *kChief = "J. Smith";
-constexpr const char *kSecondUser = "second";
-constexpr const char *kSecond = "A. Petrov";
-
-void Sign(HistoryEntry &e, const char *user, const char *doneBy)
-{
-    e.systemUser = user;
-    e.doneBy = doneBy;
-}
+const Author kChief{"chief", "J. Smith"};
+const Author kSecond{"second", "A. Petrov"};
 
 } // namespace
 
@@ -719,7 +711,7 @@ void AddDemoHours(const VesselDatabase &db, std::vector<HistoryEntry> &history, 
             place.subGroup = SubGroupNamed(db, spec.mainGroup, spec.subGroup);
         auto change = AddCounter(hours, db, spec.name, start, spec.startValue, place, at(start, kNine));
         if (auto *e = std::get_if<HistoryEntry>(&change)) {
-            Sign(*e, kChiefUser, kChief);
+            Sign(*e, kChief);
             added.push_back(std::move(*e));
             ids.push_back(hours.counters.back().id);
         } else {
@@ -737,7 +729,7 @@ void AddDemoHours(const VesselDatabase &db, std::vector<HistoryEntry> &history, 
         e.newDue = MaintenanceDue(item);
         e.postponeMonths = IsPostponed(item) ? item.PostponeMonths : 0;
         e.intervalHours = spec.intervalHours;
-        Sign(e, kChiefUser, kChief);
+        Sign(e, kChief);
         added.push_back(std::move(e));
     });
 
@@ -752,7 +744,7 @@ void AddDemoHours(const VesselDatabase &db, std::vector<HistoryEntry> &history, 
             const Date day = start + d;
             auto change = AddReading(hours, ids[c], day, std::floor(total), today, at(day, kEight));
             if (auto *e = std::get_if<HistoryEntry>(&change)) {
-                Sign(*e, kSecondUser, kSecond);
+                Sign(*e, kSecond);
                 added.push_back(std::move(*e));
             }
         }

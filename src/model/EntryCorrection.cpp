@@ -287,7 +287,7 @@ std::optional<std::string> CorrectionReasonRefusal(std::string_view reason)
 std::optional<HistoryEntry> CorrectSavedEntry(VesselDatabase &db, const HistoryEntry &saved,
                                               const std::vector<HistoryEntry> &itemJournal,
                                               const std::vector<HistoryEntry> &run, std::string_view reason, Date now,
-                                              const Signer &signer, VesselHours *hours)
+                                              const Author &signer, VesselHours *hours)
 {
     if (CorrectionRefusal(db, saved, itemJournal, run) || CorrectionReasonRefusal(reason))
         return std::nullopt;
@@ -305,8 +305,7 @@ std::optional<HistoryEntry> CorrectSavedEntry(VesselDatabase &db, const HistoryE
 
     HistoryEntry c = HistoryEntryFor(item, HistoryAction::Correction, now);
     c.code = saved.code;
-    c.systemUser = signer.systemUser;
-    c.doneBy = signer.doneBy;
+    Sign(c, signer);
     c.before = ItemBeforeOf(was);
     c.corrects = saved.id;
     c.remark = std::string(TrimSpaces(reason));

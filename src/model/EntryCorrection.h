@@ -95,10 +95,6 @@ std::optional<std::string> CorrectionRefusal(const VesselDatabase &db, const His
 // Why the reason typed cannot be taken, or nothing.
 std::optional<std::string> CorrectionReasonRefusal(std::string_view reason);
 
-struct Signer {
-    std::string systemUser;
-    std::string doneBy;
-};
 // Gives the item of `saved` back what that entry found in it, its running
 // hours too when `hours` is given, and returns the correction entry that
 // records it, or nothing when it is refused (and nothing changed). reason:
@@ -111,7 +107,7 @@ struct Signer {
 std::optional<HistoryEntry> CorrectSavedEntry(VesselDatabase &db, const HistoryEntry &saved,
                                               const std::vector<HistoryEntry> &itemJournal,
                                               const std::vector<HistoryEntry> &run, std::string_view reason, Date now,
-                                              const Signer &signer, VesselHours *hours = nullptr);
+                                              const Author &signer, VesselHours *hours = nullptr);
 
 // The longest reason a correction keeps, in characters.
 inline constexpr std::size_t kCorrectionReasonLength = 120;

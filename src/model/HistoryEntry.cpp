@@ -87,4 +87,10 @@ HistoryEntry HistoryEntryFor(const MaintenanceItem &item, HistoryAction action, 
     return e;
 }
 
+void Sign(HistoryEntry &entry, const Author &author)
+{
+    entry.systemUser = author.systemUser;
+    entry.doneBy = author.doneBy;
+}
+
 } // namespace kbz

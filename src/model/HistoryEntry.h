@@ -117,6 +117,20 @@ struct HistoryEntry {
     friend bool operator==(const HistoryEntry &, const HistoryEntry &) = default;
 };
 
+// Who makes an entry: the account signed in to the computer, and the name
+// the crew typed as "Done by" (empty where nobody is named: a change of the
+// vessel's structure is nobody's job done). Every entry the program makes is
+// signed by Sign, so who signs is decided in one place; the run's author is
+// the Session's (store/Session.h).
+struct Author {
+    std::string systemUser;
+    std::string doneBy;
+
+    friend bool operator==(const Author &, const Author &) = default;
+};
+
+void Sign(HistoryEntry &entry, const Author &author);
+
 // An entry for an item as it is in memory: its code, description and remark
 // converted from Windows-1252, trimmed of the file's padding.
 HistoryEntry HistoryEntryFor(const MaintenanceItem &item, HistoryAction action, Date enteredAt);

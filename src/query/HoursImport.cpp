@@ -242,7 +242,8 @@ ImportOutcome ImportReadings(const std::string &databasePath, const std::string 
 
     const std::string remark = "Imported from " + FileName(readingsPath);
     for (HistoryEntry &e : checked.entries) {
-        e.systemUser = systemUser;
+        // Taken in from a file: nobody typed a "Done by".
+        Sign(e, Author{systemUser, {}});
         e.remark = remark;
     }
     auto journal = HistoryJournal::Open(journalPath, identity);

@@ -194,10 +194,17 @@ SaveOutcome SaveRun(Session &session, Date now, const Progress &progress, const 
     outcome.error = session.file.save(session.db, progress, hooks, [&] { history.beforeReplace(); });
     if (outcome.error) {
         history.abandon();
+        // The run goes on: opened to write, the journal may have been
+        // settled (a log folded in, an unusable one set aside), so the
+        // run's reading of it is taken again.
+        if (session.Journal)
+            ReadRunJournal(session);
         return outcome;
     }
     outcome.history = history.commit();
     session.RunHistory.clear();
+    // The run's reading of the journal is not the journal any more.
+    session.Journal.reset();
     // Everything the run file kept is in the saved file now.
     RemoveRun(path);
     session.file.close();
@@ -238,6 +245,7 @@ SaveOutcome SaveRunAs(Session &session, const std::string &target, Date now, con
     AbandonHistory(path);
     RemoveRun(path);
     session.RunHistory.clear();
+    session.Journal.reset();
     return outcome;
 }
 
@@ -376,6 +384,7 @@ std::vector<std::string> RemoveLeftovers(const std::string &databasePath)
 HistoryOutcome StartRun(Session &session, Date now)
 {
     const std::string path = session.file.path();
+    session.Journal.reset();
     session.RunBase = FingerprintOf(path);
     session.RunChanges = 0;
     session.RunKeepFailed = false;
@@ -402,9 +411,10 @@ HistoryOutcome StartRun(Session &session, Date now)
     if (!RestoredRunWaits(session))
         outcome = RecoverPendingHistory(path, identity, RunOptions(now));
     // A journal that will never take the run's entries is told of now (with
-    // read-only access the History button tells).
+    // read-only access the History button tells). What the check reads is
+    // the run's reading of the journal, so the log-in opens it once.
     if (outcome.message.empty())
-        outcome = CheckJournal(path, identity, RunOptions(now));
+        outcome = CheckJournal(path, identity, RunOptions(now), &session.Journal);
     // A run killed after its save, before its run file went: nothing of it
     // waits any more (its entries were added above).
     if (FindRun(session).kind == FoundRun::Kind::AlreadySaved)
@@ -473,6 +483,19 @@ void RecoverRun(Session &session, KeptRun run)
     session.DatabaseClean = false;
 }
 
+std::optional<HistoryError> ReadRunJournal(Session &session)
+{
+    session.Journal.reset();
+    const std::string path = session.file.path();
+    HistoryOptions reading;
+    reading.inMemory = true;
+    auto journal = HistoryJournal::Open(HistoryPath(path), VesselIdentity(session.db, path), reading);
+    if (!journal)
+        return journal.error();
+    session.Journal = std::make_shared<HistoryJournal>(std::move(*journal));
+    return std::nullopt;
+}
+
 Result<VesselHours, HistoryError> ReadHours(const std::string &databasePath, const VesselDatabase &db,
                                             const std::string &journalPath)
 {
@@ -485,18 +508,32 @@ Result<VesselHours, HistoryError> ReadHours(const std::string &databasePath, con
     return journal->Hours(db);
 }
 
-void LoadHours(Session &session)
+void LoadHours(Session &session, JournalReading reading)
 {
     session.Hours = {};
     session.HoursUnreadable.clear();
-    if (!session.file.isOpen())
+    if (!session.file.isOpen()) {
+        session.Journal.reset();
         return;
+    }
     const std::string path = session.file.path();
     // A restored backup's journal waits to take the journal's place: the
-    // run's hours are that one's.
+    // run's hours are that one's, and the run's reading of its own journal
+    // goes (the save replaces it).
     const std::string staged = StagedJournalPath(path);
-    const bool restored = session.RestoreDone && FileExists(staged);
-    auto hours = ReadHours(path, session.db, restored ? staged : std::string());
+    Result<VesselHours, HistoryError> hours = VesselHours{};
+    if (session.RestoreDone && FileExists(staged)) {
+        session.Journal.reset();
+        hours = ReadHours(path, session.db, staged);
+    } else {
+        std::optional<HistoryError> error;
+        if (reading == JournalReading::Again || !session.Journal)
+            error = ReadRunJournal(session);
+        if (error)
+            hours = *error;
+        else
+            hours = session.Journal->Hours(session.db);
+    }
     if (hours)
         session.Hours = std::move(*hours);
     else

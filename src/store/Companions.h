@@ -65,7 +65,9 @@ std::optional<std::string> EndRunUnsaved(const std::string &databasePath, Date n
 // never be used is moved aside, what lies beside the journal is settled,
 // and a run file whose changes are all saved goes. A read-only log-in
 // changes nothing. The database file as it is now becomes the base of the
-// run's kept changes.
+// run's kept changes. The journal as the check read it is kept as
+// session.Journal (ReadRunJournal), so the rest of the log-in and the
+// screens read it without opening it again.
 HistoryOutcome StartRun(Session &session, Date now);
 
 // After each confirmed change: the run as it stands replaces the run file,
@@ -103,10 +105,18 @@ void RecoverRun(Session &session, KeptRun run);
 // journalPath) holds, placed on db; read without making or changing a file.
 Result<VesselHours, HistoryError> ReadHours(const std::string &databasePath, const VesselDatabase &db,
                                             const std::string &journalPath = {});
+// Reads the journal beside the run's database afresh, the one way the run
+// reads it: a copy in memory (HistoryOptions::inMemory), kept as
+// session.Journal for every screen that reads the history. Why it cannot
+// be read, when it cannot (then the run keeps none).
+std::optional<HistoryError> ReadRunJournal(Session &session);
+// How LoadHours reads the journal: afresh (ReadRunJournal), or as the run
+// read it at log-in (StartRun), when it did.
+enum class JournalReading { Again, AsLoggedIn };
 // The running hours of the vessel as the journal has them, for the run: at
 // log-in, and after a backup is restored. When they cannot be read the run
 // has none, and HoursUnreadable says why.
-void LoadHours(Session &session);
+void LoadHours(Session &session, JournalReading reading = JournalReading::Again);
 // Sets a found run aside, and with it what waited on its save. The new
 // path of the run file, when it could be moved.
 std::optional<std::string> SetFoundRunAside(const Session &session, Date now);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -523,9 +524,12 @@ void Migrate(sql::Database &db, int from, const std::string &identity)
 }
 
 // The whole of db in a database in memory, for reading only.
-sql::Database InMemoryCopy(sql::Database &db)
+sql::Database InMemoryCopy(sql::Database &db, std::chrono::milliseconds deadline = sql::OpenOptions{}.deadline)
 {
-    auto copy = sql::Database::Open(":memory:", true, false);
+    sql::OpenOptions options;
+    options.create = true;
+    options.deadline = deadline;
+    auto copy = sql::Database::Open(":memory:", options);
     copy.copyFrom(db);
     return copy;
 }
@@ -836,9 +840,24 @@ bool HasForeignLog(const std::string &journalPath)
     return FileExists(journalPath + "-wal") && !ShapeOf(journalPath).inLog;
 }
 
-Result<HistoryJournal, HistoryError> HistoryJournal::Open(const std::string &path, const std::string &vesselIdentity,
-                                                          const HistoryOptions &options)
+namespace {
+
+std::atomic<long> openCount{0};
+
+} // namespace
+
+long HistoryJournal::OpenCount()
 {
+    return openCount.load();
+}
+
+Result<HistoryJournal, HistoryError> HistoryJournal::Open(const std::string &path, const std::string &vesselIdentity,
+                                                          const HistoryOptions &asked)
+{
+    ++openCount;
+    HistoryOptions options = asked;
+    options.readOnly = options.readOnly || options.inMemory;
+    bool inMemory = false;
     HistoryJournal journal;
     // A named pipe, a device or a link in place of the journal or of a file
     // beside it is told of even when there is no journal to read.
@@ -930,8 +949,10 @@ Result<HistoryJournal, HistoryError> HistoryJournal::Open(const std::string &pat
             }
             // A reader never writes: a journal of an older program is read
             // through a copy in memory, brought up to date there.
-            if (options.readOnly)
+            if (options.readOnly) {
                 journal.db_ = InMemoryCopy(journal.db_);
+                inMemory = true;
+            }
             Migrate(journal.db_, version, vesselIdentity);
         }
         std::string stored;
@@ -955,6 +976,8 @@ Result<HistoryJournal, HistoryError> HistoryJournal::Open(const std::string &pat
             st.step();
             tx.commit();
         }
+        if (options.inMemory && !inMemory)
+            journal.db_ = InMemoryCopy(journal.db_, options.deadline);
     } catch (const sql::SqlException &e) {
         return HistoryErrorFromSql(e);
     }

@@ -44,6 +44,11 @@ struct HistoryOptions {
     bool readOnly = false;
     // How long one query may run before it is stopped (TooSlow).
     std::chrono::milliseconds deadline{5000};
+    // Read into a copy in memory, and the file let go (read-only implied):
+    // what is written, renamed or removed on the disk afterwards is not
+    // seen. For a run's reading shared by its screens (store/RunJournal.h),
+    // which a save or a restore may replace under it.
+    bool inMemory = false;
 };
 
 struct HistorySummary {
@@ -66,6 +71,9 @@ public:
     // up to date. A missing journal opened read-only yields an empty one.
     static Result<HistoryJournal, HistoryError> Open(const std::string &path, const std::string &vesselIdentity,
                                                      const HistoryOptions &options = {});
+    // How many times Open has been called in this process: for the tests
+    // that pin how often a log-in opens the journal.
+    static long OpenCount();
 
     // All entries in one transaction: every one is stored or none. The runs
     // named are recorded in the same transaction (see HasRun).

@@ -9,7 +9,7 @@
 namespace kbz {
 
 HistoryOutcome CheckJournal(const std::string &databasePath, const std::string &vesselIdentity,
-                            const HistoryRunOptions &options)
+                            const HistoryRunOptions &options, std::shared_ptr<HistoryJournal> *read)
 {
     HistoryOutcome outcome;
     const std::string path = HistoryPath(databasePath);
@@ -29,8 +29,17 @@ HistoryOutcome CheckJournal(const std::string &databasePath, const std::string &
     // Read only: a usable journal is not touched at all.
     HistoryOptions reading = options.journal;
     reading.readOnly = true;
+    reading.inMemory = read != nullptr;
     {
         auto journal = HistoryJournal::Open(path, vesselIdentity, reading);
+        if (journal && read)
+            *read = std::make_shared<HistoryJournal>(std::move(*journal));
+        // Only what the file itself is decides that it goes aside, never
+        // a copy in memory that failed: that is read again as it is.
+        if (!journal && reading.inMemory && IsUnusableJournal(journal.error().kind)) {
+            reading.inMemory = false;
+            journal = HistoryJournal::Open(path, vesselIdentity, reading);
+        }
         if (journal || !IsUnusableJournal(journal.error().kind))
             return outcome;
         outcome.error = journal.error();

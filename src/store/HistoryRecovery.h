@@ -5,6 +5,7 @@
 
 #include "store/HistoryWrite.h"
 
+#include <memory>
 #include <string>
 
 namespace kbz {
@@ -13,8 +14,11 @@ namespace kbz {
 // never be used (damaged, another vessel's, a newer program's) is moved aside
 // now, and the user told, rather than at the first exit that records
 // something. A journal that is usable, or missing, is left exactly as it is.
+// With `read`, a usable journal the check read is given there as a copy in
+// memory (HistoryOptions::inMemory), for the run to read from then on
+// without opening it again; it stays empty when the check read none.
 HistoryOutcome CheckJournal(const std::string &databasePath, const std::string &vesselIdentity,
-                            const HistoryRunOptions &options = {});
+                            const HistoryRunOptions &options = {}, std::shared_ptr<HistoryJournal> *read = nullptr);
 // At log-in, before anything is changed.
 HistoryOutcome RecoverPendingHistory(const std::string &databasePath, const std::string &vesselIdentity,
                                      const HistoryRunOptions &options = {});

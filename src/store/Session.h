@@ -11,11 +11,14 @@
 #include "store/PendingHistory.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace kbz {
+
+class HistoryJournal;
 
 struct Session {
     VesselDatabase db;
@@ -44,11 +47,31 @@ struct Session {
     std::string HoursUnreadable;
     std::string SystemUser; // who is signed in to the computer (UTF-8)
     std::string DoneBy;     // the update screen's "Done by", kept for the run (UTF-8)
+    // Who signs the entries the run records (RecordChange): the one place
+    // that says so, where crew accounts will give the logged-in account.
+    Author author() const { return Author{SystemUser, DoneBy}; }
+    // The journal as the run reads it (store/RunJournal.h): a copy in
+    // memory, taken once at log-in and again after a save or a restore
+    // changed the file, shared by every screen that reads the history.
+    // Empty when the run has not read it, or could not: a screen then
+    // reads the journal itself.
+    std::shared_ptr<HistoryJournal> Journal;
     // The run as kept against a crash (store/RunFile.h): the database file
     // it started from, and its confirmed changes so far.
     std::optional<Fingerprint> RunBase;
     int RunChanges = 0;
     bool RunKeepFailed = false; // the user has been told the run file cannot be written
 };
+
+// How a change's entries are signed: by the run's author, or by its account
+// alone (a change of the vessel's structure, which no one on board "did").
+enum class Signature { Author, AccountOnly };
+
+// Records a change the user has confirmed: its entries signed (model's
+// Sign) and added to the run's history, and the run marked for the save at
+// exit. A change that makes no entry (a new password, a restored backup) is
+// recorded all the same, with none. The run is kept on disk by the caller
+// (KeepRun, store/Companions.h), as every confirmed change is.
+void RecordChange(Session &session, std::vector<HistoryEntry> entries, Signature signature = Signature::Author);
 
 } // namespace kbz

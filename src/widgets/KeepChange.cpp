@@ -8,8 +8,10 @@
 
 namespace kbz::widgets {
 
-void KeepConfirmedChange(Session &session, const platform::Platform &platform, QWidget *parent)
+void RecordConfirmedChange(Session &session, const platform::Platform &platform, QWidget *parent,
+                           std::vector<HistoryEntry> entries, Signature signature)
 {
+    RecordChange(session, std::move(entries), signature);
     const auto error = KeepRun(session, platform.clock->now());
     if (!error || session.RunKeepFailed)
         return;

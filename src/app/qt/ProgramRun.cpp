@@ -299,7 +299,8 @@ int RunProgram(kbz::Session &session, const kbz::platform::Platform &platform, c
         }
         break;
     }
-    kbz::LoadHours(session);
+    // From the journal as the log-in's check read it: opened once.
+    kbz::LoadHours(session, kbz::JournalReading::AsLoggedIn);
     OfferKeptRun(session, platform);
     ShowUnreadableHours(session, platform);
 
