@@ -6,7 +6,7 @@
 // same rows already in memory.
 
 #include "browse/HistoryList.h"
-#include "query/HistoryExport.h"
+#include "exchange/HistoryExport.h"
 #include "store/DatabaseFile.h"
 #include "store/HistoryJournal.h"
 #include "store/HistoryRecovery.h"

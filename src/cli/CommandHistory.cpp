@@ -4,11 +4,11 @@
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "cli/DateOption.h"
-#include "cli/JsonWriter.h"
 #include "cli/QueryOutput.h"
+#include "exchange/JsonWriter.h"
 #include "store/Companions.h"
 
-#include "query/HistoryExport.h"
+#include "exchange/HistoryExport.h"
 #include "query/QueryB.h"
 #include "store/HistoryJournal.h"
 #include "store/JournalFiles.h"

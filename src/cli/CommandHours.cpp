@@ -3,10 +3,10 @@
 
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
-#include "cli/JsonWriter.h"
+#include "exchange/JsonWriter.h"
 
-#include "query/HoursImport.h"
-#include "query/HoursReport.h"
+#include "exchange/HoursImport.h"
+#include "exchange/HoursReport.h"
 #include "store/Companions.h"
 #include "store/HistoryError.h"
 

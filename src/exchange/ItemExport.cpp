@@ -1,4 +1,4 @@
-#include "query/ItemExport.h"
+#include "exchange/ItemExport.h"
 
 #include "model/Cp1252.h"
 #include "model/ItemDetails.h"

@@ -1,7 +1,7 @@
-#include "query/HistoryExport.h"
+#include "exchange/HistoryExport.h"
 
+#include "exchange/Csv.h"
 #include "model/VesselHours.h"
-#include "query/Csv.h"
 
 namespace kbz {
 

@@ -1,4 +1,4 @@
-#include "query/HoursReport.h"
+#include "exchange/HoursReport.h"
 
 #include "model/Cp1252.h"
 #include "model/StatusRules.h"

@@ -2,8 +2,8 @@
 // Maintenance history entries as rows for a spreadsheet, RFC 4180 CSV in
 // UTF-8 (Csv.h), as kbz-cli history --csv writes them.
 
+#include "exchange/Csv.h"
 #include "model/HistoryEntry.h"
-#include "query/Csv.h"
 
 #include <array>
 #include <string>

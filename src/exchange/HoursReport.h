@@ -5,9 +5,9 @@
 // HourLimits); the rows only give them as text, hours as FormatHours writes
 // them and dates as YYYY-MM-DD, an empty field where there is no figure.
 
+#include "exchange/Csv.h"
 #include "model/VesselDatabase.h"
 #include "model/VesselHours.h"
-#include "query/Csv.h"
 
 #include <array>
 #include <string>
