@@ -1,7 +1,8 @@
 #include "exchange/HistoryExport.h"
 
-#include "exchange/Csv.h"
 #include "model/VesselHours.h"
+
+#include <span>
 
 namespace kbz {
 
@@ -10,6 +11,26 @@ namespace {
 std::string DateText(const std::optional<Date> &d)
 {
     return d ? FormatIsoDate(*d) : std::string();
+}
+
+std::string HoursField(const std::optional<double> &h)
+{
+    return h ? FormatHours(*h) : std::string();
+}
+
+bool AnyHours(const std::vector<HistoryEntry> &entries)
+{
+    for (const auto &e : entries)
+        if (HasHours(e))
+            return true;
+    return false;
+}
+
+template <class Writer> std::string Written(Writer writer, const std::vector<HistoryEntry> &entries)
+{
+    for (const auto &e : entries)
+        writer.row(HistoryRowOf(e));
+    return writer.finish();
 }
 
 } // namespace
@@ -34,50 +55,31 @@ HistoryRow HistoryRowOf(const HistoryEntry &e)
         e.withdrawn ? "yes" : "",
         e.corrects ? std::to_string(e.corrects) : std::string(),
         e.correctedBy ? std::to_string(e.correctedBy) : std::string(),
-    };
-}
-
-HistoryHourRow HistoryHourRowOf(const HistoryEntry &e)
-{
-    auto hours = [](const std::optional<double> &h) { return h ? FormatHours(*h) : std::string(); };
-    return {
-        hours(e.hours),
-        hours(e.hoursNew),
+        HoursField(e.hours),
+        HoursField(e.hoursNew),
         e.intervalHours ? std::to_string(*e.intervalHours) : std::string(),
         e.postponeHours != 0.0 ? FormatHours(e.postponeHours) : std::string(),
     };
 }
 
-bool AnyHours(const std::vector<HistoryEntry> &entries)
+TableColumns HistoryColumns(const std::vector<HistoryEntry> &entries)
 {
-    for (const auto &e : entries)
-        if (HasHours(e))
-            return true;
-    return false;
+    return TableColumns(kHistoryTable).first(AnyHours(entries) ? kHistoryTable.size() : kHistoryColumnCount);
 }
 
 std::string HistoryCsv(const std::vector<HistoryEntry> &entries, CsvMode mode)
 {
-    std::string out;
-    out.reserve(entries.size() * 120 + 200);
-    const bool withHours = AnyHours(entries);
-    std::vector<std::string> fields;
-    for (const char *name : kHistoryColumns)
-        fields.emplace_back(name);
-    if (withHours)
-        for (const char *name : kHistoryHourColumns)
-            fields.emplace_back(name);
-    AppendCsvRecord(out, fields.data(), fields.size(), mode);
-    for (const auto &e : entries) {
-        const HistoryRow row = HistoryRowOf(e);
-        fields.assign(row.begin(), row.end());
-        if (withHours) {
-            const HistoryHourRow hours = HistoryHourRowOf(e);
-            fields.insert(fields.end(), hours.begin(), hours.end());
-        }
-        AppendCsvRecord(out, fields.data(), fields.size(), mode);
-    }
-    return out;
+    return Written(CsvTableWriter(HistoryColumns(entries), mode), entries);
+}
+
+std::string HistoryJson(const std::vector<HistoryEntry> &entries)
+{
+    return Written(JsonTableWriter("entries", HistoryColumns(entries)), entries);
+}
+
+std::string HistoryText(const std::vector<HistoryEntry> &entries)
+{
+    return Written(TextTableWriter(HistoryColumns(entries)), entries);
 }
 
 } // namespace kbz

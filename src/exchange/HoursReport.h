@@ -1,11 +1,13 @@
 #pragma once
-// A vessel's running hours as tables, as kbz-cli hours writes them: its
-// counters with the Running Hours screen's figures, and its items by running
-// hours with their hour limits. Every figure is the core's (FiguresOf,
-// HourLimits); the rows only give them as text, hours as FormatHours writes
-// them and dates as YYYY-MM-DD, an empty field where there is no figure.
+// A vessel's running hours as tables, as kbz-cli hours writes them (as CSV,
+// JSON or text, Table.h): its counters with the Running Hours screen's
+// figures, and its items by running hours with their hour limits. Every
+// figure is the core's (FiguresOf, HourLimits); the rows only give them as
+// text, hours as FormatHours writes them and dates as YYYY-MM-DD, an empty
+// field where there is no figure (null in JSON).
 
 #include "exchange/Csv.h"
+#include "exchange/Table.h"
 #include "model/VesselDatabase.h"
 #include "model/VesselHours.h"
 
@@ -15,27 +17,36 @@
 
 namespace kbz {
 
-inline constexpr std::size_t kCounterColumnCount = 8;
-inline constexpr std::array<const char *, kCounterColumnCount> kCounterColumns = {
-    "Counter", "Place", "Latest hours", "Latest date", "Days since", "Hours per day", "Estimated today", "Stale",
-};
-// The same columns for JSON.
-inline constexpr std::array<const char *, kCounterColumnCount> kCounterJsonKeys = {
-    "name", "place", "latest_hours", "latest_date", "days_since", "rate", "estimated_today", "stale",
-};
+// The counters' table ({"counters": [...]} in JSON) and the items'
+// ({"items": [...]}).
+inline constexpr std::array<Column, 8> kCounterTable = {{
+    {"Counter", "name", ColumnKind::Text},
+    {"Place", "place", ColumnKind::Text},
+    {"Latest hours", "latest_hours", ColumnKind::Number},
+    {"Latest date", "latest_date", ColumnKind::IsoDate},
+    {"Days since", "days_since", ColumnKind::Number},
+    {"Hours per day", "rate", ColumnKind::Number},
+    {"Estimated today", "estimated_today", ColumnKind::Number},
+    {"Stale", "stale", ColumnKind::Flag},
+}};
 
-inline constexpr std::size_t kHourItemColumnCount = 12;
-inline constexpr std::array<const char *, kHourItemColumnCount> kHourItemColumns = {
-    "M-Code",          "Description",    "Counter",  "Interval (h)", "Hours at last job", "Next due (h)",
-    "Hours remaining", "Estimated date", "Estimate", "Governs",      "Maintenance due",   "Status",
-};
-inline constexpr std::array<const char *, kHourItemColumnCount> kHourItemJsonKeys = {
-    "code",           "description", "counter", "interval_hours",  "hours_at_job", "due_hours", "hours_remaining",
-    "estimated_date", "estimate",    "governs", "maintenance_due", "status",
-};
+inline constexpr std::array<Column, 12> kHourItemTable = {{
+    {"M-Code", "code", ColumnKind::Text},
+    {"Description", "description", ColumnKind::Text},
+    {"Counter", "counter", ColumnKind::OptionalText},
+    {"Interval (h)", "interval_hours", ColumnKind::Number},
+    {"Hours at last job", "hours_at_job", ColumnKind::Number},
+    {"Next due (h)", "due_hours", ColumnKind::Number},
+    {"Hours remaining", "hours_remaining", ColumnKind::Number},
+    {"Estimated date", "estimated_date", ColumnKind::IsoDate},
+    {"Estimate", "estimate", ColumnKind::Flag},
+    {"Governs", "governs", ColumnKind::Text},
+    {"Maintenance due", "maintenance_due", ColumnKind::IsoDate},
+    {"Status", "status", ColumnKind::Text},
+}};
 
-using CounterRow = std::array<std::string, kCounterColumnCount>;
-using HourItemRow = std::array<std::string, kHourItemColumnCount>;
+using CounterRow = std::array<std::string, kCounterTable.size()>;
+using HourItemRow = std::array<std::string, kHourItemTable.size()>;
 
 // One row a counter, by number. Latest hours and date: the latest reading
 // (the start before any), as the running total; hours per day: the average
@@ -55,8 +66,13 @@ std::vector<HourItemRow> HourItemRows(const VesselDatabase &db, const VesselHour
 // Hours as the tables show them: FormatHours, never "-0".
 std::string HoursText(double hours);
 
-// The header row and the rows.
+// The rows as CSV (the header row and the rows), as JSON ({"counters":
+// [...]}, {"items": [...]}) and as text for a terminal.
 std::string CounterCsv(const std::vector<CounterRow> &rows, CsvMode mode = CsvMode::Safe);
+std::string CounterJson(const std::vector<CounterRow> &rows);
+std::string CounterText(const std::vector<CounterRow> &rows);
 std::string HourItemCsv(const std::vector<HourItemRow> &rows, CsvMode mode = CsvMode::Safe);
+std::string HourItemJson(const std::vector<HourItemRow> &rows);
+std::string HourItemText(const std::vector<HourItemRow> &rows);
 
 } // namespace kbz
