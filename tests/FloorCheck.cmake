@@ -1,8 +1,9 @@
 # Holds the source tree's floors: a file in src/ includes only from its own
-# folder or a floor below it. model/ is the ground floor; store/ (everything
-# on disk) stands on it, platform/ on store/, widgets/ on platform/; the
-# subsystems stand on those and do not include one another; app/ and cli/
-# are on top. Run as
+# folder or a floor below it. The floors and their folders are listed once,
+# in cmake/Floors.cmake, which the build reads too: model/ is the ground
+# floor; store/ (everything on disk) stands on it, platform/ on store/,
+# widgets/ on platform/; the features stand on those and do not include one
+# another; app/ and cli/ are on top. Run as
 #   cmake -DSRC=<src dir> -P FloorCheck.cmake
 #
 # What each floor may use besides the floors below it:
@@ -12,22 +13,21 @@
 #   store/     the standard library, POSIX, SQLite and threads, but no Qt;
 #   platform/ and up: Qt as well.
 #
+# Every folder of src/ is a floor's: one the list does not name is refused,
+# and so is an include that names such a folder, since no rule would hold
+# either. Of the files at the top of src/ only main.cpp is allowed; it may
+# include from every floor.
+#
 # Every include names its file from src/ ("store/AtomicFile.h"), or from its
 # own folder. An include written with "../" is refused wherever it stands,
 # since it hides the floor it reaches; the message names the floor it would
 # reach. Includes are read with any spacing around the '#', in quotes or in
-# angle brackets.
+# angle brackets. An include whose first folder is neither a floor nor a
+# folder of src/ (<QtWidgets/QWidget>, <sys/stat.h>) is from outside the
+# tree.
 cmake_minimum_required(VERSION 3.25) # IN_LIST, cmake_path
 
-set(floor_model 0)
-set(floor_store 1)
-set(floor_platform 2)
-set(floor_widgets 3)
-foreach(dir browse edit query print backup exchange)
-    set(floor_${dir} 4)
-endforeach()
-set(floor_app 5)
-set(floor_cli 5)
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/Floors.cmake)
 
 # The headers of the C++ standard library (C++23), the only ones model/ may
 # name in angle brackets. The C library appears in its <cxxx> form.
@@ -49,12 +49,24 @@ set(thread_headers
 set(system_header_regex
     "^(sys|arpa|net|netinet|linux|asm|bits|mach|CoreFoundation)/|^(unistd|fcntl|pwd|grp|dirent|pthread|semaphore|poll|sched|spawn|syslog|termios|dlfcn|fnmatch|glob|libgen|mqueue|netdb|utime|utmpx|wordexp|ftw|langinfo|iconv|regex|strings|aio|stdatomic|threads|windows|io|direct|process|malloc|alloca|execinfo|paths|err)\\.h$")
 
+set(faults "")
+# Every folder of src/ stands on a floor.
+file(GLOB entries LIST_DIRECTORIES true RELATIVE ${SRC} ${SRC}/*)
+foreach(entry ${entries})
+    if(IS_DIRECTORY ${SRC}/${entry} AND NOT DEFINED KBZ_FLOOR_${entry})
+        string(APPEND faults "  ${entry}/: a folder with no floor (cmake/Floors.cmake names every floor's folders)\n")
+    endif()
+endforeach()
+
 file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*.h ${SRC}/*.hpp ${SRC}/*.cpp ${SRC}/*.cc ${SRC}/*.cxx
      ${SRC}/*.inl ${SRC}/*.ipp)
-set(faults "")
 foreach(file ${files})
     string(REGEX MATCH "^[^/]+" from "${file}")
     get_filename_component(folder "${file}" DIRECTORY)
+    if(NOT folder AND NOT file STREQUAL "main.cpp")
+        string(APPEND faults "  ${file}: a file at the top of src/, on no floor (only main.cpp stands there)\n")
+        continue()
+    endif()
     file(STRINGS ${SRC}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"][^>\"]+[>\"]")
     foreach(line ${includes})
         string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*([<\"])([^>\"]+)[>\"].*" "\\1" mark "${line}")
@@ -79,17 +91,28 @@ foreach(file ${files})
             continue()
         endif()
 
-        if(NOT DEFINED floor_${from})
-            continue() # main.cpp at the top of src/
+        # A folder with no floor is refused above; its files are held to
+        # nothing more.
+        if(folder AND NOT DEFINED KBZ_FLOOR_${from})
+            continue()
         endif()
 
-        # Includes of the tree, named from src/.
+        # Includes of the tree, named from src/: of a floor's folder, which
+        # must stand below the file's own (main.cpp stands above them all),
+        # or of a folder with no floor.
         string(REGEX MATCH "^[^/]+" to "${path}")
-        if(path MATCHES "/" AND DEFINED floor_${to})
-            if(NOT to STREQUAL from AND NOT floor_${to} LESS floor_${from})
+        if(path MATCHES "/" AND DEFINED KBZ_FLOOR_${to})
+            if(folder AND NOT to STREQUAL from AND NOT KBZ_FLOOR_${to} LESS KBZ_FLOOR_${from})
                 string(APPEND faults "  ${file}: ${line}  (runs upward or sideways to ${to}/)\n")
             endif()
             continue()
+        endif()
+        if(path MATCHES "/" AND IS_DIRECTORY ${SRC}/${to})
+            string(APPEND faults "  ${file}: ${line}  (${to}/ is a folder with no floor)\n")
+            continue()
+        endif()
+        if(NOT folder)
+            continue() # main.cpp: the standard library, the system and Qt alike
         endif()
         # Includes of the file's own folder.
         if(mark STREQUAL "\"" AND EXISTS ${SRC}/${folder}/${path})
@@ -116,5 +139,5 @@ foreach(file ${files})
     endforeach()
 endforeach()
 if(faults)
-    message(FATAL_ERROR "These includes break the floors of the source tree:\n${faults}")
+    message(FATAL_ERROR "These folders, files and includes break the floors of the source tree:\n${faults}")
 endif()

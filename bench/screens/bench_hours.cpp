@@ -2,7 +2,7 @@
 // readings: made, filled and shown to its first paint (target: 100 ms),
 // beside a bare dialog of the same size shown the same way (the floor).
 
-#include "app/frmHours.h"
+#include "hours/frmHours.h"
 #include "model/VesselHours.h"
 #include "store/Session.h"
 #include "support/Builders.h"

@@ -1,11 +1,12 @@
 #include "app/frmMain.h"
 
-#include "app/frmHours.h"
 #include "app/frmStatus.h"
+#include "app/qt/CounterHistory.h"
 #include "app/qt/Pictures.h"
 #include "backup/frmFloppy.h"
 #include "browse/frmBrowse.h"
 #include "edit/frmEdit.h"
+#include "hours/frmHours.h"
 #include "model/Dates.h"
 #include "print/frmPrint.h"
 #include "query/frmQType.h"
@@ -268,6 +269,6 @@ void frmMain::openStatus()
 void frmMain::openHours()
 {
     // Open to read-only users, who see the figures and change nothing.
-    frmHours screen(session_, platform_, this);
+    frmHours screen(session_, platform_, kbz::app::CounterHistory(session_, platform_), this);
     screen.exec();
 }

@@ -106,9 +106,13 @@ HistoryOutcome CommitHistory(const std::string &databasePath, const std::string 
     return outcome;
 }
 
-void AbandonHistory(const std::string &databasePath)
+void AbandonHistory(const std::string &databasePath, bool runGoesOn)
 {
-    std::remove(StagedJournalPath(databasePath).c_str());
+    // A restored backup's journal waits for the restored database as long
+    // as the run that holds it goes on: the save tried again puts both in
+    // place. Only a run that ends unsaved lets it go.
+    if (!runGoesOn)
+        std::remove(StagedJournalPath(databasePath).c_str());
     const std::string path = PendingHistoryPath(databasePath);
     if (auto p = ReadPending(path)) {
         p->conditional.clear();
@@ -281,7 +285,7 @@ HistoryOutcome HistorySave::commit()
 void HistorySave::abandon()
 {
     work_->finish(false);
-    AbandonHistory(work_->databasePath);
+    AbandonHistory(work_->databasePath, true);
 }
 
 } // namespace kbz

@@ -7,7 +7,9 @@
 //   the save of NAME.kbz;
 //   CommitHistory    after a successful save: the entries go into the journal,
 //                    on the disk before the pending file is removed; or
-//   AbandonHistory   after a failed save: the run's entries are dropped.
+//   AbandonHistory   after a failed save: the run's entries are dropped (a
+//                    restored backup's journal still waits while the run goes
+//                    on, and goes with a run that ends unsaved).
 //
 // So after a save the journal alone, one file, holds every saved entry. The
 // save at exit does the same through HistorySave, which does the first step
@@ -38,7 +40,7 @@ bool PrepareHistory(const std::string &databasePath, const std::vector<HistoryEn
 HistoryOutcome CommitHistory(const std::string &databasePath, const std::string &vesselIdentity,
                              std::vector<HistoryEntry> entries, const HistoryRunOptions &options = {});
 // After a failed save: the run's entries go, those of earlier saved runs stay.
-void AbandonHistory(const std::string &databasePath);
+void AbandonHistory(const std::string &databasePath, bool runGoesOn = false);
 // PrepareHistory, CommitHistory and AbandonHistory for one save, done beside
 // it: the pending file is written and flushed, and the entries written into
 // the journal file without being committed (the pages they replace kept in

@@ -222,7 +222,9 @@ std::optional<FileError> WriteRun(const std::string &databasePath, const RunFact
                                   const std::vector<HistoryEntry> &history, const IoHooks *hooks,
                                   const VesselHours *hours)
 {
-    return WriteFileAtomically(RunPath(databasePath), EncodeRun(facts, db, history, hours), hooks);
+    // The run holds the whole database, its password included: it is its
+    // owner's alone, as the pending file is.
+    return WriteFileAtomically(RunPath(databasePath), EncodeRun(facts, db, history, hours), hooks, nullptr, 0600);
 }
 
 Result<std::optional<KeptRun>, FileError> ReadRun(const std::string &databasePath)

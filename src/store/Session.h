@@ -31,7 +31,7 @@ struct Session {
     std::string NewProjectName;    // file bytes, at most 50
     QueryState query;              // the last search, read by the result screens
     // The maintenance history of the run: entries join the journal with the
-    // save at exit, never before (see model/HistoryRun.h).
+    // save at exit, never before (see store/HistorySave.h).
     std::vector<HistoryEntry> RunHistory;
     // The running hours as the run has them: read from the journal at
     // log-in, changed only together with an entry in RunHistory that

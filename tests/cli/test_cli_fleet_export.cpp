@@ -12,6 +12,7 @@
 #include "support/ChildProcess.h"
 #include "support/Csv.h"
 #include "support/QtScratchDir.h"
+#include "support/ScratchDir.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -281,9 +282,11 @@ TEST_F(CliFleet, FilesItCannotReadAreListedWithTheirReason)
     ASSERT_EQ(::chmod(path("f-locked.kbz").toLocal8Bit().constData(), 0), 0);
     ASSERT_EQ(::chmod(dir_.path().toLocal8Bit().constData(), 0755), 0);
 
-    // As an ordinary user (root reads every file): the report as text.
-    const std::string command = std::string("'") + KBZ_CLI_PATH + "' fleet '" + dir_.path().toStdString() + "' --now " +
-                                kNow + " 2>/dev/null; echo \"exit $?\"";
+    // As an ordinary user (root reads every file): the report as text, from
+    // a copy of kbz-cli that user may run.
+    const test::ScratchDir bin("kbz-cli");
+    const std::string command = "'" + test::ProgramForAnyone(KBZ_CLI_PATH, bin.path()) + "' fleet '" +
+                                dir_.path().toStdString() + "' --now " + kNow + " 2>/dev/null; echo \"exit $?\"";
     const auto plain = test::RunInChild(
         [&command] {
             std::string out;

@@ -429,11 +429,22 @@ TEST_F(HistoryBackupTest, ARestorePutsBackBothOrNeither)
             history.abandon();
             EXPECT_EQ(ReadFile(HistoryPath(database)), journalBefore);
             EXPECT_EQ(Remarks(HistoryPath(database)), c.journalAfter);
+            // The run goes on after a failed save: the backup's journal
+            // still waits for the restored database, so the save tried
+            // again puts both in place, never the database alone.
+            EXPECT_EQ(fs::exists(StagedJournalPath(database)), c.stages);
+            if (c.stages) {
+                HistorySave again(database, identity, {}, options);
+                again.beforeReplace();
+                ASSERT_FALSE(WriteFileAtomically(database, SerializeDatabaseAsHeld(db)));
+                EXPECT_EQ(again.commit().message, keptSaid);
+                EXPECT_EQ(Remarks(HistoryPath(database)), std::vector<std::string>{"in the backup"});
+            }
         }
         // The vessel's own history is kept whenever another took its place,
         // and is nowhere else otherwise.
         const std::string keptPath = (ship / kept).string();
-        EXPECT_EQ(fs::exists(keptPath), c.stages && c.saved);
+        EXPECT_EQ(fs::exists(keptPath), c.stages);
         if (fs::exists(keptPath)) {
             EXPECT_EQ(Remarks(keptPath), std::vector<std::string>{"on board"});
         }

@@ -142,6 +142,25 @@ TEST(RunFile, IsReadOnlyFromARegularFileOfSensibleSize)
     EXPECT_NE(huge.error().detail.find("more than"), std::string::npos);
 }
 
+// The run file holds the whole database, its password included: only its
+// owner may read it, whatever the umask, and an earlier one that others
+// could read is not copied in its permissions.
+TEST(RunFile, IsReadableByItsOwnerAlone)
+{
+    const ScratchDir dir("kbz-run");
+    const std::string db = (dir.path() / "ship.kbz").string();
+    const mode_t umaskBefore = ::umask(022);
+    WriteFile(RunPath(db), "left by hand");
+    ASSERT_EQ(::chmod(RunPath(db).c_str(), 0644), 0);
+    for (int write = 0; write < 2; ++write) {
+        ASSERT_FALSE(WriteRun(db, {}, MakeItemsDb("MV X", 1), {}));
+        struct stat st {};
+        ASSERT_EQ(::stat(RunPath(db).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << "write " << write;
+    }
+    ::umask(umaskBefore);
+}
+
 TEST(RunFile, FollowsTheRunFromItsFirstChangeToItsEnd)
 {
     const ScratchDir dir("kbz-run");

@@ -5,12 +5,13 @@
 
 #include "ScreenTestSupport.h"
 #include "StartUpSupport.h"
-#include "app/frmHours.h"
 #include "app/frmMain.h"
 #include "app/frmStatus.h"
+#include "app/qt/CounterHistory.h"
 #include "browse/HistoryList.h"
 #include "browse/frmBrowse.h"
 #include "browse/frmHistory.h"
+#include "hours/frmHours.h"
 #include "query/frmQuery1.h"
 #include "store/Companions.h"
 #include "store/RunFile.h"
@@ -29,6 +30,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace kbz;
@@ -541,7 +543,7 @@ TEST_F(HoursScreen, TheMainMenuOpensItForEveryAccess)
 // and the figures go back.
 TEST_F(HoursScreen, ACountersHistoryListsItsReadingsAndWithdrawsOneNotYetSaved)
 {
-    frmHours screen(session, p);
+    frmHours screen(session, p, kbz::app::CounterHistory(session, p));
     Type(screen, QStringLiteral("MAIN ENGINE"), QStringLiteral("1799"));
     Button(screen, "cmdEnter")->click();
     ASSERT_EQ(session.RunHistory.size(), 1u);
@@ -572,4 +574,41 @@ TEST_F(HoursScreen, ACountersHistoryListsItsReadingsAndWithdrawsOneNotYetSaved)
     EXPECT_TRUE(run->history[0].withdrawn);
     ASSERT_TRUE(run->hours);
     EXPECT_EQ(*run->hours, hoursBefore);
+}
+
+// The history screen is the browse room's, which the hours screen does not
+// reach: it opens a counter's history by the way the menu hands in, with
+// the chosen counter, and without one its button stays off. What the way
+// says (a reading withdrawn or not) decides whether the figures are read
+// again.
+TEST_F(HoursScreen, OpensACountersHistoryOnlyByTheWayHandedIn)
+{
+    frmHours alone(session, p);
+    EXPECT_FALSE(Button(alone, "cmdHistory")->isEnabled());
+
+    std::vector<std::pair<std::int64_t, std::string>> opened;
+    QWidget *over = nullptr;
+    bool withdrawn = false;
+    frmHours screen(session, p, [&](std::int64_t counter, std::string name, QWidget *parent) {
+        opened.emplace_back(counter, std::move(name));
+        over = parent;
+        return withdrawn;
+    });
+    ASSERT_TRUE(Button(screen, "cmdHistory")->isEnabled());
+    Choose(screen, QStringLiteral("D/G NO. 2"));
+    Button(screen, "cmdHistory")->click();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], std::make_pair(generator, std::string("D/G NO. 2")));
+    EXPECT_EQ(over, &screen);
+
+    // The figures changed elsewhere show only when the history says
+    // something was withdrawn there.
+    ASSERT_TRUE(
+        std::holds_alternative<HistoryEntry>(AddReading(session.Hours, generator, kToday - 1, 950, kNow, kNow)));
+    Button(screen, "cmdHistory")->click();
+    EXPECT_EQ(Cell(screen, QStringLiteral("D/G NO. 2"), frmHours::kLatest), QStringLiteral("900"));
+    withdrawn = true;
+    Button(screen, "cmdHistory")->click();
+    EXPECT_EQ(Cell(screen, QStringLiteral("D/G NO. 2"), frmHours::kLatest), QStringLiteral("950"));
+    EXPECT_EQ(opened.size(), 3u);
 }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -100,6 +101,23 @@ inline std::optional<std::string> RunInChild(const std::function<std::string()> 
         return std::nullopt;
     }
     return report;
+}
+
+// A copy of a program that an ordinary user may run, in the given directory,
+// which is opened to everyone. The build folder may sit where only root can
+// enter (a clone in root's home), so a child that drops to "nobody" runs this
+// copy, never the program where it was built. The directory stays the
+// caller's: it goes with the test.
+inline std::string ProgramForAnyone(const std::string &program, const std::filesystem::path &directory)
+{
+    namespace fs = std::filesystem;
+    const fs::path copy = directory / fs::path(program).filename();
+    fs::copy_file(program, copy, fs::copy_options::overwrite_existing);
+    const auto open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                      fs::perms::others_exec;
+    fs::permissions(copy, open);
+    fs::permissions(directory, open);
+    return copy.string();
 }
 
 } // namespace kbz::test

@@ -5,11 +5,12 @@
 // and grabbed without window decorations, so the pictures come out the same
 // on every run.
 
-#include "app/frmHours.h"
 #include "app/frmMain.h"
 #include "app/frmVss.h"
+#include "app/qt/CounterHistory.h"
 #include "browse/frmBrowse.h"
 #include "edit/frmEdit.h"
+#include "hours/frmHours.h"
 #include "model/Cp1252.h"
 #include "model/DemoVessel.h"
 #include "model/EntryCorrection.h"
@@ -327,7 +328,8 @@ int main(int argc, char **argv)
     }
 
     {
-        frmHours hours(session, p);
+        // As the menu opens it: with the way to a counter's history.
+        frmHours hours(session, p, kbz::app::CounterHistory(session, p));
         hours.show();
         Settle();
         Grab(hours, out, "running-hours");

@@ -1,8 +1,8 @@
-#include "app/frmMeter.h"
+#include "hours/frmMeter.h"
 
-#include "app/frmHours.h"
 #include "model/VesselHours.h"
 #include "widgets/Accessible.h"
+#include "widgets/DateBox.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QDateEdit>
@@ -31,7 +31,7 @@ frmMeter::frmMeter(const std::string &counterName, kbz::Date today, const kbz::p
     lblCounter->setWordWrap(true);
 
     lblDate = MakeLabel(this, QStringLiteral("lblDate"), QStringLiteral("&Date replaced"));
-    dtpDate = frmHours::MakeDateBox(this, QStringLiteral("dtpDate"), today, lblDate);
+    dtpDate = MakeDateBox(this, QStringLiteral("dtpDate"), today, lblDate);
     lblOldLast = MakeLabel(this, QStringLiteral("lblOldLast"), QStringLiteral("&Old meter's last value (h)"));
     txtOldLast = MakeBox(this, QStringLiteral("txtOldLast"), 9, lblOldLast);
     lblNewFirst = MakeLabel(this, QStringLiteral("lblNewFirst"), QStringLiteral("&New meter's first value (h)"));
@@ -75,7 +75,7 @@ frmMeter::frmMeter(const std::string &counterName, kbz::Date today, const kbz::p
 frmMeter::Entered frmMeter::entered() const
 {
     Entered e;
-    e.day = frmHours::DateOf(dtpDate);
+    e.day = DateOf(dtpDate);
     e.oldLast = kbz::ParseHours(txtOldLast->text().trimmed().toStdString());
     e.newFirst = kbz::ParseHours(txtNewFirst->text().trimmed().toStdString());
     return e;

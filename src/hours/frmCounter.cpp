@@ -1,7 +1,7 @@
-#include "app/frmCounter.h"
+#include "hours/frmCounter.h"
 
-#include "app/frmHours.h"
 #include "widgets/Accessible.h"
+#include "widgets/DateBox.h"
 #include "widgets/ScreenHelpers.h"
 
 #include <QComboBox>
@@ -59,7 +59,7 @@ frmCounter::frmCounter(Mode mode, const kbz::VesselDatabase &db, const kbz::Coun
     }
     if (mode == Mode::Add) {
         lblStart = MakeLabel(this, QStringLiteral("lblStart"), QStringLiteral("&Start date"));
-        dtpStart = frmHours::MakeDateBox(this, QStringLiteral("dtpStart"), today, lblStart);
+        dtpStart = MakeDateBox(this, QStringLiteral("dtpStart"), today, lblStart);
         lblStartValue = MakeLabel(this, QStringLiteral("lblStartValue"), QStringLiteral("Hours at the s&tart"));
         txtStartValue = MakeBox(this, QStringLiteral("txtStartValue"), 9, lblStartValue);
         txtStartValue->setText(QStringLiteral("0"));
@@ -151,7 +151,7 @@ frmCounter::Entered frmCounter::entered() const
     if (txtName)
         e.name = txtName->text().trimmed().toUtf8().toStdString();
     if (dtpStart)
-        e.start = frmHours::DateOf(dtpStart);
+        e.start = DateOf(dtpStart);
     if (txtStartValue)
         e.startValue = kbz::ParseHours(txtStartValue->text().trimmed().toStdString());
     if (cboMain) {

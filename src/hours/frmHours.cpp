@@ -1,12 +1,10 @@
-#include "app/frmHours.h"
+#include "hours/frmHours.h"
 
-#include "app/frmCounter.h"
-#include "app/frmMeter.h"
-#include "browse/frmHistory.h"
-#include "model/Cp1252.h"
+#include "hours/frmCounter.h"
+#include "hours/frmMeter.h"
 #include "model/Dates.h"
-#include "store/Companions.h"
 #include "widgets/Accessible.h"
+#include "widgets/DateBox.h"
 #include "widgets/KeepChange.h"
 #include "widgets/ScreenHelpers.h"
 #include "widgets/WindowPlace.h"
@@ -17,7 +15,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -51,12 +48,6 @@ QString HoursText(double hours)
     return Text(kbz::FormatHours(hours));
 }
 
-QDate ToQDate(kbz::Date day)
-{
-    const kbz::CivilDate c = kbz::ToCivil(kbz::WholeDay(day));
-    return QDate(c.year, c.month, c.day);
-}
-
 QTableWidgetItem *Cell(const QString &text, bool right = false)
 {
     auto *cell = new QTableWidgetItem(text);
@@ -75,30 +66,10 @@ QPushButton *MakeButton(QWidget *parent, const QString &name, const QString &cap
 
 } // namespace
 
-QDateEdit *frmHours::MakeDateBox(QWidget *parent, const QString &name, kbz::Date latest, QLabel *caption)
-{
-    auto *box = new QDateEdit(parent);
-    box->setObjectName(name);
-    // Month names in English, as every date the program shows.
-    box->setLocale(QLocale::c());
-    box->setDisplayFormat(QStringLiteral("dd MMM yyyy"));
-    box->setCalendarPopup(true);
-    box->setMinimumDate(QDate(1900, 1, 1));
-    box->setMaximumDate(ToQDate(latest));
-    box->setDate(ToQDate(latest));
-    caption->setBuddy(box);
-    return box;
-}
-
-kbz::Date frmHours::DateOf(const QDateEdit *box)
-{
-    const QDate d = box->date();
-    return kbz::DateSerial(d.year(), d.month(), d.day());
-}
-
-frmHours::frmHours(kbz::Session &session, const kbz::platform::Platform &platform, QWidget *parent)
+frmHours::frmHours(kbz::Session &session, const kbz::platform::Platform &platform, OpenHistory openHistory,
+                   QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      session_(session), platform_(platform)
+      session_(session), platform_(platform), openHistory_(std::move(openHistory))
 {
     setObjectName(QStringLiteral("frmHours"));
     setWindowTitle(QStringLiteral("KBZ - Running Hours"));
@@ -280,7 +251,7 @@ void frmHours::fillList()
     lblUnreadable->setVisible(unreadable);
     lblNote->setVisible(!unreadable);
     SetEnabled({cmdRename, cmdAttach, cmdReplace, cmdRemove}, full && !counters.empty());
-    cmdHistory->setEnabled(!counters.empty());
+    cmdHistory->setEnabled(openHistory_ && !counters.empty());
     cmdEnter->setEnabled(full && !counters.empty());
 }
 
@@ -479,17 +450,10 @@ void frmHours::cmdReplaceClick()
 void frmHours::cmdHistoryClick()
 {
     const kbz::Counter *counter = chosenCounter();
-    if (!counter)
+    if (!counter || !openHistory_)
         return;
-    const std::int64_t id = counter->id;
-    kbz::HistoryReader reader;
-    const std::string path = session_.file.isOpen() ? session_.file.path() : std::string();
-    reader.open(path, path.empty() ? std::string() : kbz::VesselIdentity(session_.db, path));
-    frmHistory screen(session_, platform_, reader, frmHistory::OfCounter{id},
-                      kbz::Utf8ToCp1252("Counter " + counter->meter.name), this);
-    screen.exec();
     // A reading withdrawn there changes the figures here.
-    if (screen.changedItems())
+    if (openHistory_(counter->id, counter->meter.name, this))
         fillList();
 }
 

@@ -8,7 +8,7 @@
 // history; the screen only moves texts between its controls and those
 // functions.
 
-#include "app/frmCounter.h"
+#include "hours/frmCounter.h"
 #include "model/VesselHours.h"
 #include "platform/Platform.h"
 #include "store/Session.h"
@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 class QDate;
 class QDateEdit;
@@ -42,12 +43,15 @@ public:
         kColumnCount,
     };
 
-    frmHours(kbz::Session &session, const kbz::platform::Platform &platform, QWidget *parent = nullptr);
+    // Opens the history of a counter (its number and name) over `parent`,
+    // and says whether a reading was withdrawn there, which changes the
+    // figures. The history screen is browse/'s, which this room does not
+    // reach: the program's menu hands the way to it in
+    // (app/qt/CounterHistory.h). Without it the History button stays off.
+    using OpenHistory = std::function<bool(std::int64_t counter, std::string name, QWidget *parent)>;
 
-    // The date boxes of the running-hour screens: a day, shown as
-    // "17 Jul 1998", no later than `latest`.
-    static QDateEdit *MakeDateBox(QWidget *parent, const QString &name, kbz::Date latest, QLabel *caption);
-    static kbz::Date DateOf(const QDateEdit *box);
+    frmHours(kbz::Session &session, const kbz::platform::Platform &platform, OpenHistory openHistory = {},
+             QWidget *parent = nullptr);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -81,6 +85,7 @@ private:
 
     kbz::Session &session_;
     kbz::platform::Platform platform_;
+    OpenHistory openHistory_;
 
     QLabel *lblHeading = nullptr;
     QLabel *lblCounters = nullptr;
