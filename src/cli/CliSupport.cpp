@@ -8,6 +8,7 @@
 #include "store/DatabaseFile.h"
 #include "store/HistoryJournal.h"
 #include "store/JournalFiles.h"
+#include "store/VesselHeader.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -72,12 +73,82 @@ LoadFailure Unloadable(const QString &file, const FileError &error)
     return {QStringLiteral("Critical Error : Unable to load database.\n\n") + ShownFile(file) +
                 QStringLiteral(" is not a KBZ database or is corrupted.\nDetail (") +
                 QString::fromLatin1(KindName(error.kind)) + QStringLiteral("): ") + Detail(error),
-            true};
+            LoadFailure::Form::Loader};
 }
 
 LoadFailure CannotOpen(const QString &file, const FileError &error)
 {
-    return {QStringLiteral("cannot open ") + ShownFile(file) + QStringLiteral(": ") + Detail(error), false};
+    return {QStringLiteral("cannot open ") + ShownFile(file) + QStringLiteral(": ") + Detail(error)};
+}
+
+// Opens the database file as the program does, locked, and reads it with
+// `read`; a file this user may only read is read without the lock, its
+// first `length` bytes parsed by `parse`.
+template <class T, class Read, class Parse>
+std::optional<T> ReadDatabaseFile(const QString &file, LoadFailure &failure, Read read, std::size_t length, Parse parse)
+{
+    const std::string path = LocalPath(file);
+
+    auto opened = DatabaseFile::Open(path);
+    Result<T, FileError> loaded = FileError{};
+    if (opened) {
+        loaded = read(*opened);
+    } else if (opened.error().kind == FileErrorKind::Locked) {
+        // Refused at once, never waited for: a report over many files goes on.
+        failure = {ShownFile(file) + QStringLiteral(" is in use by another program (KBZ may have it open); try "
+                                                    "again once it has closed the file.")};
+        return std::nullopt;
+    } else if (opened.error().kind == FileErrorKind::NotFound || opened.error().kind == FileErrorKind::NotAFile ||
+               opened.error().kind == FileErrorKind::TooLarge) {
+        failure = CannotOpen(file, opened.error());
+        return std::nullopt;
+    } else {
+        // The program opens its file for reading and writing; a file this
+        // user may only read (or a read-only medium) can still be examined.
+        // No running program can hold such a file for writing either.
+        auto bytes = ReadFileStart(path, kMaxDatabaseFileSize, length, true);
+        if (!bytes) {
+            failure = CannotOpen(file, bytes.error());
+            return std::nullopt;
+        }
+        loaded = parse(*bytes);
+    }
+
+    if (!loaded) {
+        failure = Unloadable(file, loaded.error());
+        return std::nullopt;
+    }
+    return std::move(loaded.value());
+}
+
+// The failure on stderr, in its form.
+void Report(const QString &file, const LoadFailure &failure)
+{
+    switch (failure.form) {
+    case LoadFailure::Form::Complaint:
+        Complain(failure.message);
+        break;
+    case LoadFailure::Form::Loader:
+        PrintError((failure.message + QLatin1Char('\n')).toStdString());
+        break;
+    case LoadFailure::Form::AboutTheFile:
+        Complain(ShownFile(file) + QStringLiteral(": ") + failure.message);
+        break;
+    }
+}
+
+// A step's result, with the reason it failed in *failure or, where that is
+// null, on stderr.
+template <class T>
+std::optional<T> Handed(const QString &file, std::optional<T> result, const LoadFailure &why, LoadFailure *failure)
+{
+    if (!result) {
+        if (failure)
+            *failure = why;
+        else
+            Report(file, why);
+    }
+    return result;
 }
 
 } // namespace
@@ -107,78 +178,51 @@ QString ShownFile(const QString &file)
     return platform::ShownPathOf(file);
 }
 
-std::optional<VesselDatabase> LoadDatabase(const QString &file, LoadFailure &failure)
+std::optional<DatabaseHeader> LoadHeader(const QString &file, LoadFailure *failure)
 {
-    const std::string path = LocalPath(file);
-
-    auto opened = DatabaseFile::Open(path);
-    Result<VesselDatabase, FileError> loaded = FileError{};
-    if (opened) {
-        auto header = opened->readHeader();
-        loaded = header ? opened->load(*header) : Result<VesselDatabase, FileError>(header.error());
-    } else if (opened.error().kind == FileErrorKind::Locked) {
-        // Refused at once, never waited for: a report over many files goes on.
-        failure = {ShownFile(file) +
-                       QStringLiteral(" is in use by another program (KBZ may have it open); try again once it "
-                                      "has closed the file."),
-                   false};
-        return std::nullopt;
-    } else if (opened.error().kind == FileErrorKind::NotFound || opened.error().kind == FileErrorKind::NotAFile ||
-               opened.error().kind == FileErrorKind::TooLarge) {
-        failure = CannotOpen(file, opened.error());
-        return std::nullopt;
-    } else {
-        // The program opens its file for reading and writing; a file this
-        // user may only read (or a read-only medium) can still be examined.
-        // No running program can hold such a file for writing either.
-        auto bytes = ReadWholeFile(path, kMaxDatabaseFileSize, true);
-        if (!bytes) {
-            failure = CannotOpen(file, bytes.error());
-            return std::nullopt;
-        }
-        loaded = ParseDatabase(*bytes);
-    }
-
-    if (!loaded) {
-        failure = Unloadable(file, loaded.error());
-        return std::nullopt;
-    }
-    return std::move(loaded.value());
+    LoadFailure why;
+    auto header = ReadDatabaseFile<DatabaseHeader>(
+        file, why, [](DatabaseFile &opened) { return opened.readHeader(); }, kDatabaseHeaderSize,
+        [](std::string_view bytes) { return ParseHeader(bytes); });
+    return Handed(file, std::move(header), why, failure);
 }
 
-std::optional<VesselDatabase> LoadDatabase(const QString &file)
+std::optional<VesselDatabase> LoadDatabase(const QString &file, LoadFailure *failure)
 {
-    LoadFailure failure;
-    auto db = LoadDatabase(file, failure);
-    if (!db) {
-        if (failure.loaderRefused)
-            PrintError((failure.message + QLatin1Char('\n')).toStdString());
-        else
-            Complain(failure.message);
-    }
-    return db;
+    LoadFailure why;
+    auto db = ReadDatabaseFile<VesselDatabase>(
+        file, why,
+        [](DatabaseFile &opened) {
+            auto header = opened.readHeader();
+            return header ? opened.load(*header) : Result<VesselDatabase, FileError>(header.error());
+        },
+        kMaxDatabaseFileSize, [](std::string_view bytes) { return ParseDatabase(bytes); });
+    return Handed(file, std::move(db), why, failure);
 }
 
-std::optional<VesselHours> ReadVesselHours(const QString &file, const VesselDatabase &db, QString &why)
+std::optional<LoadedVessel> AddHours(const QString &file, VesselDatabase db, Date now, HoursRole role,
+                                     LoadFailure *failure)
 {
-    why.clear();
     auto hours = ReadHours(LocalPath(file), db);
     if (!hours) {
-        why = QStringLiteral("the running hours cannot be read from the history journal (") +
-              QString::fromStdString(HistoryErrorText(hours.error())) +
-              QStringLiteral("), so the items maintained by running hours cannot be judged");
-        return std::nullopt;
+        const LoadFailure why{QStringLiteral("the running hours cannot be read from the history journal (") +
+                                  QString::fromStdString(HistoryErrorText(hours.error())) +
+                                  (role == HoursRole::Judging
+                                       ? QStringLiteral("), so the items maintained by running hours cannot be judged")
+                                       : QStringLiteral(")")),
+                              LoadFailure::Form::AboutTheFile};
+        return Handed<LoadedVessel>(file, std::nullopt, why, failure);
     }
-    return std::move(*hours);
+    HourLimits limits(db, *hours, now);
+    return LoadedVessel{std::move(db), std::move(*hours), std::move(limits)};
 }
 
-std::optional<VesselHours> ReadVesselHours(const QString &file, const VesselDatabase &db)
+std::optional<LoadedVessel> LoadVessel(const QString &file, Date now, HoursRole role, LoadFailure *failure)
 {
-    QString why;
-    auto hours = ReadVesselHours(file, db, why);
-    if (!hours)
-        Complain(ShownFile(file) + QStringLiteral(": ") + why);
-    return hours;
+    auto db = LoadDatabase(file, failure);
+    if (!db)
+        return std::nullopt;
+    return AddHours(file, std::move(*db), now, role, failure);
 }
 
 std::string SystemUserName()

@@ -1,10 +1,11 @@
 #pragma once
-// What the commands share: exit codes, messages, the loading and the writing
-// of database files, and the conversion of file text for output.
+// What the commands share: exit codes, messages, the reading of a vessel and
+// the writing of database files, and the conversion of file text for output.
 
 #include "model/FixedText.h"
 #include "model/VesselDatabase.h"
 #include "model/VesselHours.h"
+#include "store/DatabaseFile.h"
 
 #include <QString>
 
@@ -33,29 +34,57 @@ std::string LocalPath(const QString &file);
 // ("M\xE5l\xF8y.kbz"), as the program shows them.
 QString ShownFile(const QString &file);
 
-// Reads and loads a database by the loader's rules. The file is opened the
-// way the program opens it, locked, so a file that a running program holds is
-// refused. On failure the reason is on stderr (the loader's own message for a
-// file it refuses) and nothing is returned.
-std::optional<VesselDatabase> LoadDatabase(const QString &file);
-
-// Why a database did not load, in the words LoadDatabase prints.
+// Why a vessel could not be read, in the words a command prints: all of
+// them end the command with ExitFile.
 struct LoadFailure {
-    QString message;            // without "kbz-cli: " and the final line break
-    bool loaderRefused = false; // the loader's own message, printed as it is
+    enum class Form {
+        Complaint,    // "kbz-cli: " and the message
+        Loader,       // the loader's own message, printed as it is
+        AboutTheFile, // "kbz-cli: FILE: " and the message
+    };
+    QString message; // without what its form puts before it, and the final line break
+    Form form = Form::Complaint;
 };
-// LoadDatabase without the printing, for a command that reports many files.
-std::optional<VesselDatabase> LoadDatabase(const QString &file, LoadFailure &failure);
 
-// The running hours of a loaded database as its history journal has them,
-// read as the program reads them at log-in, without making or changing a
-// file: none for a vessel without a journal or without counters. A journal
-// that cannot be read gives nothing, with the reason on stderr, or in `why`
-// for a command that reports many files: a command that judges items by
-// the hours then judges nothing, since by the calendar alone an item
-// maintained by the hours could pass for not yet due.
-std::optional<VesselHours> ReadVesselHours(const QString &file, const VesselDatabase &db);
-std::optional<VesselHours> ReadVesselHours(const QString &file, const VesselDatabase &db, QString &why);
+// The one reading of a vessel for every command, in steps that each command
+// takes as far as it needs. The database file is opened the way the program
+// opens it, locked, so a file that a running program holds is refused. Each
+// step returns nothing on failure, with the reason in *failure (for a
+// command that reports many files), or on stderr where failure is null.
+
+// The header alone (records 1 and 2): for a command that needs only what
+// names the vessel, and so answers for a database whose records past the
+// header are damaged.
+std::optional<DatabaseHeader> LoadHeader(const QString &file, LoadFailure *failure = nullptr);
+
+// The whole database by the loader's rules.
+std::optional<VesselDatabase> LoadDatabase(const QString &file, LoadFailure *failure = nullptr);
+
+// A vessel whose items are judged with their running hours: the database,
+// the hours as its history journal has them (read as the program reads
+// them at log-in, without making or changing a file: none for a vessel
+// without a journal or without counters), and each item's hour limit as of
+// a moment.
+struct LoadedVessel {
+    VesselDatabase db;
+    VesselHours hours;
+    HourLimits limits;
+};
+// What the hours are read for, which the message for a journal that cannot
+// be read says. A command that judges items by the hours then judges
+// nothing, since by the calendar alone an item maintained by the hours
+// could pass for not yet due.
+enum class HoursRole {
+    Judging, // the items are judged by them
+    Listed,  // they are what is asked for
+};
+// The hours read for a database already loaded (after the checks a command
+// makes of the database alone), and the limits as of `now`.
+std::optional<LoadedVessel> AddHours(const QString &file, VesselDatabase db, Date now,
+                                     HoursRole role = HoursRole::Judging, LoadFailure *failure = nullptr);
+// LoadDatabase, then AddHours.
+std::optional<LoadedVessel> LoadVessel(const QString &file, Date now, HoursRole role = HoursRole::Judging,
+                                       LoadFailure *failure = nullptr);
 
 // Who is signed in to the computer, as the history entries name them.
 std::string SystemUserName();

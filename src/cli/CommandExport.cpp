@@ -9,18 +9,14 @@ namespace kbz::cli {
 
 int RunExport(const Invocation &call)
 {
-    const auto db = LoadDatabase(call.file);
-    if (!db)
+    const auto vessel = LoadVessel(call.file, call.now);
+    if (!vessel)
         return ExitFile;
     // The CSV goes out byte for byte: its line ends are CR LF and its text
     // is the file's own, converted; unless --raw asks for every byte, a
     // field a spreadsheet would run as a formula is made text and control
     // characters are left out.
-    const auto hours = ReadVesselHours(call.file, *db);
-    if (!hours)
-        return ExitFile;
-    const HourLimits limits(*db, *hours, call.now);
-    Print(ExportCsv(*db, call.now, call.raw ? CsvMode::Raw : CsvMode::Safe, &limits));
+    Print(ExportCsv(vessel->db, call.now, call.raw ? CsvMode::Raw : CsvMode::Safe, &vessel->limits));
     return ExitOk;
 }
 

@@ -134,19 +134,13 @@ int RunFleet(const Invocation &call)
         // Every name, UTF-8 or not, is read by its own bytes.
         const QString path = platform::PathFromBytes(platform::DatabasePathIn(call.file, name));
         // A FIFO or a device is refused by the loader without being waited on.
+        // A vessel whose hours cannot be read is a line with the reason, as
+        // one that does not load: its counts would be the calendar's.
         LoadFailure failure;
-        if (const auto db = LoadDatabase(path, failure)) {
-            line.projectName = Shown(db->ProjectName);
-            // A vessel whose hours cannot be read is a line with the reason,
-            // as one that does not load: its counts would be the calendar's.
-            QString why;
-            if (const auto hours = ReadVesselHours(path, *db, why)) {
-                line.loaded = true;
-                line.summary = SummarizeVessel(*db, call.now, &*hours);
-            } else {
-                line.error = why;
-                allLoaded = false;
-            }
+        if (const auto vessel = LoadVessel(path, call.now, HoursRole::Judging, &failure)) {
+            line.loaded = true;
+            line.projectName = Shown(vessel->db.ProjectName);
+            line.summary = SummarizeVessel(vessel->db, call.now, &vessel->hours);
         } else {
             line.error = failure.message;
             allLoaded = false;

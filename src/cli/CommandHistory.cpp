@@ -11,12 +11,13 @@
 #include "query/QueryB.h"
 #include "store/HistoryJournal.h"
 #include "store/JournalFiles.h"
+#include "store/VesselHeader.h"
 
 namespace kbz::cli {
 
 namespace {
 
-std::optional<Date> ReadDay(const char *option, const std::optional<QString> &text, bool &bad)
+std::optional<Date> ReadDay(Option option, const std::optional<QString> &text, bool &bad)
 {
     if (!text)
         return std::nullopt;
@@ -38,8 +39,8 @@ int RunHistory(const Invocation &call)
         return ExitUsage;
     }
     bool bad = false;
-    const auto from = ReadDay("from", call.from, bad);
-    const auto to = ReadDay("to", call.to, bad);
+    const auto from = ReadDay(OptFrom, call.from, bad);
+    const auto to = ReadDay(OptTo, call.to, bad);
     if (bad)
         return ExitUsage;
     // Refused in query B's words: an empty period is a mistake, not a
@@ -56,14 +57,15 @@ int RunHistory(const Invocation &call)
     }
 
     // The journal answers only to its own database, by the project name
-    // held in the file.
-    const auto db = LoadDatabase(call.file);
-    if (!db)
+    // held in the file's header: nothing else of the database is read, so
+    // the history of a database damaged past its header can still be read.
+    const auto header = LoadHeader(call.file);
+    if (!header)
         return ExitFile;
     const std::string path = LocalPath(call.file);
     HistoryOptions options;
     options.readOnly = true;
-    auto journal = HistoryJournal::Open(HistoryPath(path), VesselIdentity(*db, path), options);
+    auto journal = HistoryJournal::Open(HistoryPath(path), VesselIdentity(*header, path), options);
     if (!journal) {
         Complain(QString::fromStdString(HistoryErrorText(journal.error())));
         return ExitFile;

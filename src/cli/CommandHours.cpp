@@ -81,24 +81,17 @@ int RunHours(const Invocation &call)
         Complain(QStringLiteral("--raw goes with --csv: it leaves the CSV's fields unchanged"));
         return ExitUsage;
     }
-    const auto db = LoadDatabase(call.file);
-    if (!db)
-        return ExitFile;
     // Here the hours are what is asked for: a journal that cannot be read
     // is an error, not a fall back to the calendar.
-    auto read = ReadHours(LocalPath(call.file), *db);
-    if (!read) {
-        Complain(ShownFile(call.file) +
-                 QStringLiteral(": the running hours cannot be read from the history journal (") +
-                 QString::fromStdString(HistoryErrorText(read.error())) + QStringLiteral(")"));
+    const auto vessel = LoadVessel(call.file, call.now, HoursRole::Listed);
+    if (!vessel)
         return ExitFile;
-    }
-    const VesselHours &hours = *read;
+    const VesselDatabase &db = vessel->db;
+    const VesselHours &hours = vessel->hours;
     const CsvMode mode = call.raw ? CsvMode::Raw : CsvMode::Safe;
 
     if (call.items) {
-        const HourLimits limits(*db, hours, call.now);
-        const auto rows = HourItemRows(*db, hours, limits, call.now);
+        const auto rows = HourItemRows(db, hours, vessel->limits, call.now);
         if (call.csv)
             Print(HourItemCsv(rows, mode));
         else if (call.json)
@@ -107,7 +100,7 @@ int RunHours(const Invocation &call)
             Print(HourItemText(rows));
         return ExitOk;
     }
-    const auto rows = CounterRows(*db, hours, call.now);
+    const auto rows = CounterRows(db, hours, call.now);
     if (call.csv)
         Print(CounterCsv(rows, mode));
     else if (call.json)

@@ -27,8 +27,7 @@ std::optional<UsageError> ReadListing(const Invocation &call, ListingChoice &cho
     choice.subGroup = group.SubGroup;
     if (call.dept) {
         bool ticked[2];
-        if (auto error = ReadWordList(QStringLiteral("dept"), *call.dept,
-                                      {QStringLiteral("deck"), QStringLiteral("engine")}, ticked))
+        if (auto error = ReadWordList(OptDept, *call.dept, {QStringLiteral("deck"), QStringLiteral("engine")}, ticked))
             return error;
         choice.Dept = (ticked[0] ? kDeptDeck : 0) + (ticked[1] ? kDeptEngine : 0);
     }

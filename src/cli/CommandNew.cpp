@@ -78,7 +78,7 @@ int RunNew(const Invocation &call)
 {
     // The name is trimmed as the project-name dialog trims it; what is left
     // must be 1 to 50 characters. Longer names are refused, not cut.
-    const QString name = TrimSpaces(call.name);
+    const QString name = TrimSpaces(call.name.value_or(QString()));
     if (name.isEmpty()) {
         Complain(QStringLiteral("the project name is empty"));
         return ExitUsage;
@@ -91,16 +91,17 @@ int RunNew(const Invocation &call)
     // sensitive, taken as typed. Without --password the field is ten spaces,
     // which an empty log-in entry matches.
     std::string passwordBytes;
-    if (call.hasPassword) {
-        if (call.password.isEmpty()) {
+    if (call.password) {
+        const QString &password = *call.password;
+        if (password.isEmpty()) {
             Complain(QStringLiteral("the password is empty; leave --password out for a database without one"));
             return ExitUsage;
         }
-        if (call.password.contains(QLatin1Char(' '))) {
+        if (password.contains(QLatin1Char(' '))) {
             Complain(QStringLiteral("Password cannot have spaces"));
             return ExitUsage;
         }
-        const auto bytes = ToFileText(call.password, QStringLiteral("the password"), kPasswordWidth);
+        const auto bytes = ToFileText(password, QStringLiteral("the password"), kPasswordWidth);
         if (!bytes)
             return ExitUsage;
         passwordBytes = *bytes;

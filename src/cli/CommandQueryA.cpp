@@ -36,7 +36,7 @@ std::optional<UsageError> ReadQueryA(const Invocation &call, QueryAParams &p)
         return error;
     if (call.types) {
         bool ticked[5];
-        if (auto error = ReadWordList(QStringLiteral("types"), *call.types,
+        if (auto error = ReadWordList(OptTypes, *call.types,
                                       {QStringLiteral("md"), QStringLiteral("sd"), QStringLiteral("mo"),
                                        QStringLiteral("so"), QStringLiteral("pp")},
                                       ticked))
@@ -49,8 +49,7 @@ std::optional<UsageError> ReadQueryA(const Invocation &call, QueryAParams &p)
     }
     if (call.dept) {
         bool ticked[2];
-        if (auto error = ReadWordList(QStringLiteral("dept"), *call.dept,
-                                      {QStringLiteral("deck"), QStringLiteral("engine")}, ticked))
+        if (auto error = ReadWordList(OptDept, *call.dept, {QStringLiteral("deck"), QStringLiteral("engine")}, ticked))
             return error;
         p.Deck = ticked[0];
         p.Engine = ticked[1];
@@ -69,19 +68,18 @@ int RunQueryA(const Invocation &call)
         Complain(error->message);
         return ExitUsage;
     }
-    const auto db = LoadDatabase(call.file);
+    auto db = LoadDatabase(call.file);
     if (!db)
         return ExitFile;
     if (auto message = ValidateQueryACommandLine(*db, params))
         return RefuseSearch(*message);
 
-    const auto hours = ReadVesselHours(call.file, *db);
-    if (!hours)
+    const auto vessel = AddHours(call.file, std::move(*db), call.now);
+    if (!vessel)
         return ExitFile;
-    const HourLimits limits(*db, *hours, call.now);
     QueryState state;
-    kbz::RunQueryA(*db, params, call.now, state, {}, &limits);
-    return ReportResult(call, *db, state, "Query A", &PrintQueryAResults);
+    kbz::RunQueryA(vessel->db, params, call.now, state, {}, &vessel->limits);
+    return ReportResult(call, vessel->db, state, "Query A", &PrintQueryAResults);
 }
 
 } // namespace kbz::cli

@@ -15,7 +15,7 @@ namespace {
 // A real day read into the screen's day box, month list and year box, so
 // that the screen's own checks judge it: a year before 1900 and a period
 // that ends before it starts get the screen's messages.
-std::optional<UsageError> ReadDate(const char *option, const QString &text, DateFields &fields, Date *read = nullptr)
+std::optional<UsageError> ReadDate(Option option, const QString &text, DateFields &fields, Date *read = nullptr)
 {
     const auto day = ReadDateOption(option, text, DateForm::Day);
     if (const auto *message = std::get_if<QString>(&day))
@@ -32,16 +32,14 @@ std::optional<UsageError> ReadQueryB(const Invocation &call, QueryBEntry &e)
         return error;
     if (call.types) {
         bool ticked[2];
-        if (auto error = ReadWordList(QStringLiteral("types"), *call.types,
-                                      {QStringLiteral("lm"), QStringLiteral("ls")}, ticked))
+        if (auto error = ReadWordList(OptTypes, *call.types, {QStringLiteral("lm"), QStringLiteral("ls")}, ticked))
             return error;
         e.MaintenanceDone = ticked[0];
         e.SurveysDone = ticked[1];
     }
     if (call.dept) {
         bool ticked[2];
-        if (auto error = ReadWordList(QStringLiteral("dept"), *call.dept,
-                                      {QStringLiteral("deck"), QStringLiteral("engine")}, ticked))
+        if (auto error = ReadWordList(OptDept, *call.dept, {QStringLiteral("deck"), QStringLiteral("engine")}, ticked))
             return error;
         e.Deck = ticked[0];
         e.Engine = ticked[1];
@@ -51,11 +49,11 @@ std::optional<UsageError> ReadQueryB(const Invocation &call, QueryBEntry &e)
     e.From = DateFieldsOf(period.From);
     e.To = DateFieldsOf(period.To);
     if (call.from)
-        if (auto error = ReadDate("from", *call.from, e.From))
+        if (auto error = ReadDate(OptFrom, *call.from, e.From))
             return error;
     if (call.to) {
         Date to = 0.0;
-        if (auto error = ReadDate("to", *call.to, e.To, &to))
+        if (auto error = ReadDate(OptTo, *call.to, e.To, &to))
             return error;
         // A period given by its end alone is the month up to that day, as
         // the one the screen opens on ends today.

@@ -12,16 +12,11 @@ namespace kbz::cli {
 
 int RunStatus(const Invocation &call)
 {
-    const auto db = LoadDatabase(call.file);
-    if (!db)
-        return ExitFile;
-
     // Items by running hours are overdue by whichever comes first.
-    const auto hours = ReadVesselHours(call.file, *db);
-    if (!hours)
+    const auto vessel = LoadVessel(call.file, call.now);
+    if (!vessel)
         return ExitFile;
-    const HourLimits limits(*db, *hours, call.now);
-    const StatusCounts c = CountStatus(*db, call.now, &limits);
+    const StatusCounts c = CountStatus(vessel->db, call.now, &vessel->limits);
     const struct {
         const char *key;
         const char *label;

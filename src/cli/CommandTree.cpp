@@ -85,24 +85,22 @@ void WriteItem(JsonWriter &json, const MaintenanceItem &item, Date now, const Ho
 
 int RunTree(const Invocation &call)
 {
-    const auto db = LoadDatabase(call.file);
-    if (!db)
+    const auto vessel = LoadVessel(call.file, call.now);
+    if (!vessel)
         return ExitFile;
-    const auto hours = ReadVesselHours(call.file, *db);
-    if (!hours)
-        return ExitFile;
-    const HourLimits limits(*db, *hours, call.now);
+    const VesselDatabase &db = vessel->db;
+    const HourLimits &limits = vessel->limits;
 
     JsonWriter json;
     json.beginObject();
     json.key("project");
-    json.string(Shown(db->ProjectName));
+    json.string(Shown(db.ProjectName));
     json.key("total_items");
-    json.number(db->TotalItems);
+    json.number(db.TotalItems);
     json.key("main_groups");
     json.beginArray();
     int i = 0;
-    for (const auto &mg : db->MainGroups) {
+    for (const auto &mg : db.MainGroups) {
         ++i;
         int j = 0;
         json.beginObject();

@@ -1,6 +1,86 @@
 #include "cli/Commands.h"
 
+#include <algorithm>
+
 namespace kbz::cli {
+
+namespace {
+
+constexpr OptionRow kOptions[] = {
+    {OptName, "name", "NAME", "new: the project (vessel) name, 1 to 50 characters after trimming spaces.",
+     &Invocation::name},
+    {OptPassword, "password", "PW",
+     "new: the full-access password, 1 to 10 characters without spaces; left out, the database has none.",
+     &Invocation::password},
+    {OptNow, "now", "T",
+     "The date and time to judge the status by (demo: the day the dates are relative to): YYYY-MM-DD or "
+     "YYYY-MM-DDTHH:MM[:SS]. Default: the computer's clock.",
+     &Invocation::now},
+    {OptJson, "json", nullptr, "Output JSON (UTF-8).", &Invocation::json},
+    {OptMain, "main", "I", "query-a, query-b, listing: only main group I (from 1).", &Invocation::mainGroup},
+    {OptSub, "sub", "J", "query-a, query-b, listing: only sub group J (from 1) of main group I.",
+     &Invocation::subGroup},
+    {OptDept, "dept", "LIST", "query-a, query-b, listing: the departments, deck,engine (the default).",
+     &Invocation::dept},
+    {OptTypes, "types", "LIST",
+     "query-a: md,sd,mo,so,pp (maintenance or survey due, overdue; postponed maintenance, not with md or mo); "
+     "default md,sd. query-b: lm,ls (last maintenance, last survey); default both.",
+     &Invocation::types},
+    {OptPeriod, "period", "N", "query-a: due within N days, months or years from now: 10d, 3m, 1y; default 3m.",
+     &Invocation::period},
+    {OptFrom, "from", "D",
+     "query-b: the first day, YYYY-MM-DD; default a month before --to. history: the first day; default none.",
+     &Invocation::from},
+    {OptTo, "to", "D", "query-b: the last day, YYYY-MM-DD; default today. history: the last day; default none.",
+     &Invocation::to},
+    {OptPdf, "pdf", "OUT",
+     "query-a, query-b: also write the printout of the result to the PDF file OUT (replaced if it exists). "
+     "listing: the PDF file to write.",
+     &Invocation::pdf},
+    {OptCsv, "csv", nullptr,
+     "export, history, hours: output CSV (RFC 4180, UTF-8, CR LF line ends); for export the only format, so it "
+     "must be given.",
+     &Invocation::csv},
+    {OptCode, "code", "M-CODE", "history: only the item now at this M-Code.", &Invocation::code},
+    {OptRaw, "raw", nullptr,
+     "export, history --csv, hours --csv: every field byte for byte. Without it a field beginning with =, +, -, @, "
+     "a tab or a carriage return is written with a leading ' (so that a spreadsheet does not run it as a "
+     "formula), and control characters other than the line breaks inside quoted fields are left out.",
+     &Invocation::raw},
+    {OptItems, "items", nullptr, "hours: list the items maintained by running hours instead of the counters.",
+     &Invocation::items},
+    {OptImport, "import", "CSV",
+     "hours: take in the readings of this CSV file (counter name,date,value a line), all or none.",
+     &Invocation::import},
+};
+
+// A switch has no placeholder and only a switch sets a flag; every bit has
+// one row.
+constexpr bool WellFormed()
+{
+    unsigned seen = 0;
+    for (const OptionRow &row : kOptions) {
+        const bool isSwitch = std::holds_alternative<bool Invocation::*>(row.target);
+        if (isSwitch != (row.placeholder == nullptr) || (seen & row.bit))
+            return false;
+        seen |= row.bit;
+    }
+    return seen == (OptImport << 1) - 1;
+}
+static_assert(WellFormed());
+
+} // namespace
+
+std::span<const OptionRow> Options()
+{
+    return kOptions;
+}
+
+const OptionRow &OptionOf(Option bit)
+{
+    return *std::find_if(std::begin(kOptions), std::end(kOptions),
+                         [bit](const OptionRow &row) { return row.bit == bit; });
+}
 
 std::span<const Command> Commands()
 {

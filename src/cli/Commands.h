@@ -1,7 +1,8 @@
 #pragma once
-// The commands of kbz-cli. Each command lives in its own Command*.cpp and has
-// one row in the table of Commands.cpp, which the argument handling and the
-// help text are both built from.
+// The commands of kbz-cli and their options. Each command lives in its own
+// Command*.cpp and has one row in the command table of Commands.cpp, each
+// option one row in its option table; the argument handling and the help
+// texts are both built from those rows (CommandLine.h).
 
 #include "model/Dates.h"
 
@@ -9,37 +10,35 @@
 
 #include <optional>
 #include <span>
+#include <variant>
 
 namespace kbz::cli {
 
-// Options a command may take; a command refuses the ones it does not list.
+// The options, each a bit: a command's row says which it takes and which it
+// needs, and refuses the others.
 enum Option : unsigned {
     OptName = 1u << 0,
     OptPassword = 1u << 1,
     OptNow = 1u << 2,
     OptJson = 1u << 3,
-    OptMain = 1u << 4,    // --main I
-    OptSub = 1u << 5,     // --sub J
-    OptDept = 1u << 6,    // --dept deck,engine
-    OptTypes = 1u << 7,   // --types (query-a md,sd,mo,so,pp; query-b lm,ls)
-    OptPeriod = 1u << 8,  // --period N with a unit d, m or y
-    OptFrom = 1u << 9,    // --from YYYY-MM-DD
-    OptTo = 1u << 10,     // --to YYYY-MM-DD
-    OptPdf = 1u << 11,    // --pdf OUT
-    OptCsv = 1u << 12,    // --csv
-    OptCode = 1u << 13,   // --code M-CODE
-    OptRaw = 1u << 14,    // --raw: CSV fields byte for byte
-    OptItems = 1u << 15,  // --items: hours lists the items by running hours
-    OptImport = 1u << 16, // --import READINGS.csv
+    OptMain = 1u << 4,
+    OptSub = 1u << 5,
+    OptDept = 1u << 6,
+    OptTypes = 1u << 7,
+    OptPeriod = 1u << 8,
+    OptFrom = 1u << 9,
+    OptTo = 1u << 10,
+    OptPdf = 1u << 11,
+    OptCsv = 1u << 12,
+    OptCode = 1u << 13,
+    OptRaw = 1u << 14,
+    OptItems = 1u << 15,
+    OptImport = 1u << 16,
 };
 
 // One call, as the command line gave it.
 struct Invocation {
     QString file;
-    QString name;
-    bool hasName = false;
-    QString password;
-    bool hasPassword = false;
     Date now = 0.0; // --now, or the computer's clock (local time)
     bool json = false;
     bool csv = false;
@@ -47,6 +46,8 @@ struct Invocation {
     bool items = false;
     // The values of the options that take one, as typed; the command reads
     // them.
+    std::optional<QString> name;
+    std::optional<QString> password;
     std::optional<QString> mainGroup;
     std::optional<QString> subGroup;
     std::optional<QString> dept;
@@ -58,6 +59,26 @@ struct Invocation {
     std::optional<QString> code;
     std::optional<QString> import;
 };
+
+// Where a given option goes in the Invocation: a switch sets its flag, a
+// value is kept as typed, and a moment (--now) is read as a date and time
+// at once, so that every command judges by the same one.
+using OptionTarget = std::variant<bool Invocation::*, std::optional<QString> Invocation::*, Date Invocation::*>;
+
+// One option of the command line. The parser, the whole help, each
+// command's own help and the refusal of an option a command does not take
+// (or lacks) are all made from these rows.
+struct OptionRow {
+    Option bit;
+    const char *name;        // without the leading "--"
+    const char *placeholder; // of its value in the help; nullptr for a switch
+    const char *help;        // which commands use it, and how
+    OptionTarget target;
+};
+
+// In the order the helps list them.
+std::span<const OptionRow> Options();
+const OptionRow &OptionOf(Option bit);
 
 struct Command {
     const char *name;

@@ -3,6 +3,8 @@
 // (--now): one reading and one message for a text that is no such thing, so
 // that every command answers a mistyped date in the same words.
 
+#include "cli/Commands.h"
+
 #include "model/Dates.h"
 
 #include <QString>
@@ -20,9 +22,9 @@ enum class DateForm {
 // moment for DayOrTime, within the years a date can hold (100 to 9999); else
 // the message for stderr, which names the option, the forms it takes and the
 // text as given.
-std::variant<Date, QString> ReadDateOption(const char *option, const QString &text, DateForm form);
+std::variant<Date, QString> ReadDateOption(Option option, const QString &text, DateForm form);
 
 // That message alone.
-QString BadDateMessage(const char *option, const QString &text, DateForm form);
+QString BadDateMessage(Option option, const QString &text, DateForm form);
 
 } // namespace kbz::cli

@@ -54,8 +54,7 @@ std::optional<UsageError> ReadQueryGroup(const Invocation &call, QueryGroup &gro
     return std::nullopt;
 }
 
-std::optional<UsageError> ReadWordList(const QString &option, const QString &text, const QStringList &known,
-                                       bool *ticked)
+std::optional<UsageError> ReadWordList(Option option, const QString &text, const QStringList &known, bool *ticked)
 {
     for (qsizetype i = 0; i < known.size(); ++i)
         ticked[i] = false;
@@ -63,7 +62,7 @@ std::optional<UsageError> ReadWordList(const QString &option, const QString &tex
         const qsizetype i = known.indexOf(word.trimmed().toLower());
         if (i < 0)
             return UsageError{QStringLiteral("--%1 takes a comma-separated list of %2, not \"%3\"")
-                                  .arg(option, known.join(QLatin1Char(',')), word)};
+                                  .arg(QLatin1String(OptionOf(option).name), known.join(QLatin1Char(',')), word)};
         ticked[i] = true;
     }
     return std::nullopt;

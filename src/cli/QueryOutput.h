@@ -28,8 +28,7 @@ std::optional<UsageError> ReadQueryGroup(const Invocation &call, QueryGroup &gro
 
 // A comma-separated list of words, each one of `known` (case ignored); an
 // empty text is an empty list. Sets ticked[i] for each word given.
-std::optional<UsageError> ReadWordList(const QString &option, const QString &text, const QStringList &known,
-                                       bool *ticked);
+std::optional<UsageError> ReadWordList(Option option, const QString &text, const QStringList &known, bool *ticked);
 
 // The screen's message for a refused search, on stderr; returns ExitUsage.
 int RefuseSearch(const Message &message);

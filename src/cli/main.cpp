@@ -1,9 +1,9 @@
 // kbz-cli: the headless companion of KBZ. Argument handling only; every
-// command is a row of the table in Commands.cpp.
+// command and every option is a row of a table in Commands.cpp.
 
 #include "cli/CliSupport.h"
+#include "cli/CommandLine.h"
 #include "cli/Commands.h"
-#include "cli/DateOption.h"
 #include "model/GuardedMain.h"
 #include "platform/VesselFiles.h"
 
@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <memory>
 #include <new>
@@ -26,18 +25,6 @@ using namespace kbz;
 using namespace kbz::cli;
 
 namespace {
-
-struct OptionInfo {
-    Option bit;
-    const char *name;
-};
-
-constexpr OptionInfo kOptions[] = {
-    {OptName, "name"},   {OptPassword, "password"}, {OptNow, "now"},     {OptJson, "json"},     {OptMain, "main"},
-    {OptSub, "sub"},     {OptDept, "dept"},         {OptTypes, "types"}, {OptPeriod, "period"}, {OptFrom, "from"},
-    {OptTo, "to"},       {OptPdf, "pdf"},           {OptCsv, "csv"},     {OptCode, "code"},     {OptRaw, "raw"},
-    {OptItems, "items"}, {OptImport, "import"},
-};
 
 QString Description()
 {
@@ -135,60 +122,6 @@ QString Description()
     return text;
 }
 
-// Text broken into lines of at most `width` characters at spaces, each line
-// led by `indent`.
-QString Wrapped(const QString &text, int width, const QString &indent)
-{
-    QString out;
-    QString line;
-    for (const QString &word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (!line.isEmpty() && indent.size() + line.size() + 1 + word.size() > width) {
-            out += indent + line + QLatin1Char('\n');
-            line.clear();
-        }
-        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
-    }
-    if (!line.isEmpty())
-        out += indent + line + QLatin1Char('\n');
-    return out;
-}
-
-// One command's help: its usage line, what it does, and the options it
-// takes with their descriptions from the whole help.
-QString CommandHelp(const Command &command, const QList<QCommandLineOption> &options)
-{
-    QString text = QStringLiteral("Usage: kbz-cli %1 %2\n\n")
-                       .arg(QString::fromLatin1(command.name), QString::fromLatin1(command.synopsis));
-    text += Wrapped(QString::fromLatin1(command.details), 79, QString()) + QLatin1Char('\n');
-    text += QStringLiteral("Options:\n");
-    QList<QPair<QString, QString>> rows;
-    for (const auto &known : kOptions) {
-        if (!(command.accepts & known.bit))
-            continue;
-        const auto option = std::find_if(options.begin(), options.end(), [&](const QCommandLineOption &o) {
-            return o.names().first() == QLatin1String(known.name);
-        });
-        if (option == options.end())
-            continue;
-        QString names = QStringLiteral("--") + option->names().first();
-        if (!option->valueName().isEmpty())
-            names += QLatin1Char(' ') + option->valueName();
-        if (command.needs & known.bit)
-            names += QStringLiteral(" (needed)");
-        rows.append({names, option->description()});
-    }
-    rows.append({QStringLiteral("-h, --help"), QStringLiteral("This help.")});
-    int width = 0;
-    for (const auto &row : rows)
-        width = std::max(width, static_cast<int>(row.first.size()));
-    const QString indent(width + 4, QLatin1Char(' '));
-    for (const auto &row : rows) {
-        const QString described = Wrapped(row.second, 79, indent);
-        text += QStringLiteral("  ") + row.first.leftJustified(width + 2) + described.mid(indent.size());
-    }
-    return text;
-}
-
 // The computer's clock, local time, to the second.
 Date ClockNow()
 {
@@ -205,12 +138,10 @@ int Usage(const QString &message)
 // application; with no display it runs on the offscreen platform.
 std::unique_ptr<QCoreApplication> MakeApplication(int &argc, char *argv[])
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--pdf", 5) == 0 && (argv[i][5] == '\0' || argv[i][5] == '=')) {
-            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-                qputenv("QT_QPA_PLATFORM", "offscreen");
-            return std::make_unique<QGuiApplication>(argc, argv);
-        }
+    if (AsksForPdf(argc, argv)) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        return std::make_unique<QGuiApplication>(argc, argv);
     }
     return std::make_unique<QCoreApplication>(argc, argv);
 }
@@ -227,73 +158,7 @@ static int Main(int argc, char *argv[])
     parser.setApplicationDescription(Description());
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
-    const QCommandLineOption nameOption(QStringLiteral("name"),
-                                        QStringLiteral("new: the project (vessel) name, 1 to 50 characters after "
-                                                       "trimming spaces."),
-                                        QStringLiteral("NAME"));
-    const QCommandLineOption passwordOption(QStringLiteral("password"),
-                                            QStringLiteral("new: the full-access password, 1 to 10 characters "
-                                                           "without spaces; left out, the database has none."),
-                                            QStringLiteral("PW"));
-    const QCommandLineOption nowOption(QStringLiteral("now"),
-                                       QStringLiteral("The date and time to judge the status by (demo: the day the "
-                                                      "dates are relative to): YYYY-MM-DD or "
-                                                      "YYYY-MM-DDTHH:MM[:SS]. Default: the computer's clock."),
-                                       QStringLiteral("T"));
-    const QCommandLineOption jsonOption(QStringLiteral("json"), QStringLiteral("Output JSON (UTF-8)."));
-    const QCommandLineOption csvOption(QStringLiteral("csv"),
-                                       QStringLiteral("export, history, hours: output CSV (RFC 4180, UTF-8, CR LF "
-                                                      "line ends); for export the only format, so it must be "
-                                                      "given."));
-    const QCommandLineOption rawOption(
-        QStringLiteral("raw"),
-        QStringLiteral(
-            "export, history --csv, hours --csv: every field byte for byte. Without it a field beginning with =, +, "
-            "-, @, a tab or a carriage return is written with a leading ' (so that a spreadsheet does "
-            "not run it as a formula), and control characters other than the line breaks inside "
-            "quoted fields are left out."));
-    const QCommandLineOption valueOptions[] = {
-        {QStringLiteral("main"), QStringLiteral("query-a, query-b, listing: only main group I (from 1)."),
-         QStringLiteral("I")},
-        {QStringLiteral("sub"), QStringLiteral("query-a, query-b, listing: only sub group J (from 1) of main group I."),
-         QStringLiteral("J")},
-        {QStringLiteral("dept"),
-         QStringLiteral("query-a, query-b, listing: the departments, deck,engine (the default)."),
-         QStringLiteral("LIST")},
-        {QStringLiteral("types"),
-         QStringLiteral("query-a: md,sd,mo,so,pp (maintenance or survey due, overdue; postponed maintenance, not "
-                        "with md or mo); default md,sd. query-b: lm,ls (last maintenance, last survey); default "
-                        "both."),
-         QStringLiteral("LIST")},
-        {QStringLiteral("period"),
-         QStringLiteral("query-a: due within N days, months or years from now: 10d, 3m, 1y; default 3m."),
-         QStringLiteral("N")},
-        {QStringLiteral("from"),
-         QStringLiteral("query-b: the first day, YYYY-MM-DD; default a month before --to. history: the first day; "
-                        "default none."),
-         QStringLiteral("D")},
-        {QStringLiteral("to"),
-         QStringLiteral("query-b: the last day, YYYY-MM-DD; default today. history: the last day; default none."),
-         QStringLiteral("D")},
-        {QStringLiteral("pdf"),
-         QStringLiteral("query-a, query-b: also write the printout of the result to the PDF "
-                        "file OUT (replaced if it exists). listing: the PDF file to write."),
-         QStringLiteral("OUT")},
-        {QStringLiteral("code"), QStringLiteral("history: only the item now at this M-Code."),
-         QStringLiteral("M-CODE")},
-        {QStringLiteral("import"),
-         QStringLiteral("hours: take in the readings of this CSV file (counter name,date,value a line), all or "
-                        "none."),
-         QStringLiteral("CSV")},
-    };
-    const QCommandLineOption itemsOption(QStringLiteral("items"),
-                                         QStringLiteral("hours: list the items maintained by running hours instead "
-                                                        "of the counters."));
-    QList<QCommandLineOption> commandOptions{nameOption, passwordOption, nowOption,  jsonOption,
-                                             csvOption,  rawOption,      itemsOption};
-    for (const auto &option : valueOptions)
-        commandOptions.append(option);
-    parser.addOptions(commandOptions);
+    parser.addOptions(ParserOptions());
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("One of the commands above."),
                                  QStringLiteral("COMMAND"));
     parser.addPositionalArgument(QStringLiteral("file"),
@@ -323,7 +188,7 @@ static int Main(int argc, char *argv[])
         const auto command = commandNamed(helpFor.first());
         if (command == commands.end())
             return Usage(QStringLiteral("unknown command \"%1\"").arg(helpFor.first()));
-        Print(CommandHelp(*command, commandOptions).toStdString());
+        Print(CommandHelp(*command).toStdString());
         return ExitOk;
     }
     if (parser.isSet(helpOption) || helpWord) {
@@ -345,8 +210,7 @@ static int Main(int argc, char *argv[])
     const auto command = commandNamed(args[0]);
     if (command == commands.end())
         return Usage(QStringLiteral("unknown command \"%1\"").arg(args[0]));
-    const QString usageLine = QStringLiteral("usage: kbz-cli %1 %2")
-                                  .arg(QString::fromLatin1(command->name), QString::fromLatin1(command->synopsis));
+    const QString usageLine = UsageLine(*command);
     if (args.size() < 2 || args[1].isEmpty()) {
         // FILE, or DIR for fleet: the first word of the synopsis.
         const QString what = QString::fromLatin1(command->synopsis).section(QLatin1Char(' '), 0, 0);
@@ -355,50 +219,15 @@ static int Main(int argc, char *argv[])
     if (args.size() > 2)
         return Usage(QStringLiteral("unexpected argument \"%1\"; %2").arg(args[2], usageLine));
 
-    for (const auto &option : kOptions) {
-        const bool given = parser.isSet(QString::fromLatin1(option.name));
-        if (given && !(command->accepts & option.bit))
-            return Usage(QStringLiteral("--%1 does not apply to %2; %3")
-                             .arg(QString::fromLatin1(option.name), QString::fromLatin1(command->name), usageLine));
-        if (!given && (command->needs & option.bit))
-            return Usage(QStringLiteral("%1 needs --%2; %3")
-                             .arg(QString::fromLatin1(command->name), QString::fromLatin1(option.name), usageLine));
-    }
+    if (const auto refused = RefusedOption(parser, *command))
+        return Usage(*refused);
 
     Invocation call;
     call.file = args[1];
-    call.hasName = parser.isSet(nameOption);
-    call.name = parser.value(nameOption);
-    call.hasPassword = parser.isSet(passwordOption);
-    call.password = parser.value(passwordOption);
-    call.json = parser.isSet(jsonOption);
-    call.csv = parser.isSet(csvOption);
-    call.raw = parser.isSet(rawOption);
-    call.items = parser.isSet(itemsOption);
-    const auto valueOf = [&parser](const char *name) -> std::optional<QString> {
-        const QString key = QString::fromLatin1(name);
-        return parser.isSet(key) ? std::optional<QString>(parser.value(key)) : std::nullopt;
-    };
-    call.mainGroup = valueOf("main");
-    call.subGroup = valueOf("sub");
-    call.dept = valueOf("dept");
-    call.types = valueOf("types");
-    call.period = valueOf("period");
-    call.from = valueOf("from");
-    call.to = valueOf("to");
-    call.pdf = valueOf("pdf");
-    call.code = valueOf("code");
-    call.import = valueOf("import");
-    if (parser.isSet(nowOption)) {
-        const auto now = ReadDateOption("now", parser.value(nowOption), DateForm::DayOrTime);
-        // Said as a bad --from or --to is, by the command that reads it.
-        if (const auto *message = std::get_if<QString>(&now)) {
-            Complain(*message);
-            return ExitUsage;
-        }
-        call.now = std::get<Date>(now);
-    } else {
-        call.now = ClockNow();
+    call.now = ClockNow();
+    if (const auto refused = TakeOptions(parser, call)) {
+        Complain(*refused);
+        return ExitUsage;
     }
     return command->run(call);
 }

@@ -268,7 +268,8 @@ namespace {
 
 // The hidden kinds of name the program gives a file while it writes it
 // (store/AtomicFile.h): a new file (".tmp"), a probe of the folder
-// (".probe"), a copy of the journal being looked at (".check").
+// (".probe", and the hard link it tries, ".link" after it), a copy of the
+// journal being looked at (".check").
 bool IsHiddenTemporary(std::string_view name, std::string_view base)
 {
     if (name.size() < base.size() + 2 || name[0] != '.' || name.substr(1, base.size()) != base)
@@ -287,7 +288,8 @@ bool IsHiddenTemporary(std::string_view name, std::string_view base)
             return false;
     rest.remove_prefix(6);
     // SQLite's own files beside a journal's copy.
-    return rest.empty() || (check && (rest == "-wal" || rest == "-shm" || rest == "-journal"));
+    return rest.empty() || (kind == ".probe" && rest == ".link") ||
+           (check && (rest == "-wal" || rest == "-shm" || rest == "-journal"));
 }
 
 void RemoveLeftoversIn(const std::string &folder, const std::vector<std::string> &bases,

@@ -2,6 +2,7 @@
 
 #include "store/CompanionList.h"
 #include "store/SafeOpen.h"
+#include "store/VesselHeader.h"
 
 #include <algorithm>
 #include <bit>
@@ -33,7 +34,6 @@ constexpr std::size_t kOffPostponeMonths = 157;
 constexpr std::size_t kOffStatusFlag = 158;
 static_assert(kOffStatusFlag + 1 == kRecordLength, "the item record fills its record exactly");
 
-constexpr std::size_t kHeaderRecords = 2;
 constexpr std::size_t kFirstBodyRecord = 3;
 
 std::string SystemError(int err)
@@ -444,7 +444,7 @@ Result<DatabaseHeader, FileError> DatabaseFile::readHeader()
 {
     if (fd_ < 0)
         return FileError{FileErrorKind::ReadFailed, SystemError(EBADF)};
-    auto bytes = ReadOpenFile(fd_, kHeaderRecords * kRecordLength);
+    auto bytes = ReadOpenFile(fd_, kDatabaseHeaderSize);
     if (!bytes)
         return bytes.error();
     return ParseHeader(bytes->view());

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,32 @@ TEST(CliCommandHelp, EachCommandHasItsOwnHelp)
         EXPECT_EQ(RunCliText({QStringLiteral("help"), QString::fromLatin1(c.command)}).out, r.out);
         EXPECT_EQ(RunCliText({QString::fromLatin1(c.command), QStringLiteral("x.kbz"), QStringLiteral("-h")}).out,
                   r.out);
+    }
+}
+
+// The usage line and the option list of a command's help come from one
+// table: every option the usage line names is one the command lists, and
+// every option it needs stands in the usage line outside brackets.
+TEST(CliCommandHelp, TheUsageLineNamesTheOptionsTheCommandTakes)
+{
+    for (const CommandCase &c : kCommands) {
+        SCOPED_TRACE(c.command);
+        const std::string help = RunCliText({QString::fromLatin1(c.command), QStringLiteral("--help")}).out;
+        const std::string usage = help.substr(0, help.find('\n'));
+        for (std::size_t i = usage.find("--"); i != std::string::npos; i = usage.find("--", i + 2)) {
+            const std::string option = usage.substr(i, usage.find_first_of(" ]|", i) - i);
+            EXPECT_TRUE(ListsOption(help, option)) << option << "\n" << help;
+        }
+        std::size_t needed = 0;
+        while ((needed = help.find(" (needed)", needed + 1)) != std::string::npos) {
+            const std::size_t start = help.rfind("\n  --", needed) + 3;
+            const std::string option = help.substr(start, help.find(' ', start) - start);
+            const std::size_t at = usage.find(" " + option);
+            ASSERT_NE(at, std::string::npos) << option;
+            EXPECT_EQ(std::count(usage.begin(), usage.begin() + at, '['),
+                      std::count(usage.begin(), usage.begin() + at, ']'))
+                << option << " is needed but bracketed in " << usage;
+        }
     }
 }
 

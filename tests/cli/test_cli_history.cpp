@@ -9,7 +9,9 @@
 #include "store/DatabaseFile.h"
 #include "store/HistoryJournal.h"
 #include "store/JournalFiles.h"
+#include "store/VesselHeader.h"
 #include "support/Builders.h"
+#include "support/ChildProcess.h"
 #include "support/Csv.h"
 #include "support/Files.h"
 #include "support/QtScratchDir.h"
@@ -24,6 +26,10 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
 
 #include <map>
 #include <string>
@@ -447,4 +453,85 @@ TEST_F(CliHistory, ShowsWhatWasTakenBackInEveryFormat)
     EXPECT_NE(text.out.find("\tWithdrawn\tCorrects entry\tCorrected by entry\n"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("\tcorrection\t"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("\tyes\t\t\n"), std::string::npos) << text.out;
+}
+
+namespace {
+
+// kbz-cli history run by a user who may read the files but not write them
+// (when the tests run as root): the database file is then read without the
+// lock, as a file on a read-only medium is. Its stdout and stderr, and the
+// exit status on a last line.
+std::optional<std::string> HistoryAsReader(const std::string &file)
+{
+    const std::string command = std::string("'") + KBZ_CLI_PATH + "' history '" + file + "' 2>&1; echo \"exit $?\"";
+    return test::RunInChild(
+        [&command] {
+            std::string out;
+            FILE *p = ::popen(command.c_str(), "r");
+            if (!p)
+                return std::string("popen failed");
+            char buf[4096];
+            std::size_t n = 0;
+            while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+                out.append(buf, n);
+            ::pclose(p);
+            return out;
+        },
+        {.asNobody = true});
+}
+
+} // namespace
+
+// The journal answers to the project name in the database file's header,
+// and nothing past the header is read: the history of a database damaged
+// there is still there to read, opened as the program opens the file or,
+// by a user who may only read it, without the lock. A damaged header is
+// refused as the loader refuses it.
+TEST_F(CliHistory, NamesTheVesselByTheFilesHeaderAlone)
+{
+    Journal("MV Cl\xC3\xA9mence");
+    const Outcome whole = history();
+    ASSERT_EQ(whole.exit, 0) << whole.err;
+    ASSERT_NE(whole.out.find("Fuel pump"), std::string::npos) << whole.out;
+    const std::string good = test::ReadFile(file_);
+    ASSERT_GT(good.size(), kDatabaseHeaderSize + 3 * kRecordLength);
+    std::string noMainGroups = good;
+    noMainGroups[3 * kRecordLength] = 0; // record 4, the main-group count
+    ASSERT_EQ(::chmod(dir_.path().toLocal8Bit().constData(), 0755), 0);
+
+    const struct {
+        const char *name;
+        std::string bytes;
+        bool headerWhole;
+    } cases[] = {
+        {"cut after the header", good.substr(0, kDatabaseHeaderSize), true},
+        {"no main groups", noMainGroups, true},
+        {"cut inside the item", good.substr(0, good.size() - 100), true},
+        {"cut inside the password", good.substr(0, kRecordLength + 5), false},
+        {"cut inside the project name", good.substr(0, 20), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::WriteFile(file_, c.bytes);
+        ASSERT_EQ(::chmod(file_.c_str(), 0644), 0);
+        const Outcome checked = RunCliText({QStringLiteral("check"), QString::fromStdString(file_)});
+        EXPECT_EQ(checked.exit, 1) << "the loader takes the file";
+        EXPECT_NE(checked.err.find("is not a KBZ database or is corrupted"), std::string::npos) << checked.err;
+
+        const Outcome o = history();
+        const auto asReader = HistoryAsReader(file_);
+        ASSERT_TRUE(asReader.has_value());
+        if (c.headerWhole) {
+            EXPECT_EQ(o.exit, 0) << o.err;
+            EXPECT_EQ(o.out, whole.out);
+            EXPECT_EQ(*asReader, whole.out + "exit 0\n");
+        } else {
+            EXPECT_EQ(o.exit, 1);
+            EXPECT_TRUE(o.out.empty()) << o.out;
+            EXPECT_NE(o.err.find("is not a KBZ database or is corrupted.\nDetail (truncated)"), std::string::npos)
+                << o.err;
+            EXPECT_NE(asReader->find("is not a KBZ database or is corrupted"), std::string::npos) << *asReader;
+            EXPECT_EQ(asReader->substr(asReader->size() - 7), "exit 1\n") << *asReader;
+        }
+    }
 }

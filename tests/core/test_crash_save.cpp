@@ -344,3 +344,35 @@ TEST(CrashSave, AKillAtEachStepOfTheSaveAtExitLeavesTheNextLogInTheTruth)
     EXPECT_TRUE(lastStepSeen[0] && lastStepSeen[1]);
     EXPECT_GT(killed, 5);
 }
+
+// What a save cut short left in the folder is the program's own hidden
+// files, each removed by the next full-access log-in; a file of another
+// name, hidden or not, stays.
+TEST(CrashSave, TheNextLogInRemovesWhatASaveCutShortLeftAndNothingElse)
+{
+    const ScratchDir scratch("kbz-leftovers");
+    const fs::path dir = scratch.path();
+    const std::string path = (dir / "ship.kbz").string();
+    const VesselDatabase db = MakeItemsDb("MV LEFT", 2);
+    WriteFile(path, SerializeDatabaseAsHeld(db));
+    const std::vector<std::string> leftovers{".ship.kbz.tmpA1b2C3", ".ship.kbz.probeA1b2C3",
+                                             ".ship.kbz.probeA1b2C3.link", ".ship.kbz-history.checkA1b2C3-wal"};
+    const std::vector<std::string> others{".ship.kbz.probeA1b2C3.linked", ".ship.kbz.tmp12", ".other.kbz.tmpA1b2C3",
+                                          "notes.txt"};
+    for (const auto &name : leftovers)
+        WriteFile(dir / name, "cut short");
+    for (const auto &name : others)
+        WriteFile(dir / name, "kept");
+
+    Session run;
+    auto file = DatabaseFile::Open(path);
+    ASSERT_TRUE(file.ok());
+    run.file = std::move(*file);
+    run.db = db;
+    run.FullAccess = true;
+    StartRun(run, DateTimeSerial(2024, 5, 2, 9, 30, 15));
+    for (const auto &name : leftovers)
+        EXPECT_FALSE(fs::exists(dir / name)) << name;
+    for (const auto &name : others)
+        EXPECT_TRUE(fs::exists(dir / name)) << name;
+}
