@@ -1,6 +1,12 @@
 #pragma once
 // The list of the files that belong to a vessel's database file NAME.kbz,
-// each named after it. What is done with them is in store/Companions.h.
+// each named after it: their names and how they stand to one another, and
+// nothing of what is done with them. It depends on nothing else of the
+// store, so that every file of the store, however low, can name the
+// companions; what the program does with them (the save at exit, the backup
+// and the restore, and for a companion that travels with the vessel how it
+// is copied, put in place and judged) is in store/Companions.h, above them
+// all.
 
 #include <optional>
 #include <span>
@@ -19,23 +25,15 @@ enum class Companion {
 struct CompanionFile {
     Companion kind;
     const char *suffix; // after the database file's name
-    // Copies the file whole, as one consistent state, to a new file; null for
-    // a companion that stays with its own database file.
-    std::optional<std::string> (*copy)(const std::string &from, const std::string &to) = nullptr;
-    // Puts a copy made by copy in the place of to (and whatever the old one
-    // kept beside it), or removes the one there when from is empty.
-    bool (*replace)(const std::string &from, const std::string &to) = nullptr;
     // While a restored backup's copy waits for the save, the run's own
     // companion is that file.
     std::optional<Companion> waitingAs = std::nullopt;
-    // Whether the file at from, brought from elsewhere (a backup), may stand
-    // for this vessel's, whose identity is given (store/Companions.h):
-    // nothing, or why not in plain words.
-    std::optional<std::string> (*fits)(const std::string &from, const std::string &identity) = nullptr;
 };
 
 // Every companion, once.
 std::span<const CompanionFile> CompanionFiles();
+// The list's line for kind.
+const CompanionFile &CompanionFileOf(Companion kind);
 // The path of a companion of the database file at databasePath.
 std::string CompanionPath(const std::string &databasePath, Companion kind);
 

@@ -56,12 +56,23 @@ std::optional<std::string> HistoryFits(const std::string &from, const std::strin
     return HistoryErrorText(journal.error());
 }
 
-constexpr std::array<CompanionFile, 5> kCompanions = {{
-    {Companion::PreviousVersion, ".bak"},
-    {Companion::History, "-history", CopyHistory, ReplaceHistory, Companion::HistoryRestored, HistoryFits},
-    {Companion::HistoryPending, "-history-pending"},
-    {Companion::HistoryRestored, "-history-restored"},
-    {Companion::Run, "-run"},
+// What is done with each companion that travels with the vessel (see
+// store/Companions.h); the list of companions is store/CompanionList.h.
+struct Travel {
+    Companion kind;
+    // Copies the file whole, as one consistent state, to a new file.
+    std::optional<std::string> (*copy)(const std::string &from, const std::string &to);
+    // Puts a copy made by copy in the place of to (and whatever the old one
+    // kept beside it), or removes the one there when from is empty.
+    bool (*replace)(const std::string &from, const std::string &to);
+    // Whether the file at from, brought from elsewhere (a backup), may stand
+    // for this vessel's, whose identity is given: nothing, or why not in
+    // plain words. Null when any such file may.
+    std::optional<std::string> (*fits)(const std::string &from, const std::string &identity) = nullptr;
+};
+
+constexpr std::array<Travel, 1> kTravels = {{
+    {Companion::History, CopyHistory, ReplaceHistory, HistoryFits},
 }};
 
 bool HasContent(const std::string &path)
@@ -72,8 +83,9 @@ bool HasContent(const std::string &path)
 
 // The run's own copy of a travelling companion: a restored backup's while
 // one waits for the save.
-std::string RunCopyOf(const std::string &databasePath, const CompanionFile &c)
+std::string RunCopyOf(const std::string &databasePath, const Travel &t)
 {
+    const CompanionFile &c = CompanionFileOf(t.kind);
     if (c.waitingAs) {
         const std::string waiting = CompanionPath(databasePath, *c.waitingAs);
         if (FileExists(waiting))
@@ -104,9 +116,7 @@ public:
     std::optional<std::string> make(bool strict)
     {
         std::optional<std::string> fault;
-        for (const auto &c : CompanionFiles()) {
-            if (!c.copy)
-                continue;
+        for (const Travel &c : kTravels) {
             Copy copy{&c, {}};
             const std::string from = RunCopyOf(databasePath_, c);
             // Never opened when it is not a file of its own: the copy is
@@ -146,7 +156,7 @@ public:
 
 private:
     struct Copy {
-        const CompanionFile *copy;
+        const Travel *copy;
         std::string temp; // empty: the target is to have none
     };
     std::string databasePath_;
@@ -162,19 +172,6 @@ HistoryRunOptions RunOptions(Date now)
 }
 
 } // namespace
-
-std::span<const CompanionFile> CompanionFiles()
-{
-    return kCompanions;
-}
-
-std::string CompanionPath(const std::string &databasePath, Companion kind)
-{
-    for (const auto &c : kCompanions)
-        if (c.kind == kind)
-            return databasePath + c.suffix;
-    return databasePath;
-}
 
 std::string VesselIdentity(const VesselDatabase &db, const std::string &databasePath)
 {
@@ -575,11 +572,12 @@ std::optional<FileError> RestoreVessel(const std::string &source, const std::str
         for (const auto &path : waiting)
             std::remove(path.c_str());
     };
-    for (const auto &c : CompanionFiles()) {
-        if (!c.copy || !c.waitingAs)
+    for (const Travel &c : kTravels) {
+        const auto waitingAs = CompanionFileOf(c.kind).waitingAs;
+        if (!waitingAs)
             continue;
         const std::string from = CompanionPath(source, c.kind);
-        const std::string to = CompanionPath(databasePath, *c.waitingAs);
+        const std::string to = CompanionPath(databasePath, *waitingAs);
         // Whatever stands in its place that is not a file of its own (a
         // link, a named pipe, a folder) is told of, never opened.
         if (auto refused = CheckBesideDatabase(from, false)) {

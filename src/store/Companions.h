@@ -10,7 +10,10 @@
 // the database file is written, and takes its own name only once that write
 // has succeeded; a target without one loses an older copy's. So a backup or
 // a saved copy never holds another copy's companions. Adding a companion is
-// a line in the list below and the file that reads and writes it.
+// a line in the list (store/CompanionList.cpp) and the file that reads and
+// writes it; one that travels has its line among the travels of
+// Companions.cpp as well, which says how it is copied, put in place and
+// judged.
 
 #include "model/Dates.h"
 #include "model/VesselDatabase.h"

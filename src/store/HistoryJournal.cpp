@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -31,17 +32,6 @@ namespace kbz {
 
 namespace {
 
-// The last column is the entry's item. Whether an entry was taken back is
-// asked of the corrections after the entries are read (MarkCorrected): the
-// journal never changes an entry once written, and a correction counts only
-// while it stands itself.
-constexpr const char *kColumns =
-    "id, code, description, action, date_done, previous_due, new_due, interval_months, postpone_months, remark, "
-    "entered_at, system_user, done_by, old_code, before_maintenance, before_survey, before_postpone, before_status, "
-    "before_remarks, withdrawn, corrects, item, counter, hours, hours_new, interval_hours, postpone_hours, place, "
-    "before_hours, before_postpone_hours";
-constexpr int kItemColumn = 21;
-
 std::optional<std::string> IsoOrNull(const std::optional<Date> &d)
 {
     if (!d)
@@ -55,6 +45,14 @@ void BindReal(sql::Statement &st, int column, std::optional<double> value)
 {
     if (value)
         st.bindReal(column, *value);
+    else
+        st.bindNull(column);
+}
+
+void BindId(sql::Statement &st, int column, std::int64_t id)
+{
+    if (id != 0)
+        st.bind(column, id);
     else
         st.bindNull(column);
 }
@@ -81,69 +79,345 @@ std::optional<Date> DateOrNull(const std::optional<std::string> &text)
     return ParseIsoDate(*text);
 }
 
-// The schema of version 1. Dates are ISO text, readable by any SQLite tool;
-// `day` is the date done, or the day of entry for the entries without one,
-// and is what a date range selects on. `chain_before` belongs to code
-// changes: the item's entries under its old code all lie before that id.
-constexpr const char *kSchemaV1 = R"(
-CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT ROWID;
-CREATE TABLE entry(
-    id INTEGER PRIMARY KEY,
-    code TEXT NOT NULL,
-    description TEXT NOT NULL,
-    action TEXT NOT NULL,
-    date_done TEXT,
-    previous_due TEXT,
-    new_due TEXT,
-    interval_months INTEGER NOT NULL,
-    postpone_months INTEGER NOT NULL,
-    remark TEXT NOT NULL,
-    entered_at TEXT NOT NULL,
-    system_user TEXT NOT NULL,
-    done_by TEXT NOT NULL,
-    old_code TEXT,
-    chain_before INTEGER,
-    day TEXT NOT NULL);
-CREATE INDEX entry_code ON entry(code, id);
-CREATE INDEX entry_day ON entry(day, id);
-)";
+// The journal's text columns as valid UTF-8: the program writes only that,
+// but a journal is a file like any other, and every screen and output of an
+// entry reads it through here.
+std::string TextOf(const sql::Statement &st, int column)
+{
+    return ValidUtf8(st.text(column));
+}
 
-// Version 2: each entry names its item (store/ItemIdentity.h), and `item`
-// maps each code in use to the item now there.
-constexpr const char *kSchemaV2 = R"(
-ALTER TABLE entry ADD COLUMN item INTEGER;
-CREATE TABLE item(code TEXT PRIMARY KEY, id INTEGER NOT NULL) WITHOUT ROWID;
-CREATE INDEX entry_item ON entry(item, id);
-)";
+// A whole number of the journal where the entry keeps an int: one that
+// does not fit is held at the nearest that does, never wrapped.
+int IntOf(const sql::Statement &st, int column)
+{
+    return static_cast<int>(std::clamp<std::int64_t>(st.int64(column), INT_MIN, INT_MAX));
+}
 
+// An entry as the write stores it: what the journal gives it beside its own
+// fields.
+struct EntryRow {
+    const HistoryEntry &entry;
+    std::int64_t id = 0;
+    std::int64_t item = 0;        // its item's identity; 0 for an entry of none
+    std::int64_t chainBefore = 0; // a code change's: see the schema of version 1
+    bool correctsOwn = false;     // the entry it corrects is one of its own item's
+    std::string enteredAt;        // ISO date and time
+};
+
+// One column of the entry table: its name, its SQL type as the schema
+// version that added it declares it, how an entry's row is bound to it, and
+// how it is read back into an entry. A column without read is the journal's
+// own (what queries select on) and never read into an entry.
+struct EntryColumn {
+    const char *name;
+    const char *type;
+    int since; // the schema version that added it
+    void (*bind)(sql::Statement &st, int at, const EntryRow &row);
+    void (*read)(const sql::Statement &st, int at, HistoryEntry &e);
+};
+
+// Every column of the entry table, in the table's order, which is the order
+// the schema versions added them in (see Migrate). Whether an entry was
+// taken back is asked of the corrections after the entries are read
+// (MarkCorrected): the journal never changes an entry once written, and a
+// correction counts only while it stands itself.
+//
+// Version 1: dates are ISO text, readable by any SQLite tool; `day` is the
+// date done, or the day of entry for the entries without one, and is what a
+// date range selects on. `chain_before` belongs to code changes: the item's
+// entries under its old code all lie before that id.
+// Version 2: each entry names its item (store/ItemIdentity.h).
 // Version 3: what an update found in the item (all of it null for entries
 // without), whether the entry was withdrawn before its save, and the entry a
-// correction takes back.
-constexpr const char *kSchemaV3 = R"(
-ALTER TABLE entry ADD COLUMN before_maintenance REAL;
-ALTER TABLE entry ADD COLUMN before_survey REAL;
-ALTER TABLE entry ADD COLUMN before_postpone INTEGER;
-ALTER TABLE entry ADD COLUMN before_status INTEGER;
-ALTER TABLE entry ADD COLUMN before_remarks TEXT;
-ALTER TABLE entry ADD COLUMN withdrawn INTEGER NOT NULL DEFAULT 0;
-ALTER TABLE entry ADD COLUMN corrects INTEGER;
-CREATE INDEX entry_corrects ON entry(corrects) WHERE corrects IS NOT NULL;
-)";
+// correction takes back. The columns of what it found are read in this
+// order: the first two say whether there is any.
+// Version 4: running hours. A counter's entries name it by its number; an
+// item's entries carry its hour interval, the hours at a job, a postponement
+// in hours, and what the update found of them.
+constexpr std::array<EntryColumn, 32> kEntryColumns = {{
+    {"id", "INTEGER PRIMARY KEY", 1, [](sql::Statement &st, int at, const EntryRow &r) { st.bind(at, r.id); },
+     [](const sql::Statement &st, int at, HistoryEntry &e) { e.id = st.int64(at); }},
+    {"code", "TEXT NOT NULL", 1,
+     [](sql::Statement &st, int at, const EntryRow &r) { st.bind(at, std::string_view(r.entry.code)); },
+     [](const sql::Statement &st, int at, HistoryEntry &e) { e.code = TextOf(st, at); }},
+    {"description", "TEXT NOT NULL", 1,
+     [](sql::Statement &st, int at, const EntryRow &r) { st.bind(at, std::string_view(r.entry.description)); },
+     [](const sql::Statement &st, int at, HistoryEntry &e) { e.description = TextOf(st, at); }},
+    {"action", "TEXT NOT NULL", 1,
+     [](sql::Statement &st, int at, const EntryRow &r) {
+         st.bind(at, std::string_view(HistoryActionName(r.entry.action)));
+     },
+     [](const sql::Statement &st, int at, HistoryEntry &e) {
+         e.action = HistoryActionFromName(st.text(at)).value_or(HistoryAction::RemarkChanged);
+     }},
+    {"date_done", "TEXT", 1,
+     [](sql::Statement &st, int at, const EntryRow &r) { st.bindOptional(at, IsoOrNull(r.entry.dateDone)); },
+     [](const sql::Statement &st, int at, HistoryEntry &e) { e.dateDone = DateOrNull(st.optionalText(at)); }},
+    {"previous_due", "TEXT", 1,
+     [](sql::Statement &st, int at, const EntryRow &r) { st.bindOptional(at, IsoOrNull(r.entry.previousDue)); },
+     [](const sql::Statement &st, int at, HistoryEntry &e) { e.previousDue = DateOrNull(st.optionalText(at)); }},
+    {"new_due", "TEXT", 1,
+     [](sql::Statement &st, int at, const EntryRow &r) { st.bindOptional(at, IsoOrNull(r.entry.newDue)); },
+     [](const sql::Statement &st, int at, HistoryEntry &e) { e.newDue = DateOrNull(st.optionalText(at)); }},
+    {"interval_months", "INTEGER NOT NULL", 1,
+     [](sql::Statement &st, int at, const EntryRow &r) {
+         st.bind(at, static_cast<std::int64_t>(r.entry.intervalMonths));
+     },
+     [](const sql::Statement &st, int at, HistoryEntry &e) { e.intervalMonths = IntOf(st, at); }},
+    {"postpone_months", "INTEGER NOT NULL", 1,
+     [](sql::Statement &st, int at, const EntryRow &r) {
+         st.bind(at, static_cast<std::int64_t>(r.entry.postponeMonths));
+     },
+     [](const sql::Statement &st, int at, HistoryEntry &e) { e.postponeMonths = IntOf(st, at); }},
+    {"remark", "TEXT NOT NULL", 1,
+     [](sql::Statement &st, int at, const EntryRow &r) { st.bind(at, std::string_view(r.entry.remark)); },
+     [](const sql::Statement &st, int at, HistoryEntry &e) { e.remark = TextOf(st, at); }},
+    {"entered_at", "TEXT NOT NULL", 1,
+     [](sql::Statement &st, int at, const EntryRow &r) { st.bind(at, std::string_view(r.enteredAt)); },
+     [](const sql::Statement &st, int at, HistoryEntry &e) {
+         e.enteredAt = ParseIsoDateTime(st.text(at)).value_or(0.0);
+     }},
+    {"system_user", "TEXT NOT NULL", 1,
+     [](sql::Statement &st, int at, const EntryRow &r) { st.bind(at, std::string_view(r.entry.systemUser)); },
+     [](const sql::Statement &st, int at, HistoryEntry &e) { e.systemUser = TextOf(st, at); }},
+    {"done_by", "TEXT NOT NULL", 1,
+     [](sql::Statement &st, int at, const EntryRow &r) { st.bind(at, std::string_view(r.entry.doneBy)); },
+     [](const sql::Statement &st, int at, HistoryEntry &e) { e.doneBy = TextOf(st, at); }},
+    {"old_code", "TEXT", 1, [](sql::Statement &st, int at, const EntryRow &r) { st.bindOptional(at, r.entry.oldCode); },
+     [](const sql::Statement &st, int at, HistoryEntry &e) {
+         if (auto old = st.optionalText(at))
+             e.oldCode = ValidUtf8(*old);
+     }},
+    {"chain_before", "INTEGER", 1,
+     [](sql::Statement &st, int at,
+        const EntryRow &r) { BindId(st, at, r.entry.action == HistoryAction::CodeChanged ? r.chainBefore : 0); },
+     nullptr},
+    {"day", "TEXT NOT NULL", 1,
+     [](sql::Statement &st, int at,
+        const EntryRow
+            &r) { st.bind(at, r.entry.dateDone ? FormatIsoDate(*r.entry.dateDone) : r.enteredAt.substr(0, 10)); },
+     nullptr},
+    // Read for the queries that follow items (kItemColumn); an entry does
+    // not keep it.
+    {"item", "INTEGER", 2, [](sql::Statement &st, int at, const EntryRow &r) { BindId(st, at, r.item); },
+     [](const sql::Statement &, int, HistoryEntry &) {}},
+    {"before_maintenance", "REAL", 3,
+     [](sql::Statement &st, int at, const EntryRow &r) {
+         BindReal(st, at, r.entry.before ? std::optional<double>(r.entry.before->lastMaintenance) : std::nullopt);
+     },
+     [](const sql::Statement &st, int at, HistoryEntry &e) {
+         if (!st.isNull(at))
+             e.before = ItemBefore{st.real(at), 0.0, 0, 0, {}, std::nullopt, 0.0};
+     }},
+    {"before_survey", "REAL", 3,
+     [](sql::Statement &st, int at, const EntryRow &r) {
+         BindReal(st, at, r.entry.before ? std::optional<double>(r.entry.before->lastSurvey) : std::nullopt);
+     },
+     [](const sql::Statement &st, int at, HistoryEntry &e) {
+         if (st.isNull(at))
+             e.before.reset();
+         else if (e.before)
+             e.before->lastSurvey = st.real(at);
+     }},
+    {"before_postpone", "INTEGER", 3,
+     [](sql::Statement &st, int at, const EntryRow &r) {
+         if (r.entry.before)
+             st.bind(at, static_cast<std::int64_t>(r.entry.before->postponeMonths));
+         else
+             st.bindNull(at);
+     },
+     [](const sql::Statement &st, int at, HistoryEntry &e) {
+         if (e.before)
+             e.before->postponeMonths = IntOf(st, at);
+     }},
+    {"before_status", "INTEGER", 3,
+     [](sql::Statement &st, int at, const EntryRow &r) {
+         if (r.entry.before)
+             st.bind(at, static_cast<std::int64_t>(r.entry.before->statusFlag));
+         else
+             st.bindNull(at);
+     },
+     [](const sql::Statement &st, int at, HistoryEntry &e) {
+         if (e.before)
+             e.before->statusFlag = IntOf(st, at);
+     }},
+    {"before_remarks", "TEXT", 3,
+     [](sql::Statement &st, int at, const EntryRow &r) {
+         if (r.entry.before)
+             st.bind(at, std::string_view(r.entry.before->remarks));
+         else
+             st.bindNull(at);
+     },
+     [](const sql::Statement &st, int at, HistoryEntry &e) {
+         if (e.before)
+             e.before->remarks = TextOf(st, at);
+     }},
+    {"withdrawn", "INTEGER NOT NULL DEFAULT 0", 3,
+     [](sql::Statement &st, int at, const EntryRow &r) {
+         st.bind(at, static_cast<std::int64_t>(r.entry.withdrawn ? 1 : 0));
+     },
+     [](const sql::Statement &st, int at, HistoryEntry &e) { e.withdrawn = st.int64(at) != 0; }},
+    {"corrects", "INTEGER", 3,
+     [](sql::Statement &st, int at, const EntryRow &r) { BindId(st, at, r.correctsOwn ? r.entry.corrects : 0); },
+     [](const sql::Statement &st, int at, HistoryEntry &e) { e.corrects = st.isNull(at) ? 0 : st.int64(at); }},
+    {"counter", "INTEGER", 4, [](sql::Statement &st, int at, const EntryRow &r) { BindId(st, at, r.entry.counter); },
+     [](const sql::Statement &st, int at, HistoryEntry &e) { e.counter = st.isNull(at) ? 0 : st.int64(at); }},
+    {"hours", "REAL", 4, [](sql::Statement &st, int at, const EntryRow &r) { BindReal(st, at, r.entry.hours); },
+     [](const sql::Statement &st, int at, HistoryEntry &e) { e.hours = RealOrNull(st, at); }},
+    {"hours_new", "REAL", 4, [](sql::Statement &st, int at, const EntryRow &r) { BindReal(st, at, r.entry.hoursNew); },
+     [](const sql::Statement &st, int at, HistoryEntry &e) { e.hoursNew = RealOrNull(st, at); }},
+    {"interval_hours", "INTEGER", 4,
+     [](sql::Statement &st, int at, const EntryRow &r) {
+         if (r.entry.intervalHours)
+             st.bind(at, static_cast<std::int64_t>(*r.entry.intervalHours));
+         else
+             st.bindNull(at);
+     },
+     [](const sql::Statement &st, int at, HistoryEntry &e) {
+         if (!st.isNull(at))
+             e.intervalHours = static_cast<int>(std::clamp<std::int64_t>(st.int64(at), 0, kMaxIntervalHours));
+     }},
+    // A postponement says its hours even when they are none, so that it
+    // replaces the one before.
+    {"postpone_hours", "REAL", 4,
+     [](sql::Statement &st, int at, const EntryRow &r) {
+         const HistoryEntry &e = r.entry;
+         BindReal(st, at,
+                  e.postponeHours != 0.0 || (e.action == HistoryAction::Postponed && e.counter != 0)
+                      ? std::optional<double>(e.postponeHours)
+                      : std::nullopt);
+     },
+     [](const sql::Statement &st, int at, HistoryEntry &e) { e.postponeHours = RealOrNull(st, at).value_or(0.0); }},
+    {"place", "TEXT", 4,
+     [](sql::Statement &st, int at, const EntryRow &r) {
+         if (!r.entry.place.empty())
+             st.bind(at, std::string_view(r.entry.place));
+         else
+             st.bindNull(at);
+     },
+     [](const sql::Statement &st, int at, HistoryEntry &e) {
+         if (!st.isNull(at))
+             e.place = TextOf(st, at);
+     }},
+    {"before_hours", "REAL", 4,
+     [](sql::Statement &st, int at, const EntryRow &r) {
+         BindReal(st, at, r.entry.before ? r.entry.before->hoursAtJob : std::nullopt);
+     },
+     [](const sql::Statement &st, int at, HistoryEntry &e) {
+         if (e.before)
+             e.before->hoursAtJob = RealOrNull(st, at);
+     }},
+    {"before_postpone_hours", "REAL", 4,
+     [](sql::Statement &st, int at, const EntryRow &r) {
+         const auto &before = r.entry.before;
+         BindReal(st, at,
+                  before && before->postponeHours != 0.0 ? std::optional<double>(before->postponeHours) : std::nullopt);
+     },
+     [](const sql::Statement &st, int at, HistoryEntry &e) {
+         if (e.before)
+             e.before->postponeHours = RealOrNull(st, at).value_or(0.0);
+     }},
+}};
 
-// Version 4: running hours. A counter's entries name it by its number;
-// an item's entries carry its hour interval, the hours at a job, a
-// postponement in hours, and what the update found of them.
-constexpr const char *kSchemaV4 = R"(
-ALTER TABLE entry ADD COLUMN counter INTEGER;
-ALTER TABLE entry ADD COLUMN hours REAL;
-ALTER TABLE entry ADD COLUMN hours_new REAL;
-ALTER TABLE entry ADD COLUMN interval_hours INTEGER;
-ALTER TABLE entry ADD COLUMN postpone_hours REAL;
-ALTER TABLE entry ADD COLUMN place TEXT;
-ALTER TABLE entry ADD COLUMN before_hours REAL;
-ALTER TABLE entry ADD COLUMN before_postpone_hours REAL;
-CREATE INDEX entry_counter ON entry(counter, id) WHERE counter IS NOT NULL;
-)";
+// Where the column named is among those read into an entry.
+constexpr int ReadColumn(std::string_view name)
+{
+    int at = 0;
+    for (const auto &c : kEntryColumns) {
+        if (name == c.name)
+            return c.read ? at : -1;
+        if (c.read)
+            ++at;
+    }
+    return -1;
+}
+
+// The entry's item, in every read of the entries.
+constexpr int kItemColumn = ReadColumn("item");
+static_assert(kItemColumn >= 0);
+
+// The columns read into an entry, for a SELECT.
+const std::string &ReadColumns()
+{
+    static const std::string list = [] {
+        std::string out;
+        for (const auto &c : kEntryColumns)
+            if (c.read)
+                out += std::string(out.empty() ? "" : ", ") + c.name;
+        return out;
+    }();
+    return list;
+}
+
+// The statement that stores an entry: every column.
+const std::string &InsertEntrySql()
+{
+    static const std::string sql = [] {
+        std::string names, values;
+        for (std::size_t n = 0; n < kEntryColumns.size(); ++n) {
+            names += std::string(n ? ", " : "") + kEntryColumns[n].name;
+            values += (n ? ", ?" : "?") + std::to_string(n + 1);
+        }
+        return "INSERT INTO entry(" + names + ") VALUES (" + values + ")";
+    }();
+    return sql;
+}
+
+void BindEntry(sql::Statement &st, const EntryRow &row)
+{
+    for (std::size_t n = 0; n < kEntryColumns.size(); ++n)
+        kEntryColumns[n].bind(st, static_cast<int>(n + 1), row);
+}
+
+HistoryEntry ReadEntry(const sql::Statement &st)
+{
+    HistoryEntry e;
+    int at = 0;
+    for (const auto &c : kEntryColumns)
+        if (c.read)
+            c.read(st, at++, e);
+    return e;
+}
+
+// The entry table's columns that a schema version adds: the table itself
+// for the first.
+std::string EntryColumnsOf(int version)
+{
+    std::string sql;
+    for (const auto &c : kEntryColumns) {
+        if (c.since != version)
+            continue;
+        if (version == 1)
+            sql += std::string(sql.empty() ? "CREATE TABLE entry(\n    " : ",\n    ") + c.name + ' ' + c.type;
+        else
+            sql += std::string("ALTER TABLE entry ADD COLUMN ") + c.name + ' ' + c.type + ";\n";
+    }
+    return version == 1 ? sql + ");\n" : sql;
+}
+
+// The rest of each version's schema, around its columns of the entry table.
+// Version 2 adds `item`, which maps each code in use to the item now there.
+struct SchemaStep {
+    const char *before;
+    const char *after;
+};
+constexpr std::array<SchemaStep, 4> kSchema = {{
+    {"CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT ROWID;\n",
+     "CREATE INDEX entry_code ON entry(code, id);\n"
+     "CREATE INDEX entry_day ON entry(day, id);\n"},
+    {"", "CREATE TABLE item(code TEXT PRIMARY KEY, id INTEGER NOT NULL) WITHOUT ROWID;\n"
+         "CREATE INDEX entry_item ON entry(item, id);\n"},
+    {"", "CREATE INDEX entry_corrects ON entry(corrects) WHERE corrects IS NOT NULL;\n"},
+    {"", "CREATE INDEX entry_counter ON entry(counter, id) WHERE counter IS NOT NULL;\n"},
+}};
+static_assert(kSchema.size() == kHistorySchemaVersion);
+
+std::string SchemaOf(int version)
+{
+    const SchemaStep &step = kSchema[static_cast<std::size_t>(version - 1)];
+    return std::string(step.before) + EntryColumnsOf(version) + step.after;
+}
 
 // Writes what the rule changed in the map of codes to items.
 void StoreItemCodes(sql::Database &db, ItemCodes &codes)
@@ -231,19 +505,19 @@ void Migrate(sql::Database &db, int from, const std::string &identity)
 {
     sql::Transaction tx(db);
     if (from < 1) {
-        db.exec(kSchemaV1);
+        db.exec(SchemaOf(1));
         sql::Statement st(db, "INSERT INTO meta(key, value) VALUES ('vessel', ?1)");
         st.bind(1, std::string_view(identity));
         st.step();
     }
     if (from < 2) {
-        db.exec(kSchemaV2);
+        db.exec(SchemaOf(2));
         IdentifyItems(db);
     }
     if (from < 3)
-        db.exec(kSchemaV3);
+        db.exec(SchemaOf(3));
     if (from < 4)
-        db.exec(kSchemaV4);
+        db.exec(SchemaOf(4));
     db.exec("PRAGMA user_version = " + std::to_string(kHistorySchemaVersion));
     tx.commit();
 }
@@ -745,6 +1019,152 @@ std::optional<HistoryError> HistoryJournal::stage(std::vector<HistoryEntry> &ent
     return write(entries, runs, true, forgetOtherRuns);
 }
 
+namespace {
+
+// The id the first of the entries takes.
+std::int64_t NextEntryId(sql::Database &db)
+{
+    sql::Statement st(db, "SELECT coalesce(max(id), 0) + 1 FROM entry");
+    return st.step() ? st.int64(0) : 1;
+}
+
+// The items the entries are of, and what a code change keeps of the ids
+// before it.
+struct EntryItems {
+    std::vector<std::int64_t> items;       // each entry's; 0 for one of no item
+    std::vector<std::int64_t> chainBefore; // each code change's
+};
+
+// The items the entries are of: the codes they name, as the journal has them
+// now, followed through the entries. codes keeps what that changes.
+EntryItems FollowItems(sql::Database &db, const std::vector<HistoryEntry> &entries, std::int64_t first,
+                       ItemCodes &codes)
+{
+    EntryItems out;
+    out.chainBefore.assign(entries.size(), 0);
+    std::map<int, std::int64_t> regenerationStart;
+    std::vector<IdentityStep> steps;
+    steps.reserve(entries.size());
+    sql::Statement known(db, "SELECT id FROM item WHERE code = ?1");
+    auto look = [&](const std::string &code) {
+        if (codes.at(code))
+            return;
+        known.reset();
+        known.bind(1, std::string_view(code));
+        if (known.step())
+            codes.set(code, known.int64(0));
+    };
+    for (std::size_t n = 0; n < entries.size(); ++n) {
+        const HistoryEntry &e = entries[n];
+        if (e.action == HistoryAction::CodeChanged)
+            out.chainBefore[n] =
+                regenerationStart.try_emplace(e.regeneration, first + static_cast<std::int64_t>(n)).first->second;
+        look(e.code);
+        if (e.oldCode)
+            look(*e.oldCode);
+        steps.push_back({e.action, e.code, e.oldCode, out.chainBefore[n]});
+    }
+    // Every identity was given with an entry, so the entries know the
+    // highest (through their index on item).
+    sql::Statement highest(db, "SELECT coalesce(max(item), 0) + 1 FROM entry");
+    if (highest.step() && highest.int64(0) > codes.next())
+        codes.setNext(highest.int64(0));
+    out.items = codes.follow(steps);
+    return out;
+}
+
+// Stores the entries, ids from first on, by one statement; each entry is
+// given its id.
+void InsertEntries(sql::Database &db, std::vector<HistoryEntry> &entries, const EntryItems &items, std::int64_t first)
+{
+    sql::Statement insert(db, InsertEntrySql());
+    // A correction comes from the pending file or the run file, made against
+    // the journal as it was then; a backup put back since may have brought
+    // an older journal, where that id is another item's entry or none yet
+    // (and then the id of one of these). It keeps the entry it names only
+    // where that is still its own item's.
+    sql::Statement corrected(db, "SELECT item FROM entry WHERE id = ?1 AND id < ?2");
+    auto correctsOwn = [&](const HistoryEntry &e, std::int64_t item) {
+        if (e.corrects == 0)
+            return false;
+        corrected.reset();
+        corrected.bind(1, e.corrects);
+        corrected.bind(2, first);
+        return corrected.step() && !corrected.isNull(0) && corrected.int64(0) == item;
+    };
+    for (std::size_t n = 0; n < entries.size(); ++n) {
+        HistoryEntry &e = entries[n];
+        const EntryRow row{e,
+                           first + static_cast<std::int64_t>(n),
+                           items.items[n],
+                           items.chainBefore[n],
+                           correctsOwn(e, items.items[n]),
+                           IsoDateTime(e.enteredAt)};
+        insert.reset();
+        BindEntry(insert, row);
+        insert.step();
+        e.id = row.id;
+    }
+}
+
+// Records the runs named (see HistoryJournal::HasRun); with forgetOthers,
+// every other run recorded goes.
+void RecordRuns(sql::Database &db, const std::vector<std::string> &runs, bool forgetOthers)
+{
+    if (forgetOthers) {
+        std::set<std::string> kept;
+        for (const auto &run : runs)
+            kept.insert(RunKey(run));
+        std::vector<std::string> forgotten;
+        {
+            sql::Statement st(db, "SELECT key FROM meta WHERE key >= 'run ' AND key < 'run!'");
+            while (st.step())
+                if (!kept.count(st.text(0)))
+                    forgotten.push_back(st.text(0));
+        }
+        sql::Statement drop(db, "DELETE FROM meta WHERE key = ?1");
+        for (const auto &key : forgotten) {
+            drop.reset();
+            drop.bind(1, std::string_view(key));
+            drop.step();
+        }
+    }
+    if (runs.empty())
+        return;
+    sql::Statement mark(db, "INSERT OR IGNORE INTO meta(key, value) VALUES (?1, '')");
+    for (const auto &run : runs) {
+        mark.reset();
+        mark.bind(1, std::string_view(RunKey(run)));
+        mark.step();
+    }
+}
+
+// The changed pages go into the file now, the pages they replace first into
+// the rollback journal, flushed: until the commit removes that, no reader
+// sees them (a reader waits for the lock, or finds the write cut short), and
+// a crash leaves the journal as it was once the next writer has put the old
+// pages back.
+void WritePagesAhead(sql::Database &db)
+{
+    // The commit changes the file's header (its change counter): that page
+    // joins the rollback journal now, so that the commit need not write and
+    // flush the rollback journal once more.
+    db.exec("PRAGMA user_version = " + std::to_string(kHistorySchemaVersion));
+    if (const int rc = sqlite3_db_cacheflush(db.handle()); rc != SQLITE_OK)
+        db.fail(rc);
+    // Flushed here, while the database file is still being written, so that
+    // the commit finds the pages on the disk already and has little left but
+    // the removal of the rollback journal.
+    sqlite3_file *file = nullptr;
+    if (sqlite3_file_control(db.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file &&
+        file->pMethods) {
+        if (const int rc = file->pMethods->xSync(file, SQLITE_SYNC_NORMAL); rc != SQLITE_OK)
+            db.fail(rc);
+    }
+}
+
+} // namespace
+
 std::optional<HistoryError> HistoryJournal::write(std::vector<HistoryEntry> &entries,
                                                   const std::vector<std::string> &runs, bool toFile,
                                                   bool forgetOtherRuns)
@@ -755,189 +1175,14 @@ std::optional<HistoryError> HistoryJournal::write(std::vector<HistoryEntry> &ent
         return HistoryError{HistoryErrorKind::Locked, "entries are already waiting to be added"};
     try {
         sql::Transaction tx(db_);
-        std::int64_t next = 1;
-        {
-            sql::Statement st(db_, "SELECT coalesce(max(id), 0) + 1 FROM entry");
-            if (st.step())
-                next = st.int64(0);
-        }
-        // The items the entries are of: the codes they name, as the journal
-        // has them now, followed through the entries.
-        std::map<int, std::int64_t> regenerationStart;
-        std::vector<std::int64_t> chainBefore(entries.size(), 0);
-        std::vector<std::int64_t> items;
+        const std::int64_t first = NextEntryId(db_);
         ItemCodes codes;
-        {
-            std::vector<IdentityStep> steps;
-            steps.reserve(entries.size());
-            sql::Statement known(db_, "SELECT id FROM item WHERE code = ?1");
-            auto look = [&](const std::string &code) {
-                if (codes.at(code))
-                    return;
-                known.reset();
-                known.bind(1, std::string_view(code));
-                if (known.step())
-                    codes.set(code, known.int64(0));
-            };
-            for (std::size_t n = 0; n < entries.size(); ++n) {
-                const HistoryEntry &e = entries[n];
-                if (e.action == HistoryAction::CodeChanged)
-                    chainBefore[n] = regenerationStart.try_emplace(e.regeneration, next + static_cast<std::int64_t>(n))
-                                         .first->second;
-                look(e.code);
-                if (e.oldCode)
-                    look(*e.oldCode);
-                steps.push_back({e.action, e.code, e.oldCode, chainBefore[n]});
-            }
-            // Every identity was given with an entry, so the entries know
-            // the highest (through their index on item).
-            sql::Statement highest(db_, "SELECT coalesce(max(item), 0) + 1 FROM entry");
-            if (highest.step() && highest.int64(0) > codes.next())
-                codes.setNext(highest.int64(0));
-            items = codes.follow(steps);
-        }
-        sql::Statement ins(db_,
-                           "INSERT INTO entry(id, code, description, action, date_done, previous_due, new_due, "
-                           "interval_months, postpone_months, remark, entered_at, system_user, done_by, "
-                           "old_code, chain_before, day, item, before_maintenance, before_survey, "
-                           "before_postpone, before_status, before_remarks, withdrawn, corrects, counter, hours, "
-                           "hours_new, interval_hours, postpone_hours, place, before_hours, before_postpone_hours) "
-                           "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
-                           "?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31, ?32)");
-        // A correction comes from the pending file or the run file, made
-        // against the journal as it was then; a backup put back since may
-        // have brought an older journal, where that id is another item's
-        // entry or none yet (and then the id of one of these). It keeps the
-        // entry it names only where that is still its own item's.
-        sql::Statement corrected(db_, "SELECT item FROM entry WHERE id = ?1 AND id < ?2");
-        const std::int64_t first = next;
-        auto correctsOwn = [&](const HistoryEntry &e, std::int64_t item) {
-            if (e.corrects == 0)
-                return false;
-            corrected.reset();
-            corrected.bind(1, e.corrects);
-            corrected.bind(2, first);
-            return corrected.step() && !corrected.isNull(0) && corrected.int64(0) == item;
-        };
-        for (std::size_t n = 0; n < entries.size(); ++n) {
-            HistoryEntry &e = entries[n];
-            const std::int64_t id = next++;
-            const std::string enteredAt = IsoDateTime(e.enteredAt);
-            ins.reset();
-            ins.bind(1, id);
-            ins.bind(2, std::string_view(e.code));
-            ins.bind(3, std::string_view(e.description));
-            ins.bind(4, std::string_view(HistoryActionName(e.action)));
-            ins.bindOptional(5, IsoOrNull(e.dateDone));
-            ins.bindOptional(6, IsoOrNull(e.previousDue));
-            ins.bindOptional(7, IsoOrNull(e.newDue));
-            ins.bind(8, static_cast<std::int64_t>(e.intervalMonths));
-            ins.bind(9, static_cast<std::int64_t>(e.postponeMonths));
-            ins.bind(10, std::string_view(e.remark));
-            ins.bind(11, std::string_view(enteredAt));
-            ins.bind(12, std::string_view(e.systemUser));
-            ins.bind(13, std::string_view(e.doneBy));
-            ins.bindOptional(14, e.oldCode);
-            if (e.action == HistoryAction::CodeChanged)
-                ins.bind(15, chainBefore[n]);
-            else
-                ins.bindNull(15);
-            ins.bind(16, e.dateDone ? FormatIsoDate(*e.dateDone) : enteredAt.substr(0, 10));
-            if (items[n] != 0)
-                ins.bind(17, items[n]);
-            else
-                ins.bindNull(17);
-            if (e.before) {
-                ins.bindReal(18, e.before->lastMaintenance);
-                ins.bindReal(19, e.before->lastSurvey);
-                ins.bind(20, static_cast<std::int64_t>(e.before->postponeMonths));
-                ins.bind(21, static_cast<std::int64_t>(e.before->statusFlag));
-                ins.bind(22, std::string_view(e.before->remarks));
-            } else {
-                for (int column = 18; column <= 22; ++column)
-                    ins.bindNull(column);
-            }
-            ins.bind(23, static_cast<std::int64_t>(e.withdrawn ? 1 : 0));
-            if (correctsOwn(e, items[n]))
-                ins.bind(24, e.corrects);
-            else
-                ins.bindNull(24);
-            if (e.counter != 0)
-                ins.bind(25, e.counter);
-            else
-                ins.bindNull(25);
-            BindReal(ins, 26, e.hours);
-            BindReal(ins, 27, e.hoursNew);
-            if (e.intervalHours)
-                ins.bind(28, static_cast<std::int64_t>(*e.intervalHours));
-            else
-                ins.bindNull(28);
-            // A postponement says its hours even when they are none, so
-            // that it replaces the one before.
-            BindReal(ins, 29,
-                     e.postponeHours != 0.0 || (e.action == HistoryAction::Postponed && e.counter != 0)
-                         ? std::optional<double>(e.postponeHours)
-                         : std::nullopt);
-            if (!e.place.empty())
-                ins.bind(30, std::string_view(e.place));
-            else
-                ins.bindNull(30);
-            BindReal(ins, 31, e.before ? e.before->hoursAtJob : std::nullopt);
-            BindReal(ins, 32,
-                     e.before && e.before->postponeHours != 0.0 ? std::optional<double>(e.before->postponeHours)
-                                                                : std::nullopt);
-            ins.step();
-            e.id = id;
-        }
+        const EntryItems items = FollowItems(db_, entries, first, codes);
+        InsertEntries(db_, entries, items, first);
         StoreItemCodes(db_, codes);
-        if (forgetOtherRuns) {
-            std::set<std::string> kept;
-            for (const auto &run : runs)
-                kept.insert(RunKey(run));
-            std::vector<std::string> forgotten;
-            {
-                sql::Statement st(db_, "SELECT key FROM meta WHERE key >= 'run ' AND key < 'run!'");
-                while (st.step())
-                    if (!kept.count(st.text(0)))
-                        forgotten.push_back(st.text(0));
-            }
-            sql::Statement drop(db_, "DELETE FROM meta WHERE key = ?1");
-            for (const auto &key : forgotten) {
-                drop.reset();
-                drop.bind(1, std::string_view(key));
-                drop.step();
-            }
-        }
-        if (!runs.empty()) {
-            sql::Statement mark(db_, "INSERT OR IGNORE INTO meta(key, value) VALUES (?1, '')");
-            for (const auto &run : runs) {
-                mark.reset();
-                mark.bind(1, std::string_view(RunKey(run)));
-                mark.step();
-            }
-        }
-        // The changed pages go into the file now, the pages they replace
-        // first into the rollback journal, flushed: until the commit removes
-        // that, no reader sees them (a reader waits for the lock, or finds
-        // the write cut short), and a crash leaves the journal as it was
-        // once the next writer has put the old pages back.
-        if (toFile) {
-            // The commit changes the file's header (its change counter): that
-            // page joins the rollback journal now, so that the commit need
-            // not write and flush the rollback journal once more.
-            db_.exec("PRAGMA user_version = " + std::to_string(kHistorySchemaVersion));
-            if (const int rc = sqlite3_db_cacheflush(db_.handle()); rc != SQLITE_OK)
-                db_.fail(rc);
-            // Flushed here, while the database file is still being written,
-            // so that the commit finds the pages on the disk already and has
-            // little left but the removal of the rollback journal.
-            sqlite3_file *file = nullptr;
-            if (sqlite3_file_control(db_.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file &&
-                file->pMethods) {
-                if (const int rc = file->pMethods->xSync(file, SQLITE_SYNC_NORMAL); rc != SQLITE_OK)
-                    db_.fail(rc);
-            }
-        }
+        RecordRuns(db_, runs, forgetOtherRuns);
+        if (toFile)
+            WritePagesAhead(db_);
         tx.release();
         staged_ = true;
     } catch (const sql::SqlException &e) {
@@ -972,59 +1217,6 @@ void HistoryJournal::dropStaged()
 }
 
 namespace {
-
-// The journal's text columns as valid UTF-8: the program writes only that,
-// but a journal is a file like any other, and every screen and output of an
-// entry reads it through here.
-std::string TextOf(const sql::Statement &st, int column)
-{
-    return ValidUtf8(st.text(column));
-}
-
-// A whole number of the journal where the entry keeps an int: one that
-// does not fit is held at the nearest that does, never wrapped.
-int IntOf(const sql::Statement &st, int column)
-{
-    return static_cast<int>(std::clamp<std::int64_t>(st.int64(column), INT_MIN, INT_MAX));
-}
-
-HistoryEntry ReadEntry(const sql::Statement &st)
-{
-    HistoryEntry e;
-    e.id = st.int64(0);
-    e.code = TextOf(st, 1);
-    e.description = TextOf(st, 2);
-    e.action = HistoryActionFromName(st.text(3)).value_or(HistoryAction::RemarkChanged);
-    e.dateDone = DateOrNull(st.optionalText(4));
-    e.previousDue = DateOrNull(st.optionalText(5));
-    e.newDue = DateOrNull(st.optionalText(6));
-    e.intervalMonths = IntOf(st, 7);
-    e.postponeMonths = IntOf(st, 8);
-    e.remark = TextOf(st, 9);
-    e.enteredAt = ParseIsoDateTime(st.text(10)).value_or(0.0);
-    e.systemUser = TextOf(st, 11);
-    e.doneBy = TextOf(st, 12);
-    if (auto old = st.optionalText(13))
-        e.oldCode = ValidUtf8(*old);
-    if (!st.isNull(14) && !st.isNull(15))
-        e.before =
-            ItemBefore{st.real(14), st.real(15), IntOf(st, 16), IntOf(st, 17), TextOf(st, 18), std::nullopt, 0.0};
-    e.withdrawn = st.int64(19) != 0;
-    e.corrects = st.isNull(20) ? 0 : st.int64(20);
-    e.counter = st.isNull(22) ? 0 : st.int64(22);
-    e.hours = RealOrNull(st, 23);
-    e.hoursNew = RealOrNull(st, 24);
-    if (!st.isNull(25))
-        e.intervalHours = static_cast<int>(std::clamp<std::int64_t>(st.int64(25), 0, kMaxIntervalHours));
-    e.postponeHours = RealOrNull(st, 26).value_or(0.0);
-    if (!st.isNull(27))
-        e.place = TextOf(st, 27);
-    if (e.before) {
-        e.before->hoursAtJob = RealOrNull(st, 28);
-        e.before->postponeHours = RealOrNull(st, 29).value_or(0.0);
-    }
-    return e;
-}
 
 // The journal's corrections that are not withdrawn, oldest first: all of
 // them, or those of one item. A correction names an entry of its own item;
@@ -1108,14 +1300,14 @@ Result<std::vector<HistoryEntry>, HistoryError> HistoryJournal::ForItems(const s
                 rows = count.int64(0);
         }
         if (items.size() >= 64 && static_cast<std::int64_t>(items.size()) * 20 >= rows) {
-            sql::Statement st(db_, std::string("SELECT ") + kColumns + ", item FROM entry ORDER BY id");
+            sql::Statement st(db_, "SELECT " + ReadColumns() + " FROM entry ORDER BY id");
             while (st.step())
                 if (!st.isNull(kItemColumn) && std::binary_search(items.begin(), items.end(), st.int64(kItemColumn)))
                     out.push_back(ReadEntry(st));
             MarkCorrected(db_, out);
             return out;
         }
-        sql::Statement st(db_, std::string("SELECT ") + kColumns + " FROM entry WHERE item = ?1 ORDER BY id");
+        sql::Statement st(db_, "SELECT " + ReadColumns() + " FROM entry WHERE item = ?1 ORDER BY id");
         for (const auto item : items) {
             st.reset();
             st.bind(1, item);
@@ -1145,7 +1337,7 @@ Result<std::vector<HistoryEntry>, HistoryError> HistoryJournal::ForDates(std::op
         // Everything is read in the table's own order; through the day index
         // each row would be a lookup of its own.
         const char *where = from || to ? " WHERE day >= ?1 AND day <= ?2" : "";
-        sql::Statement st(db_, std::string("SELECT ") + kColumns + " FROM entry" + where + " ORDER BY id");
+        sql::Statement st(db_, "SELECT " + ReadColumns() + " FROM entry" + where + " ORDER BY id");
         if (from || to) {
             st.bind(1, std::string_view(from ? FormatIsoDate(*from) : std::string("0000")));
             st.bind(2, std::string_view(to ? FormatIsoDate(*to) : std::string("9999-99")));
@@ -1165,7 +1357,7 @@ Result<std::vector<HistoryEntry>, HistoryError> HistoryJournal::ForCounter(std::
     if (empty_)
         return out;
     try {
-        sql::Statement st(db_, std::string("SELECT ") + kColumns + " FROM entry WHERE counter = ?1 ORDER BY id");
+        sql::Statement st(db_, "SELECT " + ReadColumns() + " FROM entry WHERE counter = ?1 ORDER BY id");
         st.bind(1, counter);
         while (st.step())
             out.push_back(ReadEntry(st));
@@ -1198,7 +1390,7 @@ Result<VesselHours, HistoryError> HistoryJournal::Hours(const VesselDatabase &db
                     itemPlaces.emplace(st.int64(1), at->second);
         }
         sql::Statement st(db_,
-                          std::string("SELECT ") + kColumns +
+                          "SELECT " + ReadColumns() +
                               " FROM entry WHERE counter IS NOT NULL OR hours IS NOT NULL OR interval_hours IS NOT "
                               "NULL OR postpone_hours IS NOT NULL OR action = 'correction' ORDER BY id");
         HourReplay replay;
@@ -1252,7 +1444,7 @@ Result<std::vector<HistoryEntry>, HistoryError> HistoryJournal::ItemHistoryOf(st
     if (empty_)
         return out;
     try {
-        sql::Statement st(db_, std::string("SELECT ") + kColumns +
+        sql::Statement st(db_, "SELECT " + ReadColumns() +
                                    " FROM entry WHERE item = (SELECT item FROM entry WHERE id = ?1) ORDER BY id");
         st.bind(1, id);
         std::optional<std::int64_t> item;

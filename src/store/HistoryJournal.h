@@ -116,7 +116,9 @@ public:
     bool isOpen() const { return db_.isOpen(); }
 
 private:
-    // The entries in an open transaction; toLog writes its pages to the log.
+    // The entries, and the runs named, in a transaction left open for
+    // commitStaged; toFile writes its pages into the file ahead of the
+    // commit (stage). Its steps are in HistoryJournal.cpp.
     std::optional<HistoryError> write(std::vector<HistoryEntry> &entries, const std::vector<std::string> &runs,
                                       bool toFile, bool forgetOtherRuns);
 
