@@ -22,7 +22,7 @@ macro(kbz_floor level)
     endforeach()
 endmacro()
 
-set(KBZ_FEATURES browse edit query print backup hours)
+set(KBZ_FEATURES browse edit query print backup hours exchange)
 
 kbz_floor(0 model)
 kbz_floor(1 store)

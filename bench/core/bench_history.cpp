@@ -7,9 +7,9 @@
 // the CSV of everything beside a plain CSV of the same rows already in memory.
 
 #include "browse/HistoryList.h"
+#include "exchange/HistoryExport.h"
 #include "model/Cp1252.h"
 #include "model/MCode.h"
-#include "query/HistoryExport.h"
 #include "store/DatabaseFile.h"
 #include "store/HistoryJournal.h"
 #include "store/HistoryRecovery.h"

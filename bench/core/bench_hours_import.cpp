@@ -6,8 +6,8 @@
 // same entries to the same journal. items_per_second is readings a second;
 // import_to_append the ratio of the two.
 
+#include "exchange/HoursImport.h"
 #include "model/VesselHours.h"
-#include "query/HoursImport.h"
 #include "store/Companions.h"
 #include "store/HistoryError.h"
 #include "store/HistoryJournal.h"

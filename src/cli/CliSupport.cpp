@@ -1,5 +1,6 @@
 #include "cli/CliSupport.h"
 
+#include "exchange/Table.h"
 #include "model/Cp1252.h"
 #include "platform/VesselFiles.h"
 #include "store/AtomicFile.h"
@@ -279,21 +280,7 @@ std::string ShownText(std::string_view fileBytes)
 
 std::string Printable(std::string_view utf8)
 {
-    std::string out;
-    out.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        if (c < 0x20 || c == 0x7F) {
-            out += '?';
-        } else if (c == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
-                   static_cast<unsigned char>(utf8[i + 1]) <= 0x9F) {
-            out += '?'; // a C1 control
-            ++i;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
+    return kbz::Printable(utf8);
 }
 
 } // namespace kbz::cli

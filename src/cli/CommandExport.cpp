@@ -3,7 +3,7 @@
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 
-#include "query/ItemExport.h"
+#include "exchange/ItemExport.h"
 
 namespace kbz::cli {
 

@@ -3,7 +3,7 @@
 
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
-#include "cli/JsonWriter.h"
+#include "exchange/JsonWriter.h"
 
 #include "platform/VesselFiles.h"
 #include "query/FleetSummary.h"

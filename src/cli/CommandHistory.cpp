@@ -4,11 +4,10 @@
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "cli/DateOption.h"
-#include "cli/JsonWriter.h"
 #include "cli/QueryOutput.h"
 #include "store/Companions.h"
 
-#include "query/HistoryExport.h"
+#include "exchange/HistoryExport.h"
 #include "query/QueryB.h"
 #include "store/HistoryJournal.h"
 #include "store/JournalFiles.h"
@@ -29,85 +28,6 @@ std::optional<Date> ReadDay(Option option, const std::optional<QString> &text, b
         return std::nullopt;
     }
     return std::get<Date>(day);
-}
-
-// The columns whose values are numbers in JSON; every other one is text,
-// or null when the CSV leaves it empty (a date, the old M-Code).
-bool IsNumberColumn(std::size_t n)
-{
-    return n == 0 || n == 7 || n == 8 || n == 15 || n == 16;
-}
-bool IsNullableColumn(std::size_t n)
-{
-    return (n >= 4 && n <= 6) || n == 13 || n == 15 || n == 16;
-}
-constexpr std::size_t kWithdrawnColumn = 14;
-
-std::string Json(const std::vector<HistoryEntry> &entries)
-{
-    JsonWriter json;
-    json.beginObject();
-    json.key("entries");
-    json.beginArray();
-    const bool withHours = AnyHours(entries);
-    for (const auto &e : entries) {
-        const HistoryRow row = HistoryRowOf(e);
-        json.beginObject();
-        for (std::size_t n = 0; n < kHistoryColumnCount; ++n) {
-            json.key(kHistoryJsonKeys[n]);
-            if (n == kWithdrawnColumn)
-                json.boolean(!row[n].empty());
-            else if (IsNullableColumn(n) && row[n].empty())
-                json.null();
-            else if (IsNumberColumn(n))
-                json.number(std::stoll(row[n]));
-            else
-                json.string(row[n]);
-        }
-        if (withHours) {
-            const HistoryHourRow hours = HistoryHourRowOf(e);
-            for (std::size_t n = 0; n < kHistoryHourColumnCount; ++n) {
-                json.key(kHistoryHourJsonKeys[n]);
-                if (hours[n].empty())
-                    json.null();
-                else
-                    json.numberText(hours[n]);
-            }
-        }
-        json.endObject();
-    }
-    json.endArray();
-    json.endObject();
-    return json.finish();
-}
-
-// For a terminal: the CSV's columns separated by tabs, control characters
-// shown as '?'.
-std::string Text(const std::vector<HistoryEntry> &entries)
-{
-    std::string out;
-    const bool withHours = AnyHours(entries);
-    auto line = [&out, withHours](const auto &fields, const auto &hours) {
-        for (std::size_t n = 0; n < kHistoryColumnCount; ++n) {
-            if (n)
-                out += '\t';
-            out += Printable(fields[n]);
-        }
-        if (withHours)
-            for (const auto &h : hours)
-                out += '\t' + Printable(h);
-        out += '\n';
-    };
-    std::array<std::string, kHistoryColumnCount> header;
-    for (std::size_t n = 0; n < kHistoryColumnCount; ++n)
-        header[n] = kHistoryColumns[n];
-    HistoryHourRow hourHeader;
-    for (std::size_t n = 0; n < kHistoryHourColumnCount; ++n)
-        hourHeader[n] = kHistoryHourColumns[n];
-    line(header, hourHeader);
-    for (const auto &e : entries)
-        line(HistoryRowOf(e), HistoryHourRowOf(e));
-    return out;
 }
 
 } // namespace
@@ -165,9 +85,9 @@ int RunHistory(const Invocation &call)
     if (call.csv)
         Print(HistoryCsv(*entries, call.raw ? CsvMode::Raw : CsvMode::Safe));
     else if (call.json)
-        Print(Json(*entries));
+        Print(HistoryJson(*entries));
     else
-        Print(Text(*entries));
+        Print(HistoryText(*entries));
     return ExitOk;
 }
 

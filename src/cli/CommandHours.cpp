@@ -3,95 +3,19 @@
 
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
-#include "cli/JsonWriter.h"
 
-#include "query/HoursImport.h"
-#include "query/HoursReport.h"
+#include "exchange/HoursImport.h"
+#include "exchange/HoursReport.h"
 #include "store/Companions.h"
 #include "store/HistoryError.h"
 
 #include <QFileInfo>
 
-#include <array>
 #include <string>
-#include <vector>
 
 namespace kbz::cli {
 
 namespace {
-
-// For a terminal: the columns separated by tabs, control characters shown
-// as '?'.
-template <std::size_t N>
-std::string Text(const std::array<const char *, N> &columns, const std::vector<std::array<std::string, N>> &rows)
-{
-    std::string out;
-    for (std::size_t n = 0; n < N; ++n)
-        out += (n ? "\t" : "") + std::string(columns[n]);
-    out += '\n';
-    for (const auto &row : rows) {
-        for (std::size_t n = 0; n < N; ++n) {
-            if (n)
-                out += '\t';
-            out += Printable(row[n]);
-        }
-        out += '\n';
-    }
-    return out;
-}
-
-enum class JsonKind { Text, Number, NullableNumber, NullableText, YesNo };
-
-template <std::size_t N>
-std::string Json(const char *list, const std::array<const char *, N> &keys, const std::array<JsonKind, N> &kinds,
-                 const std::vector<std::array<std::string, N>> &rows)
-{
-    JsonWriter json;
-    json.beginObject();
-    json.key(list);
-    json.beginArray();
-    for (const auto &row : rows) {
-        json.beginObject();
-        for (std::size_t n = 0; n < N; ++n) {
-            json.key(keys[n]);
-            switch (kinds[n]) {
-            case JsonKind::Text:
-                json.string(row[n]);
-                break;
-            case JsonKind::NullableText:
-                if (row[n].empty())
-                    json.null();
-                else
-                    json.string(row[n]);
-                break;
-            case JsonKind::Number:
-            case JsonKind::NullableNumber:
-                if (row[n].empty())
-                    json.null();
-                else
-                    json.numberText(row[n]);
-                break;
-            case JsonKind::YesNo:
-                json.boolean(row[n] == "yes");
-                break;
-            }
-        }
-        json.endObject();
-    }
-    json.endArray();
-    json.endObject();
-    return json.finish();
-}
-
-constexpr std::array<JsonKind, kCounterColumnCount> kCounterKinds = {
-    JsonKind::Text,   JsonKind::Text,           JsonKind::Number,         JsonKind::Text,
-    JsonKind::Number, JsonKind::NullableNumber, JsonKind::NullableNumber, JsonKind::YesNo,
-};
-constexpr std::array<JsonKind, kHourItemColumnCount> kHourItemKinds = {
-    JsonKind::Text,           JsonKind::Text,           JsonKind::NullableText,   JsonKind::Number,
-    JsonKind::NullableNumber, JsonKind::NullableNumber, JsonKind::NullableNumber, JsonKind::NullableText,
-    JsonKind::YesNo,          JsonKind::Text,           JsonKind::Text,           JsonKind::Text,
-};
 
 int Import(const Invocation &call)
 {
@@ -171,18 +95,18 @@ int RunHours(const Invocation &call)
         if (call.csv)
             Print(HourItemCsv(rows, mode));
         else if (call.json)
-            Print(Json("items", kHourItemJsonKeys, kHourItemKinds, rows));
+            Print(HourItemJson(rows));
         else
-            Print(Text(kHourItemColumns, rows));
+            Print(HourItemText(rows));
         return ExitOk;
     }
     const auto rows = CounterRows(db, hours, call.now);
     if (call.csv)
         Print(CounterCsv(rows, mode));
     else if (call.json)
-        Print(Json("counters", kCounterJsonKeys, kCounterKinds, rows));
+        Print(CounterJson(rows));
     else
-        Print(Text(kCounterColumns, rows));
+        Print(CounterText(rows));
     return ExitOk;
 }
 

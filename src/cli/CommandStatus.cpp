@@ -2,7 +2,7 @@
 
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
-#include "cli/JsonWriter.h"
+#include "exchange/JsonWriter.h"
 
 #include "model/StatusCounts.h"
 

@@ -2,10 +2,10 @@
 
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
-#include "cli/JsonWriter.h"
+#include "exchange/JsonWriter.h"
 
+#include "exchange/HoursReport.h"
 #include "model/StatusRules.h"
-#include "query/HoursReport.h"
 
 namespace kbz::cli {
 

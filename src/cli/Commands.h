@@ -42,7 +42,7 @@ struct Invocation {
     Date now = 0.0; // --now, or the computer's clock (local time)
     bool json = false;
     bool csv = false;
-    bool raw = false; // CSV without the spreadsheet guards (query/Csv.h)
+    bool raw = false; // CSV without the spreadsheet guards (exchange/Csv.h)
     bool items = false;
     // The values of the options that take one, as typed; the command reads
     // them.

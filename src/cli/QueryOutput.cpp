@@ -1,7 +1,7 @@
 #include "cli/QueryOutput.h"
 
 #include "cli/CliSupport.h"
-#include "cli/JsonWriter.h"
+#include "exchange/JsonWriter.h"
 
 #include "model/Cp1252.h"
 #include "model/Printer.h"

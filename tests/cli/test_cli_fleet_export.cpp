@@ -4,9 +4,9 @@
 // which files they list, and how they fail.
 
 #include "cli/ProcessRun.h"
+#include "exchange/ItemExport.h"
 #include "model/DemoVessel.h"
 #include "query/FleetSummary.h"
-#include "query/ItemExport.h"
 #include "store/DatabaseFile.h"
 #include "support/Builders.h"
 #include "support/ChildProcess.h"

@@ -3,8 +3,8 @@
 // check what the command selects, its three formats and how it fails.
 
 #include "cli/ProcessRun.h"
+#include "exchange/HistoryExport.h"
 #include "model/Cp1252.h"
-#include "query/HistoryExport.h"
 #include "store/Companions.h"
 #include "store/DatabaseFile.h"
 #include "store/HistoryJournal.h"

@@ -5,9 +5,9 @@
 // journal, take readings in all or nothing, and refuse a vessel in use.
 
 #include "cli/ProcessRun.h"
+#include "exchange/HoursReport.h"
 #include "model/StatusCounts.h"
 #include "model/StatusRules.h"
-#include "query/HoursReport.h"
 #include "query/QueryA.h"
 #include "store/CompanionList.h"
 #include "store/Companions.h"

@@ -4,9 +4,9 @@
 
 #include "browse/HistoryList.h"
 #include "browse/ItemUpdate.h"
+#include "exchange/HistoryExport.h"
 #include "model/Cp1252.h"
 #include "model/EntryCorrection.h"
-#include "query/HistoryExport.h"
 #include "store/Companions.h"
 #include "store/HistoryJournal.h"
 #include "store/JournalFiles.h"

@@ -1,9 +1,9 @@
 // The fleet report's figures and the CSV export, on a small database with a
 // fixed now.
 
+#include "exchange/ItemExport.h"
 #include "model/StatusRules.h"
 #include "query/FleetSummary.h"
-#include "query/ItemExport.h"
 #include "query/QueryA.h"
 #include "support/Builders.h"
 #include "support/Csv.h"

@@ -2,8 +2,8 @@
 // across code regeneration, and what each damaged, foreign or unwritable
 // journal does to a run's entries and to the database file.
 
+#include "exchange/HistoryExport.h"
 #include "model/Cp1252.h"
-#include "query/HistoryExport.h"
 #include "store/DatabaseFile.h"
 #include "store/HistoryJournal.h"
 #include "store/HistoryRecovery.h"

@@ -2,14 +2,14 @@
 // fleet figures by whichever comes first; the hours tables; the readings
 // taken in from a file, all or nothing.
 
+#include "exchange/Csv.h"
+#include "exchange/HistoryExport.h"
+#include "exchange/HoursImport.h"
+#include "exchange/HoursReport.h"
+#include "exchange/ItemExport.h"
 #include "model/StatusRules.h"
 #include "model/VesselHours.h"
-#include "query/Csv.h"
 #include "query/FleetSummary.h"
-#include "query/HistoryExport.h"
-#include "query/HoursImport.h"
-#include "query/HoursReport.h"
-#include "query/ItemExport.h"
 #include "query/QueryA.h"
 #include "store/HistoryJournal.h"
 #include "support/Builders.h"

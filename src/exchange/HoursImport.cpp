@@ -1,6 +1,6 @@
-#include "query/HoursImport.h"
+#include "exchange/HoursImport.h"
 
-#include "query/Csv.h"
+#include "exchange/Csv.h"
 #include "store/AtomicFile.h"
 #include "store/CompanionList.h"
 #include "store/Companions.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kbz::cli {
+namespace kbz {
 
 class JsonWriter {
 public:
@@ -40,4 +40,4 @@ private:
     bool afterKey_ = false;
 };
 
-} // namespace kbz::cli
+} // namespace kbz

@@ -1,8 +1,8 @@
-#include "cli/JsonWriter.h"
+#include "exchange/JsonWriter.h"
 
 #include <cstdio>
 
-namespace kbz::cli {
+namespace kbz {
 
 void JsonWriter::newline()
 {
@@ -118,4 +118,4 @@ std::string JsonWriter::finish()
     return std::move(out_);
 }
 
-} // namespace kbz::cli
+} // namespace kbz

@@ -1,4 +1,4 @@
-#include "query/HoursReport.h"
+#include "exchange/HoursReport.h"
 
 #include "model/Cp1252.h"
 #include "model/StatusRules.h"
@@ -64,32 +64,34 @@ std::vector<HourItemRow> HourItemRows(const VesselDatabase &db, const VesselHour
     return rows;
 }
 
-namespace {
-
-template <std::size_t N>
-std::string Table(const std::array<const char *, N> &columns, const std::vector<std::array<std::string, N>> &rows,
-                  CsvMode mode)
-{
-    std::array<std::string, N> header;
-    for (std::size_t n = 0; n < N; ++n)
-        header[n] = columns[n];
-    std::string out;
-    AppendCsvRecord(out, header.data(), N, mode);
-    for (const auto &row : rows)
-        AppendCsvRecord(out, row.data(), N, mode);
-    return out;
-}
-
-} // namespace
-
 std::string CounterCsv(const std::vector<CounterRow> &rows, CsvMode mode)
 {
-    return Table(kCounterColumns, rows, mode);
+    return TableCsv(kCounterTable, rows, mode);
+}
+
+std::string CounterJson(const std::vector<CounterRow> &rows)
+{
+    return TableJson("counters", kCounterTable, rows);
+}
+
+std::string CounterText(const std::vector<CounterRow> &rows)
+{
+    return TableText(kCounterTable, rows);
 }
 
 std::string HourItemCsv(const std::vector<HourItemRow> &rows, CsvMode mode)
 {
-    return Table(kHourItemColumns, rows, mode);
+    return TableCsv(kHourItemTable, rows, mode);
+}
+
+std::string HourItemJson(const std::vector<HourItemRow> &rows)
+{
+    return TableJson("items", kHourItemTable, rows);
+}
+
+std::string HourItemText(const std::vector<HourItemRow> &rows)
+{
+    return TableText(kHourItemTable, rows);
 }
 
 } // namespace kbz

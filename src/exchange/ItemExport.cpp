@@ -1,4 +1,4 @@
-#include "query/ItemExport.h"
+#include "exchange/ItemExport.h"
 
 #include "model/Cp1252.h"
 #include "model/ItemDetails.h"
@@ -49,14 +49,7 @@ std::vector<ExportRow> ExportRows(const VesselDatabase &db, Date now, const Hour
 
 std::string ExportCsv(const VesselDatabase &db, Date now, CsvMode mode, const HourLimits *hours)
 {
-    ExportRow header;
-    for (std::size_t n = 0; n < kExportColumnCount; ++n)
-        header[n] = kExportColumns[n];
-    std::string out;
-    AppendCsvRecord(out, header.data(), header.size(), mode);
-    for (const ExportRow &row : ExportRows(db, now, hours))
-        AppendCsvRecord(out, row.data(), row.size(), mode);
-    return out;
+    return TableCsv(kExportTable, ExportRows(db, now, hours), mode);
 }
 
 } // namespace kbz

@@ -1,4 +1,4 @@
-#include "query/Csv.h"
+#include "exchange/Csv.h"
 
 namespace kbz {
 

@@ -3,9 +3,10 @@
 // its codes and intervals, its dates and the status the browse screen gives
 // it, written as RFC 4180 CSV in UTF-8.
 
+#include "exchange/Csv.h"
+#include "exchange/Table.h"
 #include "model/VesselDatabase.h"
 #include "model/VesselHours.h"
-#include "query/Csv.h"
 
 #include <array>
 #include <cstddef>
@@ -15,23 +16,24 @@
 
 namespace kbz {
 
-inline constexpr std::size_t kExportColumnCount = 12;
-
+// The columns, written as CSV only (the export has no JSON or text form).
+inline constexpr std::array<Column, 12> kExportTable = {{
+    {"Main group", nullptr, ColumnKind::Text},
+    {"Sub group", nullptr, ColumnKind::Text},
+    {"M-Code", nullptr, ColumnKind::Text},
+    {"Description", nullptr, ColumnKind::Text},
+    {"Department", nullptr, ColumnKind::Text},
+    {"Maintenance interval (months)", nullptr, ColumnKind::Number},
+    {"Survey interval (months)", nullptr, ColumnKind::Number},
+    {"Last maintenance", nullptr, ColumnKind::IsoDate},
+    {"Last survey", nullptr, ColumnKind::IsoDate},
+    {"Maintenance due", nullptr, ColumnKind::IsoDate},
+    {"Survey due", nullptr, ColumnKind::IsoDate},
+    {"Status", nullptr, ColumnKind::Text},
+}};
+inline constexpr std::size_t kExportColumnCount = kExportTable.size();
 // The header row.
-inline constexpr std::array<const char *, kExportColumnCount> kExportColumns = {
-    "Main group",
-    "Sub group",
-    "M-Code",
-    "Description",
-    "Department",
-    "Maintenance interval (months)",
-    "Survey interval (months)",
-    "Last maintenance",
-    "Last survey",
-    "Maintenance due",
-    "Survey due",
-    "Status",
-};
+inline constexpr std::array<const char *, kExportColumnCount> kExportColumns = HeadersOf(kExportTable);
 
 using ExportRow = std::array<std::string, kExportColumnCount>;
 
