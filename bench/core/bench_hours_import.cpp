@@ -6,6 +6,7 @@
 // same entries to the same journal. items_per_second is readings a second;
 // import_to_append the ratio of the two.
 
+#include "model/HoursChanges.h"
 #include "model/VesselHours.h"
 #include "query/HoursImport.h"
 #include "store/Companions.h"

@@ -5,6 +5,7 @@
 #include "browse/frmHistory.h"
 #include "model/Cp1252.h"
 #include "model/Dates.h"
+#include "model/HourLimits.h"
 #include "store/Companions.h"
 #include "widgets/Accessible.h"
 #include "widgets/KeepChange.h"

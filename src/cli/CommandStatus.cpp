@@ -4,6 +4,7 @@
 #include "cli/Commands.h"
 #include "cli/JsonWriter.h"
 
+#include "model/HourLimits.h"
 #include "model/StatusCounts.h"
 
 #include <string>

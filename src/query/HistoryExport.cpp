@@ -1,5 +1,6 @@
 #include "query/HistoryExport.h"
 
+#include "model/HoursChanges.h"
 #include "model/VesselHours.h"
 #include "query/Csv.h"
 

@@ -5,6 +5,7 @@
 // HourLimits); the rows only give them as text, hours as FormatHours writes
 // them and dates as YYYY-MM-DD, an empty field where there is no figure.
 
+#include "model/HourLimits.h"
 #include "model/VesselDatabase.h"
 #include "model/VesselHours.h"
 #include "query/Csv.h"

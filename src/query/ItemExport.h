@@ -3,8 +3,8 @@
 // its codes and intervals, its dates and the status the browse screen gives
 // it, written as RFC 4180 CSV in UTF-8.
 
+#include "model/HourLimits.h"
 #include "model/VesselDatabase.h"
-#include "model/VesselHours.h"
 #include "query/Csv.h"
 
 #include <array>

@@ -2,6 +2,8 @@
 // fleet figures by whichever comes first; the hours tables; the readings
 // taken in from a file, all or nothing.
 
+#include "model/HourLimits.h"
+#include "model/HoursChanges.h"
 #include "model/StatusRules.h"
 #include "model/VesselHours.h"
 #include "query/Csv.h"
