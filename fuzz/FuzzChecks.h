@@ -8,10 +8,12 @@
 
 #include "backup/Backup.h"
 #include "model/DemoVessel.h"
+#include "model/HourLimits.h"
 #include "model/VesselDatabase.h"
 #include "model/VesselHours.h"
 #include "store/DatabaseFile.h"
 #include "store/RunFile.h"
+#include "store/RunFileHours.h"
 
 #include <cstring>
 #include <fstream>

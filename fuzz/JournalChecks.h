@@ -18,9 +18,11 @@
 #include "model/DemoVessel.h"
 #include "model/EntryCorrection.h"
 #include "model/HistoryEntry.h"
+#include "model/HourLimits.h"
 #include "model/VesselHours.h"
 #include "store/Companions.h"
 #include "store/HistoryJournal.h"
+#include "store/RunFileHours.h"
 
 #include <dirent.h>
 

@@ -11,6 +11,7 @@
 #include "../fuzz/JournalChecks.h"
 #include "model/Cp1252.h"
 #include "model/DemoVessel.h"
+#include "model/HoursChanges.h"
 #include "model/VesselHours.h"
 #include "store/DatabaseFile.h"
 #include "store/RunFile.h"

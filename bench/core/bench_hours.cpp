@@ -4,6 +4,7 @@
 // the calendar alone, in turns within one benchmark; and the journal's
 // rebuilding of those hours at log-in.
 
+#include "model/HourLimits.h"
 #include "model/StatusRules.h"
 #include "model/VesselHours.h"
 #include "store/HistoryJournal.h"

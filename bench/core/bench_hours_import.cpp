@@ -7,6 +7,7 @@
 // import_to_append the ratio of the two.
 
 #include "exchange/HoursImport.h"
+#include "model/HoursChanges.h"
 #include "model/VesselHours.h"
 #include "store/Companions.h"
 #include "store/HistoryError.h"

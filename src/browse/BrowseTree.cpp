@@ -1,9 +1,9 @@
 #include "browse/BrowseTree.h"
 
+#include "model/HourLimits.h"
 #include "model/MCode.h"
 #include "model/StatusRules.h"
 #include "model/TextCase.h"
-#include "model/VesselHours.h"
 
 #include <cstdio>
 

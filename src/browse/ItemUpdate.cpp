@@ -3,6 +3,8 @@
 #include "browse/BrowseTree.h"
 #include "model/EntryCorrection.h"
 #include "model/FixedText.h"
+#include "model/HourLimits.h"
+#include "model/HoursChanges.h"
 #include "model/NumberText.h"
 #include "model/StatusRules.h"
 

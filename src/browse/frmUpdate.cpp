@@ -2,6 +2,7 @@
 
 #include "browse/BrowseTree.h"
 #include "model/Dates.h"
+#include "model/HourLimits.h"
 #include "model/NumberText.h"
 #include "widgets/Accessible.h"
 #include "widgets/KeepChange.h"

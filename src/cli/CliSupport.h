@@ -3,6 +3,7 @@
 // the writing of database files, and the conversion of file text for output.
 
 #include "model/FixedText.h"
+#include "model/HourLimits.h"
 #include "model/VesselDatabase.h"
 #include "model/VesselHours.h"
 #include "store/DatabaseFile.h"

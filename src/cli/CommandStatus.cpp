@@ -4,6 +4,7 @@
 #include "cli/Commands.h"
 #include "exchange/JsonWriter.h"
 
+#include "model/HourLimits.h"
 #include "model/StatusCounts.h"
 
 #include <string>

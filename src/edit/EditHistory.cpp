@@ -1,6 +1,7 @@
 #include "edit/EditHistory.h"
 
 #include "model/Cp1252.h"
+#include "model/HourLimits.h"
 #include "model/StatusRules.h"
 
 #include <algorithm>

@@ -11,11 +11,12 @@
 // codes, and last the counters' new places, which name an item by its new
 // code.
 //
-// Replayed on the journal (model/VesselHours.h, ApplyHourEntry), the entries
+// Replayed on the journal (model/HoursChanges.h, ApplyHourEntry), the entries
 // leave the running hours as HoursAfterCommit (edit/WorkingCopy.h) does.
 
 #include "edit/WorkingCopy.h"
 #include "model/HistoryEntry.h"
+#include "model/HoursChanges.h"
 #include "model/VesselDatabase.h"
 #include "model/VesselHours.h"
 

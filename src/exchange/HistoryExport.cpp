@@ -1,5 +1,6 @@
 #include "exchange/HistoryExport.h"
 
+#include "model/HoursChanges.h"
 #include "model/VesselHours.h"
 
 #include <span>

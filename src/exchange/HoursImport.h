@@ -4,7 +4,7 @@
 // join the vessel's history journal as the Running Hours screen's readings
 // do, one HoursRead entry each, all of them or none: every reading is held
 // against every rule of a reading (model/RunningHours.h) by day, whatever
-// the order of the file (model/VesselHours.h, AddReadings), on a copy of
+// the order of the file (model/HoursChanges.h, AddReadings), on a copy of
 // the vessel's hours that the days before it have already joined, and a
 // single refused line keeps them all out.
 //
@@ -35,6 +35,7 @@
 // not the vessel's.
 
 #include "model/HistoryEntry.h"
+#include "model/HoursChanges.h"
 #include "model/VesselHours.h"
 
 #include <cstddef>

@@ -8,6 +8,7 @@
 
 #include "exchange/Csv.h"
 #include "exchange/Table.h"
+#include "model/HourLimits.h"
 #include "model/VesselDatabase.h"
 #include "model/VesselHours.h"
 

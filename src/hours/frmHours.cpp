@@ -3,6 +3,7 @@
 #include "hours/frmCounter.h"
 #include "hours/frmMeter.h"
 #include "model/Dates.h"
+#include "model/HourLimits.h"
 #include "widgets/Accessible.h"
 #include "widgets/DateBox.h"
 #include "widgets/KeepChange.h"

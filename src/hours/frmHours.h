@@ -4,11 +4,12 @@
 // type today's readings of any number of counters, entered together with one
 // button: all of them, or none when one is refused. With full access the
 // counters are also added, renamed, attached, replaced and removed here.
-// Every change goes through model/VesselHours.h, whose entry joins the run's
+// Every change goes through model/HoursChanges.h, whose entry joins the run's
 // history; the screen only moves texts between its controls and those
 // functions.
 
 #include "hours/frmCounter.h"
+#include "model/HoursChanges.h"
 #include "model/VesselHours.h"
 #include "platform/Platform.h"
 #include "store/Session.h"

@@ -1,6 +1,8 @@
 #include "model/DemoVessel.h"
 
 #include "model/Cp1252.h"
+#include "model/HourLimits.h"
+#include "model/HoursChanges.h"
 #include "model/MCode.h"
 #include "model/StatusRules.h"
 #include "model/VesselHours.h"

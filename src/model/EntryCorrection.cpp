@@ -2,6 +2,8 @@
 
 #include "model/Cp1252.h"
 #include "model/FixedText.h"
+#include "model/HourLimits.h"
+#include "model/HoursChanges.h"
 #include "model/StatusRules.h"
 
 #include <algorithm>

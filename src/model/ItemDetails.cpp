@@ -1,5 +1,6 @@
 #include "model/ItemDetails.h"
 
+#include "model/HourLimits.h"
 #include "model/StatusRules.h"
 #include "model/VesselHours.h"
 

@@ -2,7 +2,7 @@
 // The texts of the browse screen's details panel for one item, and the
 // storing of the status code that showing them implies.
 //
-// An item maintained by running hours as well (model/VesselHours.h) falls
+// An item maintained by running hours as well (model/HourLimits.h) falls
 // due at whichever comes first, its calendar or its hours: the due date and
 // the status follow that rule, and the panel shows the hour side in rows of
 // its own, which stay empty for an item by the calendar alone.

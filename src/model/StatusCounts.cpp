@@ -1,7 +1,7 @@
 #include "model/StatusCounts.h"
 
+#include "model/HourLimits.h"
 #include "model/StatusRules.h"
-#include "model/VesselHours.h"
 
 namespace kbz {
 

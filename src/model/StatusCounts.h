@@ -20,7 +20,7 @@ struct StatusCounts {
     int SubGroups = 0;
 };
 
-// hours: the item's hour limit (model/VesselHours.h), whichever comes first;
+// hours: the item's hour limit (model/HourLimits.h), whichever comes first;
 // its postponement in hours counts as the months do.
 bool StatusScreenMaintOverdue(const MaintenanceItem &item, Date now, const HourLimit *hours = nullptr);
 bool StatusScreenSurveyOverdue(const MaintenanceItem &item, Date now);

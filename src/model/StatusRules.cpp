@@ -1,6 +1,6 @@
 #include "model/StatusRules.h"
 
-#include "model/VesselHours.h"
+#include "model/HourLimits.h"
 
 #include <algorithm>
 
@@ -35,11 +35,6 @@ bool MaintenanceOverdue(const MaintenanceItem &item, Date now, const HourLimit *
 bool SurveyOverdue(const MaintenanceItem &item, Date now)
 {
     return IsTrue(item.Surveyable) && SurveyDue(item) <= now;
-}
-
-bool IsPostponed(const MaintenanceItem &item)
-{
-    return item.StatusFlag > 3;
 }
 
 Date MaintenanceDueAfterPostponement(const MaintenanceItem &item, const HourLimit *hours)

@@ -3,7 +3,7 @@
 // whether its maintenance counts as postponed, and which status text and
 // icon it gets. Pure functions of the item and "now" (date and time of day).
 //
-// An item maintained by running hours as well (model/VesselHours.h) falls
+// An item maintained by running hours as well (model/HourLimits.h) falls
 // due at whichever comes first: its calendar due date or the day its counter
 // reaches, or is expected to reach, its due hours. Each function takes the
 // item's hour limit for that; without one (null) the calendar alone counts.
@@ -46,7 +46,8 @@ Date SurveyDue(const MaintenanceItem &item);
 // A due date stands for midnight at the start of its day.
 bool MaintenanceOverdue(const MaintenanceItem &item, Date now, const HourLimit *hours = nullptr);
 bool SurveyOverdue(const MaintenanceItem &item, Date now);
-bool IsPostponed(const MaintenanceItem &item);
+// IsPostponed, the stored postponement these rules read, is the item's own
+// (model/VesselDatabase.h): the hour limits read it too, without these rules.
 // When an item's maintenance falls due, a postponement counted: the
 // calendar's due date moved on by the postponed months or, for an item by
 // running hours, the day its counter reaches the due hours moved on by the

@@ -25,6 +25,11 @@ bool CountsMatchArrays(const VesselDatabase &db)
     return true;
 }
 
+bool IsPostponed(const MaintenanceItem &item)
+{
+    return item.StatusFlag > 3;
+}
+
 bool CanAddItem(const VesselDatabase &db)
 {
     return CountItems(db) < kMaxTotalItems;

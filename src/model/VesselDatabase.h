@@ -58,6 +58,9 @@ struct MaintenanceItem {
     friend bool operator==(const MaintenanceItem &, const MaintenanceItem &) = default;
 };
 
+// Whether the item's stored status says its maintenance is postponed.
+bool IsPostponed(const MaintenanceItem &item);
+
 struct SubGroup {
     FixedText<60> Name;
     std::uint8_t ItemCount = 0;

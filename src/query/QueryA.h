@@ -4,9 +4,9 @@
 // database, changes nothing in it, and writes the query state: the flags of
 // the search, the period, the counts and the result rows.
 
+#include "model/HourLimits.h"
 #include "model/QueryState.h"
 #include "model/VesselDatabase.h"
-#include "model/VesselHours.h"
 #include "query/QueryCommon.h"
 
 #include <optional>

@@ -1,5 +1,6 @@
 #include "store/HistoryJournal.h"
 
+#include "model/HoursChanges.h"
 #include "model/VesselHours.h"
 #include "store/SafeOpen.h"
 

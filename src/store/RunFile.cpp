@@ -2,6 +2,7 @@
 
 #include "store/CompanionList.h"
 #include "store/DatabaseFile.h"
+#include "store/RunFileHours.h"
 #include "store/SafeOpen.h"
 
 #include <cerrno>

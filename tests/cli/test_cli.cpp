@@ -1,6 +1,7 @@
 // Runs the real kbz-cli binary in a temporary directory.
 
 #include "cli/ProcessRun.h"
+#include "model/HourLimits.h"
 #include "model/StatusRules.h"
 #include "store/Companions.h"
 #include "store/DatabaseFile.h"

@@ -1,4 +1,6 @@
 #include "model/DemoVessel.h"
+#include "model/HourLimits.h"
+#include "model/HoursChanges.h"
 #include "model/MCode.h"
 #include "model/StatusRules.h"
 #include "model/VesselHours.h"

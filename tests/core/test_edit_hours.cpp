@@ -7,8 +7,10 @@
 #include "edit/EditHistory.h"
 #include "edit/WorkingCopy.h"
 #include "model/Cp1252.h"
+#include "model/HoursChanges.h"
 #include "model/VesselHours.h"
 #include "store/HistoryJournal.h"
+#include "store/RunFileHours.h"
 #include "support/Builders.h"
 #include "support/ScratchDir.h"
 

@@ -10,6 +10,8 @@
 #include "browse/ItemUpdate.h"
 #include "model/Cp1252.h"
 #include "model/EntryCorrection.h"
+#include "model/HourLimits.h"
+#include "model/HoursChanges.h"
 #include "model/ItemDetails.h"
 #include "model/StatusRules.h"
 #include "model/VesselHours.h"

@@ -7,6 +7,8 @@
 #include "exchange/HoursImport.h"
 #include "exchange/HoursReport.h"
 #include "exchange/ItemExport.h"
+#include "model/HourLimits.h"
+#include "model/HoursChanges.h"
 #include "model/StatusRules.h"
 #include "model/VesselHours.h"
 #include "query/FleetSummary.h"

@@ -1,6 +1,7 @@
 // The run kept beside the database file: what the run file holds, how a run
 // ends with it, and a run killed at every point of its writes.
 
+#include "model/HoursChanges.h"
 #include "store/Companions.h"
 #include "store/HistoryJournal.h"
 #include "store/JournalFiles.h"

@@ -3,6 +3,7 @@
 // hours and every screen that reads the history.
 
 #include "browse/HistoryList.h"
+#include "model/HoursChanges.h"
 #include "store/Companions.h"
 #include "store/HistoryJournal.h"
 #include "store/JournalFiles.h"

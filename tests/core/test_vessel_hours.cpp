@@ -2,12 +2,15 @@
 // date, the changes and the entries that record them, and their way through
 // the run file and the journal.
 
+#include "model/HourLimits.h"
+#include "model/HoursChanges.h"
 #include "model/StatusCounts.h"
 #include "model/StatusRules.h"
 #include "model/VesselHours.h"
 #include "store/HistoryJournal.h"
 #include "store/JournalFiles.h"
 #include "store/RunFile.h"
+#include "store/RunFileHours.h"
 #include "support/Builders.h"
 #include "support/ScratchDir.h"
 

@@ -8,6 +8,7 @@
 #include "app/frmStatus.h"
 #include "edit/frmVName.h"
 #include "model/Cp1252.h"
+#include "model/HoursChanges.h"
 #include "model/VesselHours.h"
 #include "support/Builders.h"
 #include "support/TestPlatform.h"

@@ -12,6 +12,7 @@
 #include "edit/frmAdd.h"
 #include "edit/frmEdit.h"
 #include "edit/frmGroup.h"
+#include "model/HoursChanges.h"
 #include "model/MCode.h"
 #include "model/VesselHours.h"
 #include "store/DatabaseFile.h"

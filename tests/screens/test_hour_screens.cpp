@@ -11,6 +11,7 @@
 
 #include "browse/frmBrowse.h"
 #include "browse/frmUpdate.h"
+#include "model/HoursChanges.h"
 #include "model/ItemDetails.h"
 #include "model/StatusRules.h"
 #include "model/VesselHours.h"

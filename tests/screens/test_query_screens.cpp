@@ -8,6 +8,7 @@
 #include "ScreenTestSupport.h"
 #include "support/Control.h"
 
+#include "model/HoursChanges.h"
 #include "model/VesselHours.h"
 #include "query/frmQType.h"
 #include "query/frmQuery1.h"

@@ -14,6 +14,7 @@
 #include "model/Cp1252.h"
 #include "model/DemoVessel.h"
 #include "model/EntryCorrection.h"
+#include "model/HoursChanges.h"
 #include "model/VesselHours.h"
 #include "query/frmQuery1.h"
 #include "query/frmQuery2.h"
