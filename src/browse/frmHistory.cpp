@@ -321,8 +321,8 @@ void frmHistory::currentRowChanged()
     // Each button for the entries it is for; whether this one can be taken
     // back is told, with the reason, when it is asked.
     const kbz::HistoryListRow *row = currentRow();
-    cmdWithdraw->setEnabled(session_.FullAccess && row && row->unsaved);
-    cmdCorrect->setEnabled(session_.FullAccess && row && !row->unsaved);
+    cmdWithdraw->setEnabled(session_.FullAccess && row && row->unsaved && !row->entry.withdrawn);
+    cmdCorrect->setEnabled(session_.FullAccess && row && !row->unsaved && !row->takenBack());
     cmdWholeText->setEnabled(row != nullptr);
 }
 

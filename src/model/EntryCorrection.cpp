@@ -164,6 +164,19 @@ std::optional<std::string> WithdrawRefusal(const VesselDatabase &db, const std::
 
 std::string WithdrawQuestion(const HistoryEntry &entry)
 {
+    if (IsCounterAction(entry.action)) {
+        // A counter's entry names the counter, and the figure it brought.
+        std::string figure;
+        if (entry.action == HistoryAction::HoursRead && entry.hours)
+            figure = " (" + FormatHours(*entry.hours) + " h)";
+        else if (entry.action == HistoryAction::MeterReplaced && entry.hours && entry.hoursNew)
+            figure =
+                " (old meter " + FormatHours(*entry.hours) + " h, new meter " + FormatHours(*entry.hoursNew) + " h)";
+        else if (entry.action == HistoryAction::CounterAdded && entry.hours)
+            figure = " (at " + FormatHours(*entry.hours) + " h)";
+        return "Withdraw the " + Described(entry) + " for counter " + entry.description + figure +
+               " ?\r\rThe counter's figures go back to what they were before it.";
+    }
     return "Withdraw the " + Described(entry) + " for item " + entry.code +
            " ?\r\rThe item's dates go back to what they were before it.";
 }

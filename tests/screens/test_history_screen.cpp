@@ -619,10 +619,12 @@ TEST_F(HistoryScreen, WithdrawsAnEntryOfTheRunAndCorrectsASavedOne)
             << tp.messages().back().text.toStdString();
         EXPECT_EQ(Column(screen, 11), QStringList{QStringLiteral("withdrawn, not yet saved")});
         tp.clearMessages();
-        // Once is all.
-        Button(screen, "cmdWithdraw")->click();
-        ASSERT_EQ(tp.messages().size(), 1u);
-        EXPECT_EQ(tp.messages().back().text, QString::fromLatin1(kbz::kAlreadyWithdrawn));
+        // Once is all: the button goes off for the entry withdrawn, and
+        // Alt+W asks nothing more of it.
+        EXPECT_FALSE(Button(screen, "cmdWithdraw")->isEnabled());
+        PressAlt(screen, Qt::Key_W);
+        QTest::qWait(50);
+        EXPECT_TRUE(tp.messages().empty());
         screen.reject();
     });
     EXPECT_EQ(Dates(ItemOf(session, 1, 1, 2)), Dates(coolerBefore));

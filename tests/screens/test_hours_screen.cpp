@@ -564,6 +564,14 @@ TEST_F(HoursScreen, ACountersHistoryListsItsReadingsAndWithdrawsOneNotYetSaved)
         tp.queueAnswer(MsgAnswer::Yes);
         Button(history, "cmdWithdraw")->click();
         EXPECT_TRUE(form->changedItems());
+        // The question named the counter and the reading, and an entry
+        // withdrawn cannot be withdrawn again.
+        const QString asked = tp.messages().back().text;
+        EXPECT_TRUE(asked.startsWith(QStringLiteral("Withdraw the "))) << asked.toStdString();
+        EXPECT_TRUE(
+            asked.contains(QStringLiteral(" for counter MAIN ENGINE (1799 h) ?\r\rThe counter's figures go back")))
+            << asked.toStdString();
+        EXPECT_FALSE(Button(history, "cmdWithdraw")->isEnabled());
     });
     EXPECT_TRUE(session.RunHistory[0].withdrawn);
     EXPECT_EQ(session.Hours, hoursBefore);
