@@ -1,6 +1,7 @@
 #include "exchange/Table.h"
 
 #include <cassert>
+#include <string_view>
 
 namespace kbz {
 
@@ -14,10 +15,41 @@ CsvTableWriter::CsvTableWriter(TableColumns columns, CsvMode mode) : columns_(co
     out_ += "\r\n";
 }
 
+namespace {
+
+// A number as the rows give it: an optional minus, digits, and a decimal
+// part. A spreadsheet reads it as the number it is, so it needs no guard;
+// anything else in a number's column is guarded as text.
+bool PlainNumber(std::string_view text)
+{
+    std::size_t n = text.starts_with('-') ? 1 : 0;
+    const std::size_t digits = n;
+    while (n < text.size() && text[n] >= '0' && text[n] <= '9')
+        ++n;
+    if (n == digits)
+        return false;
+    if (n < text.size() && text[n] == '.') {
+        const std::size_t point = ++n;
+        while (n < text.size() && text[n] >= '0' && text[n] <= '9')
+            ++n;
+        if (n == point)
+            return false;
+    }
+    return n == text.size();
+}
+
+} // namespace
+
 void CsvTableWriter::row(RowFields fields)
 {
     assert(fields.size() >= columns_.size());
-    AppendCsvRecord(out_, fields.data(), columns_.size(), mode_);
+    for (std::size_t n = 0; n < columns_.size(); ++n) {
+        if (n > 0)
+            out_ += ',';
+        const bool number = columns_[n].kind == ColumnKind::Number && PlainNumber(fields[n]);
+        out_ += CsvField(fields[n], number ? CsvMode::Raw : mode_);
+    }
+    out_ += "\r\n";
 }
 
 JsonTableWriter::JsonTableWriter(const char *list, TableColumns columns) : columns_(columns)

@@ -29,7 +29,7 @@ enum class ColumnKind {
     Text,         // a string, empty or not
     OptionalText, // a string, or null when empty (a name or code that is not there)
     IsoDate,      // YYYY-MM-DD, or YYYY-MM-DDTHH:MM:SS, as a string; null when empty (no date)
-    Number,       // the field's digits as a JSON number; null when empty (no figure)
+    Number,       // the field's digits as a JSON number, in CSV as a number (unguarded); null when empty
     Flag,         // true for "yes", false for anything else
 };
 

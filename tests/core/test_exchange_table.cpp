@@ -34,12 +34,19 @@ TEST(ExchangeTable, EachKindOfColumnInEachFormat)
         {"", "", "", "", "no"},
         {"=1+1\ttab", "-x", "", "-3", ""},
     };
-    // The formula guard takes every field alike, whatever its kind: a
-    // negative figure is made text too.
+    // The formula guard takes text, whatever its column: a figure in a
+    // number's column is written as the number it is (a negative one
+    // included), so that a spreadsheet can sum and sort it; anything else
+    // there is guarded as text.
     EXPECT_EQ(TableCsv(kKinds, rows, CsvMode::Safe), "Name,Code,Day,Hours,Stale\r\n"
                                                      "\"Pump, \"\"aft\"\"\",A1,2024-03-15,12.5,yes\r\n"
                                                      ",,,,no\r\n"
-                                                     "'=1+1tab,'-x,,'-3,\r\n");
+                                                     "'=1+1tab,'-x,,-3,\r\n");
+    const std::vector<Row> notNumbers = {{"-3", "-3", "", "-1+2", ""}, {"", "", "", "-", ""}, {"", "", "", "1.", ""}};
+    EXPECT_EQ(TableCsv(kKinds, notNumbers, CsvMode::Safe), "Name,Code,Day,Hours,Stale\r\n"
+                                                           "'-3,'-3,,'-1+2,\r\n"
+                                                           ",,,'-,\r\n"
+                                                           ",,,1.,\r\n");
     EXPECT_EQ(TableCsv(kKinds, rows, CsvMode::Raw), "Name,Code,Day,Hours,Stale\r\n"
                                                     "\"Pump, \"\"aft\"\"\",A1,2024-03-15,12.5,yes\r\n"
                                                     ",,,,no\r\n"
