@@ -195,6 +195,14 @@ TEST(HelpManual, TheQtSideFindsTheInstalledManualFirstThenTheSourceTrees)
     WriteBytes(root.filePath(QStringLiteral("usr/share/kbz")), QStringLiteral("manual.html"), "<html>");
     EXPECT_EQ(platform::QtHelp::FindManual(bin), root.filePath(QStringLiteral("usr/share/kbz/manual.html")));
 
+    // The program as built finds the manual beside it, wherever the build
+    // folder stands, and not the source tree's.
+    const QString built = platform::QtHelp::FindManual(QStringLiteral(KBZ_PROGRAM_DIR));
+    EXPECT_EQ(built, QDir::cleanPath(QStringLiteral(KBZ_PROGRAM_DIR "/../share/kbz/manual.html")));
+    QFile copy(built), source(QStringLiteral(KBZ_SOURCE_DIR "/docs/manual.html"));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly) && source.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), source.readAll());
+
     const QUrl url =
         platform::QtHelp::ManualUrl(QStringLiteral("/usr/share/kbz/manual.html"), QStringLiteral("frmBrowse"));
     EXPECT_EQ(url.toString(), QStringLiteral("file:///usr/share/kbz/manual.html#frmBrowse"));
