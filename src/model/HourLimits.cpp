@@ -243,7 +243,10 @@ CounterFigures FiguresOf(const HourCounter &counter, Date now)
     CounterFigures out;
     out.latest = f.points.back();
     out.rate = f.rate;
-    out.today = f.today;
+    // Today's figure is an estimate at the rate: without one there is none
+    // (the start alone says nothing of the hours run since).
+    if (f.rate)
+        out.today = f.today;
     out.daysSince = static_cast<int>(WholeDay(now) - WholeDay(out.latest.day));
     out.stale = f.stale;
     return out;

@@ -1,6 +1,7 @@
 // Running-hour counters: the reading rules, the running total across a meter
 // replacement, the rate and the estimates, and an item's hour limit.
 
+#include "model/HourLimits.h"
 #include "model/RunningHours.h"
 
 #include <gtest/gtest.h>
@@ -184,6 +185,24 @@ TEST(RunningHours, HourDue)
     due = HourDueOf(idle, 1000, 300, Day(1, 5));
     EXPECT_FALSE(due.estimatedDay);
     EXPECT_DOUBLE_EQ(due.remaining, 300);
+}
+
+// Without a rate nothing is estimated: a counter with its start alone has
+// no figure for today (not the start value of months ago); with a reading,
+// today's figure runs on at the rate.
+TEST(RunningHours, NoRateNoEstimateOfToday)
+{
+    HourCounter c;
+    c.start = Day(1, 1);
+    c.startValue = 1000;
+    CounterFigures f = FiguresOf(c, Day(6, 1));
+    EXPECT_FALSE(f.rate);
+    EXPECT_FALSE(f.today);
+    c.readings = {{Day(1, 11), 1200}};
+    f = FiguresOf(c, Day(1, 21));
+    ASSERT_TRUE(f.rate);
+    ASSERT_TRUE(f.today);
+    EXPECT_DOUBLE_EQ(*f.today, 1400);
 }
 
 } // namespace
