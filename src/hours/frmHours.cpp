@@ -124,6 +124,12 @@ frmHours::frmHours(kbz::Session &session, const kbz::platform::Platform &platfor
     lblUnreadable->setStyleSheet(QStringLiteral("QLabel { color: #a00000; font-weight: bold; }"));
     MarkValueLabel(lblUnreadable, QStringLiteral("Running hours unknown"));
 
+    // What the last Enter readings took, said without a box to dismiss:
+    // readings are often entered several times in a row.
+    lblEntered = MakeLabel(this, QStringLiteral("lblEntered"));
+    MarkValueLabel(lblEntered, QStringLiteral("Readings entered"));
+    lblEntered->hide();
+
     lblDate = MakeLabel(this, QStringLiteral("lblDate"), QStringLiteral("Readings &dated"));
     dtpDate = MakeDateBox(this, QStringLiteral("dtpDate"), now, lblDate);
     cmdEnter = MakeButton(this, QStringLiteral("cmdEnter"), QStringLiteral("&Enter readings"));
@@ -167,6 +173,7 @@ frmHours::frmHours(kbz::Session &session, const kbz::platform::Platform &platfor
     layout->addWidget(grdCounters, 1);
     layout->addWidget(lblNote);
     layout->addWidget(lblUnreadable);
+    layout->addWidget(lblEntered);
     layout->addLayout(entry);
     layout->addSpacing(6);
     layout->addLayout(manage);
@@ -310,6 +317,8 @@ void frmHours::cmdEnterClick()
 {
     if (refusedReadOnly())
         return;
+    lblEntered->clear();
+    lblEntered->hide();
     const kbz::Date now = platform_.clock->now();
     const kbz::Date day = DateOf(dtpDate);
     // Each typed value, or why it is no reading, by row.
@@ -353,7 +362,15 @@ void frmHours::cmdEnterClick()
         return;
     }
     session_.Hours = std::move(trial);
+    const int count = static_cast<int>(entries.size());
     record(std::move(entries));
+    lblEntered->setText(
+        (count == 1 ? QStringLiteral("1 reading entered") : QStringLiteral("%1 readings entered").arg(count)) +
+        QStringLiteral(", dated ") + Text(kbz::FormatDdMmmYyyy(day)) + QStringLiteral("."));
+    lblEntered->show();
+    // The next readings are most likely today's: an earlier day chosen for
+    // these is not carried over to them unnoticed.
+    ShowLatest(dtpDate, platform_.clock->now());
 }
 
 void frmHours::changeCounter(frmCounter::Mode mode, const kbz::Counter *counter,
@@ -386,8 +403,13 @@ void frmHours::cmdAddClick()
             return kbz::CounterRefusal::BadValue;
         return kbz::AddCounter(session_.Hours, session_.db, e.name, e.start, *e.startValue, e.place, now);
     });
-    if (grdCounters->rowCount() > rows)
-        grdCounters->setCurrentCell(grdCounters->rowCount() - 1, kToday);
+    if (grdCounters->rowCount() > rows) {
+        const int added = grdCounters->rowCount() - 1;
+        grdCounters->setCurrentCell(added, kToday);
+        // Choosing the reading cell scrolls a narrow list over to it, cutting
+        // off the names; the new counter is found by its name.
+        grdCounters->scrollTo(grdCounters->model()->index(added, kName));
+    }
 }
 
 void frmHours::cmdRenameClick()

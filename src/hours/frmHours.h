@@ -93,6 +93,7 @@ private:
     QTableWidget *grdCounters = nullptr;
     QLabel *lblNote = nullptr;
     QLabel *lblUnreadable = nullptr;
+    QLabel *lblEntered = nullptr;
     QLabel *lblDate = nullptr;
     QDateEdit *dtpDate = nullptr;
     QPushButton *cmdEnter = nullptr;

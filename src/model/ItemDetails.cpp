@@ -35,9 +35,13 @@ std::array<std::string, kHourDetailCount> HourDetailTexts(const MaintenanceItem 
     t[HoursNextDue] = HoursText(hours.due.dueHours);
     if (hours.postponeHours > 0.0)
         t[HoursNextDue] += ", postponed to " + HoursText(hours.due.dueHours + hours.postponeHours);
-    if (hours.due.reached)
-        t[HoursRemaining] = "None: due hours reached";
-    else if (hours.due.remaining <= 0.0)
+    if (hours.due.reached) {
+        // How far over tells the engineer how late the job already is; a
+        // figure that rounds to nothing is simply the due hours reached.
+        const std::string over = FormatHours(-hours.due.remaining);
+        t[HoursRemaining] =
+            hours.due.remaining < 0.0 && over != "0" ? "None: " + over + " h over" : "None: due hours reached";
+    } else if (hours.due.remaining <= 0.0)
         t[HoursRemaining] = "None (estimated)";
     else
         t[HoursRemaining] = HoursText(hours.due.remaining);

@@ -33,6 +33,12 @@ QDateEdit *MakeDateBox(QWidget *parent, const QString &name, kbz::Date latest, Q
     return box;
 }
 
+void ShowLatest(QDateEdit *box, kbz::Date latest)
+{
+    box->setMaximumDate(ToQDate(latest));
+    box->setDate(ToQDate(latest));
+}
+
 kbz::Date DateOf(const QDateEdit *box)
 {
     const QDate d = box->date();

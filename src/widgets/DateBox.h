@@ -16,6 +16,10 @@ namespace kbz::widgets {
 // latest day it takes. The caption label is the box's buddy, which names
 // the box for a screen reader and gives it the caption's mnemonic.
 QDateEdit *MakeDateBox(QWidget *parent, const QString &name, kbz::Date latest, QLabel *caption);
+// Sets the box back to `latest`, which becomes the latest day it takes:
+// the day moves on while a screen stays open.
+void ShowLatest(QDateEdit *box, kbz::Date latest);
+
 // The day the box shows.
 kbz::Date DateOf(const QDateEdit *box);
 

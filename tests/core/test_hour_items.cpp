@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "11 Dec 2026",
                                  StatusMaintOverdue,
                                  ImageMaintOverdue,
-                                 {"MAIN ENGINE", "500 h", "10300 h", "10800 h", "None: due hours reached",
+                                 {"MAIN ENGINE", "500 h", "10300 h", "10800 h", "None: 60 h over",
                                   "11 Dec 2026 (reached)", "Running hours"},
                                  "12 months"},
                       DetailCase{"calendarGoverns",
@@ -231,6 +231,33 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"PURIFIER", "1000 h", "5000 h", "6000 h", "140 h", "21 Dec 2026", "Running hours"},
                                  "6 months"}),
     [](const auto &p) { return std::string(p.param.name); });
+
+// Hours remaining once the due hours are reached: how far over, in the
+// figures the panel uses elsewhere; at the due hours exactly (or less over
+// than the figures show), simply reached.
+struct OverCase {
+    double remaining;
+    const char *shown;
+};
+
+class HoursOver : public ::testing::TestWithParam<OverCase> {};
+
+TEST_P(HoursOver, SaysHowFarOver)
+{
+    HourLimit limit;
+    limit.intervalHours = 500;
+    limit.due.dueHours = 10800.0;
+    limit.due.remaining = GetParam().remaining;
+    limit.due.reached = true;
+    limit.day = D(2026, 12, 11);
+    EXPECT_EQ(HourDetailTexts(MaintenanceItem{}, limit, kNow)[HoursRemaining], GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Remaining, HoursOver,
+                         ::testing::Values(OverCase{-103.0, "None: 103 h over"}, OverCase{-2.5, "None: 2.5 h over"},
+                                           OverCase{-12345.04, "None: 12345 h over"},
+                                           OverCase{0.0, "None: due hours reached"},
+                                           OverCase{-0.04, "None: due hours reached"}));
 
 TEST_F(HourItems, AVesselWithoutHoursIsShownAsByTheCalendarAlone)
 {

@@ -167,7 +167,7 @@ TEST_F(HourScreens, DetailsPanelShowsTheHourSideOfAnItemByHoursOnly)
     select(QStringLiteral("A01003"));
     EXPECT_EQ(Text(screen, QStringLiteral("Dtls(15)")), QStringLiteral("11 Dec 2026"));
     EXPECT_EQ(Text(screen, QStringLiteral("Dtls(16)")), QStringLiteral("Maintenance overdue"));
-    EXPECT_EQ(Text(screen, QStringLiteral("lblHoursRemaining")), QStringLiteral("None: due hours reached"));
+    EXPECT_EQ(Text(screen, QStringLiteral("lblHoursRemaining")), QStringLiteral("None: 60 h over"));
     EXPECT_EQ(item(3).StatusFlag, kbz::StatusMaintOverdue); // stored by the same rule
 
     // An item by the calendar alone, and a group: the hour rows hidden and empty.

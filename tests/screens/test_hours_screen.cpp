@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -285,6 +286,78 @@ TEST_F(HoursScreen, OneRefusedReadingEntersNone)
         // What was typed stays, to be put right.
         EXPECT_EQ(Cell(screen, QStringLiteral("D/G NO. 2"), frmHours::kToday), QString::fromLatin1(c.generator));
     }
+}
+
+TEST_F(HoursScreen, SaysWhatWasEnteredAndReturnsTheDateToToday)
+{
+    frmHours screen(session, p);
+    screen.show();
+    auto *date = screen.findChild<QDateEdit *>(QStringLiteral("dtpDate"));
+    auto *entered = screen.findChild<QLabel *>(QStringLiteral("lblEntered"));
+    ASSERT_TRUE(entered);
+    EXPECT_FALSE(entered->isVisible());
+    EXPECT_FALSE(entered->accessibleDescription().isEmpty());
+    // The readings, their day and what the screen says after each: the
+    // screen stays open past midnight before the last.
+    struct Step {
+        const char *mainEngine, *generator;
+        QDate day;
+        Date now;
+        const char *said;
+        QDate today;
+    };
+    const Step steps[] = {
+        {"1780", "1100", QDate(2024, 6, 9), kNow, "2 readings entered, dated 09 Jun 2024.", QDate(2024, 6, 10)},
+        {"1800", "", QDate(2024, 6, 10), kNow, "1 reading entered, dated 10 Jun 2024.", QDate(2024, 6, 10)},
+        {"", "1110", QDate(2024, 6, 10), kNow + 1, "1 reading entered, dated 10 Jun 2024.", QDate(2024, 6, 11)},
+    };
+    std::size_t history = 0;
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.said);
+        tp.setNow(s.now);
+        Type(screen, QStringLiteral("MAIN ENGINE"), QString::fromLatin1(s.mainEngine));
+        Type(screen, QStringLiteral("D/G NO. 2"), QString::fromLatin1(s.generator));
+        date->setDate(s.day);
+        Button(screen, "cmdEnter")->click();
+        EXPECT_TRUE(tp.messages().empty()) << "said on the screen, not in a box";
+        history += (*s.mainEngine ? 1u : 0u) + (*s.generator ? 1u : 0u);
+        EXPECT_EQ(session.RunHistory.size(), history);
+        EXPECT_EQ(entered->text(), QLatin1String(s.said));
+        EXPECT_TRUE(entered->isVisible());
+        EXPECT_EQ(date->date(), s.today);
+        EXPECT_EQ(date->maximumDate(), s.today);
+    }
+
+    // A refused entry takes back the word of the one before.
+    Type(screen, QStringLiteral("MAIN ENGINE"), QStringLiteral("10"));
+    Button(screen, "cmdEnter")->click();
+    ASSERT_EQ(tp.messages().size(), 1u);
+    EXPECT_TRUE(entered->text().isEmpty());
+    EXPECT_FALSE(entered->isVisible());
+    EXPECT_EQ(session.RunHistory.size(), history);
+}
+
+TEST_F(HoursScreen, AddingACounterKeepsTheListAtItsLeft)
+{
+    frmHours screen(session, p);
+    screen.show();
+    // Too narrow for every column.
+    screen.resize(320, screen.height());
+    QTableWidget *grid = Grid(screen);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->horizontalScrollBar()->maximum() > 0; }));
+    grid->horizontalScrollBar()->setValue(0);
+    withDialog(screen, "cmdAdd", [&](QDialog &d) {
+        d.findChild<QLineEdit *>(QStringLiteral("txtName"))->setText(QStringLiteral("PURIFIER"));
+        d.findChild<QLineEdit *>(QStringLiteral("txtStartValue"))->setText(QStringLiteral("250"));
+        Button(d, "cmdOK")->click();
+        EXPECT_FALSE(d.isVisible());
+    });
+    ASSERT_EQ(grid->rowCount(), 4);
+    QApplication::processEvents();
+    // The new counter is the one chosen, its name whole in view.
+    EXPECT_EQ(grid->currentRow(), RowOf(screen, QStringLiteral("PURIFIER")));
+    EXPECT_GT(grid->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);
 }
 
 TEST_F(HoursScreen, ReadOnlyAccessSeesTheFiguresAndEntersNothing)
