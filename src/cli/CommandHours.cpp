@@ -17,6 +17,11 @@ namespace kbz::cli {
 
 namespace {
 
+std::string Readings(std::size_t n)
+{
+    return std::to_string(n) + (n == 1 ? " reading" : " readings");
+}
+
 int Import(const Invocation &call)
 {
     if (call.json || call.csv || call.items || call.raw) {
@@ -29,13 +34,20 @@ int Import(const Invocation &call)
         Complain(QStringLiteral("--import takes the readings file, READINGS.csv"));
         return ExitUsage;
     }
-    const ImportOutcome outcome = ImportReadings(LocalPath(call.file), LocalPath(readings), call.now, SystemUserName());
+    const ImportOutcome outcome =
+        ImportReadings(LocalPath(call.file), LocalPath(readings), call.now, SystemUserName(), call.dryRun);
     using Kind = ImportOutcome::Kind;
     switch (outcome.kind) {
-    case Kind::Added:
-        Print(std::to_string(outcome.added) + (outcome.added == 1 ? " reading" : " readings") +
-              " added to the history journal\n");
+    case Kind::Added: {
+        std::string said = call.dryRun ? Readings(outcome.added) + " would be added to the history journal"
+                                       : Readings(outcome.added) + " added to the history journal";
+        if (outcome.skipped > 0)
+            said += "; " + Readings(outcome.skipped) + " skipped as already held";
+        if (call.dryRun)
+            said += " (dry run: nothing written)";
+        Print(said + '\n');
         return ExitOk;
+    }
     case Kind::Refused: {
         // Every refused line with its number, so that the file can be
         // mended at once; the file's own text only as a terminal may show it.
@@ -44,7 +56,8 @@ int Import(const Invocation &call)
             Complain(QString::fromStdString(name + ": " + Printable(outcome.message)));
         std::string lines;
         for (const RefusedReading &r : outcome.refused)
-            lines += "kbz-cli: " + name + ", line " + std::to_string(r.line) + ": " + Printable(r.reason) + '\n';
+            lines += "kbz-cli: " + name + ", line " + std::to_string(r.line) + ": " + Printable(r.reason) +
+                     (r.unknownCounter ? "; " + Printable(outcome.counterNames) : std::string()) + '\n';
         if (outcome.refusedLines > outcome.refused.size())
             lines += "kbz-cli: " + name + ": " + std::to_string(outcome.refusedLines - outcome.refused.size()) +
                      " more lines refused\n";
@@ -73,6 +86,10 @@ int RunHours(const Invocation &call)
 {
     if (call.import)
         return Import(call);
+    if (call.dryRun) {
+        Complain(QStringLiteral("--dry-run goes with --import: it checks a readings file without taking it in"));
+        return ExitUsage;
+    }
     if (call.json && call.csv) {
         Complain(QStringLiteral("hours takes --json or --csv, not both"));
         return ExitUsage;

@@ -52,6 +52,12 @@ constexpr OptionRow kOptions[] = {
     {OptImport, "import", "CSV",
      "hours: take in the readings of this CSV file (counter name,date,value a line), all or none.",
      &Invocation::import},
+    {OptDryRun, "dry-run", nullptr,
+     "hours --import: check every reading and say what would be added and skipped, writing nothing.",
+     &Invocation::dryRun},
+    {OptCounter, "counter", "NAME",
+     "history: only the entries of the running-hour counter NAME (letter case and spaces around it aside).",
+     &Invocation::counter},
 };
 
 // A switch has no placeholder and only a switch sets a flag; every bit has
@@ -65,7 +71,7 @@ constexpr bool WellFormed()
             return false;
         seen |= row.bit;
     }
-    return seen == (OptImport << 1) - 1;
+    return seen == (OptCounter << 1) - 1;
 }
 static_assert(WellFormed());
 
@@ -132,13 +138,15 @@ std::span<const Command> Commands()
          "department, intervals, dates and the browse screen's due dates and status."},
         {"history", "FILE [--code M-CODE] [--from D] [--to D] [--json | --csv [--raw]]",
          "the maintenance history of the database, oldest entry first",
-         OptCode | OptFrom | OptTo | OptJson | OptCsv | OptRaw, 0, RunHistory,
+         OptCode | OptCounter | OptFrom | OptTo | OptJson | OptCsv | OptRaw, 0, RunHistory,
          "Writes the maintenance history journal beside FILE (NAME.kbz-history), oldest entry first: all entries, "
          "those whose day lies within --from and --to, or with --code those of the item now at M-CODE, followed "
-         "back through its code changes. Without --json or --csv the columns are separated by tabs."},
+         "back through its code changes, or with --counter those of the running-hour counter NAME (named letter case "
+         "and spaces around it aside; a name no counter has is refused with the names there are, exit status 2). "
+         "Without --json or --csv the columns are separated by tabs."},
         {"hours", "FILE [--items] [--now T] [--json | --csv [--raw]] [--import CSV]",
          "the running-hour counters, the items by running hours, or readings taken in",
-         OptItems | OptImport | OptNow | OptJson | OptCsv | OptRaw, 0, RunHours,
+         OptItems | OptImport | OptDryRun | OptNow | OptJson | OptCsv | OptRaw, 0, RunHours,
          "Lists the vessel's running-hour counters as the history journal (FILE-history) has them: name, place, "
          "the latest reading (running total and date), days since it, the average hours per day, the estimated "
          "value today and whether the counter is stale (no reading for more than 7 days). With --items, the items "
@@ -147,12 +155,15 @@ std::span<const Command> Commands()
          "counter, which limit governs (hours or calendar), the maintenance due date by whichever comes first and "
          "the status. Without --json or --csv the columns are separated by tabs. With --import, takes in the "
          "readings of the file CSV (one a line: counter name,date,value; the date YYYY-MM-DD, the value with at "
-         "most one decimal place; the counter named letter case aside, a name two counters share refused; a first "
-         "line that names the columns in words, such as counter,date,hours, is a header): every reading is "
-         "held against the rules of a reading by day, whatever the order of the file, and they join the journal all "
-         "together, "
-         "or, when any line is refused, none of them (each refused line is reported on stderr with its number, "
-         "exit status 2). A vessel that KBZ has open, or whose last run left unsaved work (FILE-run, "
+         "most one decimal place; the counter named letter case and spaces around it aside, a name two counters share "
+         "refused, a name no counter has refused with the names there are; a first line that names the columns in "
+         "words, such as counter,date,hours, is a header, and when it is separated by semicolons so is every line): "
+         "a reading the counter already holds, the same value on the same day, is skipped and counted; every other "
+         "reading is held against the rules of a reading by day, whatever the order of the file, and they join the "
+         "journal all together, or, when any line is refused, none of them (each refused line is reported on stderr "
+         "with its number, exit status 2). With --dry-run the whole file is checked and what would be added and "
+         "skipped is said, but nothing is written. A vessel that KBZ has open, or whose last run left unsaved work "
+         "(FILE-run, "
          "FILE-history-pending), is refused with exit status 1. The database file itself is never written."},
     };
     return table;

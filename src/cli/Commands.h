@@ -34,6 +34,8 @@ enum Option : unsigned {
     OptRaw = 1u << 14,
     OptItems = 1u << 15,
     OptImport = 1u << 16,
+    OptDryRun = 1u << 17,
+    OptCounter = 1u << 18,
 };
 
 // One call, as the command line gave it.
@@ -44,6 +46,7 @@ struct Invocation {
     bool csv = false;
     bool raw = false; // CSV without the spreadsheet guards (exchange/Csv.h)
     bool items = false;
+    bool dryRun = false; // hours --import: check and report, write nothing
     // The values of the options that take one, as typed; the command reads
     // them.
     std::optional<QString> name;
@@ -58,6 +61,7 @@ struct Invocation {
     std::optional<QString> pdf;
     std::optional<QString> code;
     std::optional<QString> import;
+    std::optional<QString> counter;
 };
 
 // Where a given option goes in the Invocation: a switch sets its flag, a

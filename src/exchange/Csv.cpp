@@ -75,7 +75,7 @@ void AppendCsvRecord(std::string &out, const std::string *fields, std::size_t co
     out += "\r\n";
 }
 
-std::optional<std::vector<std::string>> SplitCsvLine(std::string_view line, std::string &why)
+std::optional<std::vector<std::string>> SplitCsvLine(std::string_view line, std::string &why, char separator)
 {
     std::vector<std::string> fields;
     std::size_t i = 0;
@@ -105,13 +105,13 @@ std::optional<std::vector<std::string>> SplitCsvLine(std::string_view line, std:
                 field += line[i++];
             }
             skipSpaces();
-            if (i < line.size() && line[i] != ',') {
+            if (i < line.size() && line[i] != separator) {
                 why = "text after a closing quote";
                 return std::nullopt;
             }
         } else {
             const std::size_t start = i;
-            while (i < line.size() && line[i] != ',') {
+            while (i < line.size() && line[i] != separator) {
                 if (line[i] == '"') {
                     why = "a quote inside a field that does not start with one";
                     return std::nullopt;
@@ -126,7 +126,7 @@ std::optional<std::vector<std::string>> SplitCsvLine(std::string_view line, std:
         fields.push_back(std::move(field));
         if (i >= line.size())
             return fields;
-        ++i; // the comma
+        ++i; // the separator
     }
 }
 

@@ -39,6 +39,8 @@ void AppendCsvRecord(std::string &out, const std::string *fields, std::size_t co
 // `why`, for a line that is not CSV: a quote inside an unquoted field, text
 // after a closing quote, or a quoted field not closed on its line (a record
 // read this way never spans lines).
-std::optional<std::vector<std::string>> SplitCsvLine(std::string_view line, std::string &why);
+// The fields are separated by `separator`: a comma, or the semicolon of a
+// spreadsheet set to a language that writes a decimal comma.
+std::optional<std::vector<std::string>> SplitCsvLine(std::string_view line, std::string &why, char separator = ',');
 
 } // namespace kbz

@@ -49,22 +49,61 @@ bool IsHeader(const std::vector<std::string> &fields)
            oneOf(fields[2], {"hours", "value", "reading", "running hours"});
 }
 
+// The separator of the file: a semicolon when its first line, the one that
+// may be a header, is a header separated by semicolons; a comma otherwise.
+char SeparatorOf(std::string_view text)
+{
+    std::string_view line = text.substr(0, text.find('\n'));
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    if (line.size() > kMaxReadingLine)
+        return ',';
+    std::string why;
+    const auto fields = SplitCsvLine(line, why, ';');
+    return fields && IsHeader(*fields) ? ';' : ',';
+}
+
+// Whether the counter already holds this value on this day.
+bool AlreadyHeld(const Counter &counter, Date day, double meter)
+{
+    return std::any_of(counter.meter.readings.begin(), counter.meter.readings.end(),
+                       [&](const HourReading &r) { return r.day == day && r.meter == meter; });
+}
+
 } // namespace
+
+std::vector<const Counter *> CountersNamed(const VesselHours &hours, std::string_view name)
+{
+    const std::string key = CounterNameKey(name);
+    std::vector<const Counter *> out;
+    for (const auto &c : hours.counters)
+        if (CounterNameKey(c.meter.name) == key)
+            out.push_back(&c);
+    return out;
+}
+
+std::string CounterNamesText(const VesselHours &hours)
+{
+    if (hours.counters.empty())
+        return "the vessel has no counters";
+    std::string out = "the counters are: ";
+    for (std::size_t n = 0; n < hours.counters.size(); ++n)
+        out += (n ? ", " : "") + hours.counters[n].meter.name;
+    return out;
+}
 
 CheckedReadings CheckReadings(std::string_view text, const VesselHours &hours, Date now)
 {
     CheckedReadings out;
-    // Each name as the counters are told apart; 0 for a name that more
-    // than one counter has (a journal written by hand may hold two), which
+    // Each name as the counters are told apart, with every counter of it:
+    // a journal written by hand may give two counters one name, which then
     // names none of them.
-    std::unordered_map<std::string, std::int64_t> byName;
-    for (const auto &c : hours.counters) {
-        const auto [at, first] = byName.emplace(CounterNameKey(c.meter.name), c.id);
-        if (!first)
-            at->second = 0;
-    }
+    std::unordered_map<std::string, std::vector<const Counter *>> byName;
+    for (const auto &c : hours.counters)
+        byName[CounterNameKey(c.meter.name)].push_back(&c);
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
+    const char separator = SeparatorOf(text);
     std::size_t lineNumber = 0;
     std::size_t readings = 0;
     std::string why;
@@ -87,7 +126,7 @@ CheckedReadings CheckReadings(std::string_view text, const VesselHours &hours, D
             refuse("the line is longer than " + std::to_string(kMaxReadingLine) + " bytes");
             continue;
         }
-        const auto fields = SplitCsvLine(line, why);
+        const auto fields = SplitCsvLine(line, why, separator);
         if (!fields) {
             refuse("not CSV: " + why);
             continue;
@@ -122,15 +161,28 @@ CheckedReadings CheckReadings(std::string_view text, const VesselHours &hours, D
         }
         const auto counter = byName.find(CounterNameKey(name));
         if (counter == byName.end()) {
-            refuse("no counter named " + Quote(name));
+            refused.push_back({lineNumber, "no counter named " + Quote(name), true});
             continue;
         }
-        if (counter->second == 0) {
-            refuse("more than one counter is named " + Quote(name) +
+        const std::vector<const Counter *> &named = counter->second;
+        if (named.size() > 1) {
+            // Their names as written, when they differ in more than the
+            // letter case: the crew sees which counters to tell apart.
+            std::string names;
+            bool differ = false;
+            for (const Counter *c : named) {
+                names += (names.empty() ? "" : ", ") + Quote(c->meter.name);
+                differ = differ || c->meter.name != named.front()->meter.name;
+            }
+            refuse("more than one counter is named " + Quote(name) + (differ ? " (" + names + ")" : std::string()) +
                    ": rename all but one on the Running Hours screen, then take the readings in");
             continue;
         }
-        typed.push_back({counter->second, *day, *meter});
+        if (AlreadyHeld(*named.front(), *day, *meter)) {
+            ++out.skipped;
+            continue;
+        }
+        typed.push_back({named.front()->id, *day, *meter});
         lineOf.push_back(lineNumber);
     }
     // The rules, on a copy: each reading on the hours as the ones before
@@ -148,7 +200,7 @@ CheckedReadings CheckReadings(std::string_view text, const VesselHours &hours, D
     // Nothing is written once a line is refused.
     if (out.refusedLines == 0)
         out.entries = std::move(checked.entries);
-    if (out.refusedLines == 0 && out.entries.empty())
+    if (out.refusedLines == 0 && out.entries.empty() && out.skipped == 0)
         out.fileRefused = "the file holds no readings";
     return out;
 }
@@ -197,7 +249,7 @@ std::optional<std::string> UnsavedWork(const std::string &databasePath)
 } // namespace
 
 ImportOutcome ImportReadings(const std::string &databasePath, const std::string &readingsPath, Date now,
-                             const std::string &systemUser)
+                             const std::string &systemUser, bool dryRun)
 {
     using Kind = ImportOutcome::Kind;
     // The readings file is the user's to name, a link included; only what
@@ -235,8 +287,20 @@ ImportOutcome ImportReadings(const std::string &databasePath, const std::string 
     CheckedReadings checked = CheckReadings(*text, *hours, now);
     if (!checked.fileRefused.empty() || checked.refusedLines > 0) {
         ImportOutcome out = Failed(Kind::Refused, std::move(checked.fileRefused));
+        out.skipped = checked.skipped;
+        if (std::any_of(checked.refused.begin(), checked.refused.end(),
+                        [](const RefusedReading &r) { return r.unknownCounter; }))
+            out.counterNames = CounterNamesText(*hours);
         out.refused = std::move(checked.refused);
         out.refusedLines = checked.refusedLines;
+        return out;
+    }
+    if (dryRun || checked.entries.empty()) {
+        // Nothing to write: the journal is not even opened, so that no
+        // file is made or touched.
+        ImportOutcome out;
+        out.added = checked.entries.size();
+        out.skipped = checked.skipped;
         return out;
     }
 
@@ -253,6 +317,7 @@ ImportOutcome ImportReadings(const std::string &databasePath, const std::string 
         return Failed(Kind::JournalFailed, HistoryErrorText(*error));
     ImportOutcome out;
     out.added = checked.entries.size();
+    out.skipped = checked.skipped;
     return out;
 }
 

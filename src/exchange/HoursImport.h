@@ -10,7 +10,9 @@
 //
 // The file:
 // - CSV (RFC 4180 fields, UTF-8, LF or CR LF line ends), one reading a line;
-//   a quoted field does not span lines. Spaces around a field are ignored,
+//   a quoted field does not span lines. The fields are separated by commas,
+//   or by semicolons when the header line is separated so (as a spreadsheet
+//   set to a decimal comma writes it); a field may then hold a comma. Spaces around a field are ignored,
 //   blank lines skipped, a UTF-8 byte order mark at the start too.
 // - The first line is a header, and skipped, when it names the columns in
 //   words ("counter,date,hours"; also "name" or "counter name", "day",
@@ -18,7 +20,9 @@
 //   first line is a reading.
 // - The counter's name as the Running Hours screen shows it, letter case
 //   and spaces around it aside (model/VesselHours.h, CounterNameKey); a name
-//   that more than one counter has is refused as naming none of them; the
+//   that more than one counter has is refused as naming none of them, with
+//   their names as they are written; a name no counter has, with the names
+//   there are; the
 //   date as YYYY-MM-DD; the value as the screen takes it
 //   (digits, at most one decimal place, 0 to 9999999): what the meter in use
 //   showed that day.
@@ -26,6 +30,11 @@
 //   kMaxReadings readings. The file is opened as every file from outside is
 //   (store/SafeOpen.h): a named pipe, a device or a folder is refused
 //   without being waited on, a file too long from its size.
+//
+// - A reading the counter already holds, the same value on the same day, is
+//   skipped and counted: a log exported again over days already taken in
+//   brings only its new days. A different value on a day already read is
+//   refused, as the Running Hours screen refuses it.
 //
 // The readings are written to the journal only, never to the database file;
 // the program takes them in at its next log-in. A vessel that the program
@@ -57,7 +66,18 @@ inline constexpr std::size_t kMaxRefusalsKept = 1000;
 struct RefusedReading {
     std::size_t line = 0;
     std::string reason;
+    // The line names no counter: the report adds the names there are.
+    bool unknownCounter = false;
 };
+
+// The vessel's counters by name, letter case and spaces around it aside
+// (CounterNameKey), in the order of their numbers: none, one, or more for a
+// name that counters written by hand share.
+std::vector<const Counter *> CountersNamed(const VesselHours &hours, std::string_view name);
+
+// "the counters are: MAIN ENGINE, D/G NO. 1" (or "the vessel has no
+// counters"), the help for a name that matches none.
+std::string CounterNamesText(const VesselHours &hours);
 
 struct CheckedReadings {
     // One HoursRead entry a reading, by day, entered at
@@ -67,6 +87,8 @@ struct CheckedReadings {
     // many there are. Any at all and nothing may be written.
     std::vector<RefusedReading> refused;
     std::size_t refusedLines = 0;
+    // Readings left out as the counter already holds them.
+    std::size_t skipped = 0;
     // The file itself was refused (too many readings): why.
     std::string fileRefused;
 };
@@ -86,10 +108,12 @@ struct ImportOutcome {
         JournalFailed // the journal cannot be opened or written
     };
     Kind kind = Kind::Added;
-    std::size_t added = 0;
+    std::size_t added = 0;   // or, on a dry run, would be
+    std::size_t skipped = 0; // readings the counters already held
     std::vector<RefusedReading> refused;
     std::size_t refusedLines = 0;
-    std::string message; // for every kind but Added and Refused
+    std::string counterNames; // CounterNamesText, when a line names no counter
+    std::string message;      // for every kind but Added and Refused
 };
 
 // Reads the readings file, locks and loads the database file (as the
@@ -97,7 +121,9 @@ struct ImportOutcome {
 // go in), reads the vessel's hours from its journal, checks every reading,
 // and appends them to the journal in one transaction. systemUser is who is
 // signed in to the computer; the entries' remark names the readings file.
+// A dry run does all of it but the writing: no file is made or changed, and
+// Added counts what would have been added.
 ImportOutcome ImportReadings(const std::string &databasePath, const std::string &readingsPath, Date now,
-                             const std::string &systemUser);
+                             const std::string &systemUser, bool dryRun = false);
 
 } // namespace kbz

@@ -535,3 +535,101 @@ TEST_F(CliHistory, NamesTheVesselByTheFilesHeaderAlone)
         }
     }
 }
+
+// --counter selects one running-hour counter's entries, named as a reading's
+// counter is (letter case and spaces around it aside, by its latest name); a
+// name no counter has is refused with the names there are.
+TEST_F(CliHistory, CounterSelectsOneCountersEntries)
+{
+    Journal("MV Cl\xC3\xA9mence");
+    {
+        auto j = HistoryJournal::Open(HistoryPath(file_), VesselIdentity("MV Cl\xC3\xA9mence", file_));
+        ASSERT_TRUE(j.ok());
+        const auto counterEntry = [](HistoryAction action, std::int64_t counter, const char *name, Date day,
+                                     double hours) {
+            HistoryEntry e = Entry("", action, name, day);
+            e.newDue.reset();
+            e.intervalMonths = 0;
+            e.counter = counter;
+            e.hours = hours;
+            return e;
+        };
+        HistoryEntry job = Entry("A0101002", HistoryAction::MaintenanceDone, "Fuel pump", DateSerial(2024, 6, 12));
+        job.counter = 1;
+        job.hours = 1300;
+        std::vector<HistoryEntry> entries{
+            counterEntry(HistoryAction::CounterAdded, 1, "Main engine", DateSerial(2024, 6, 1), 1000),
+            counterEntry(HistoryAction::CounterAdded, 2, "D/G NO. 1", DateSerial(2024, 6, 1), 500),
+            counterEntry(HistoryAction::HoursRead, 1, "Main engine", DateSerial(2024, 6, 10), 1200),
+            counterEntry(HistoryAction::HoursRead, 2, "D/G NO. 1", DateSerial(2024, 6, 10), 600),
+            counterEntry(HistoryAction::CounterRenamed, 1, "MAIN ENGINE", DateSerial(2024, 6, 11), 0),
+            job,
+            counterEntry(HistoryAction::HoursRead, 1, "MAIN ENGINE", DateSerial(2024, 6, 20), 1400),
+        };
+        ASSERT_FALSE(j->Append(entries));
+    }
+    const struct {
+        QStringList args;
+        int exit;
+        std::vector<std::string> dates; // the entries' days done, in order
+        const char *said;               // stderr, for a refusal
+    } cases[] = {
+        {{QStringLiteral("--counter"), QStringLiteral("MAIN ENGINE")},
+         0,
+         {"2024-06-01", "2024-06-10", "2024-06-11", "2024-06-20"},
+         ""},
+        {{QStringLiteral("--counter"), QStringLiteral(" main engine ")},
+         0,
+         {"2024-06-01", "2024-06-10", "2024-06-11", "2024-06-20"},
+         ""},
+        {{QStringLiteral("--counter"), QStringLiteral("d/g no. 1"), QStringLiteral("--csv")},
+         0,
+         {"2024-06-01", "2024-06-10"},
+         ""},
+        {{QStringLiteral("--counter"), QStringLiteral("Main Engine"), QStringLiteral("--from"),
+          QStringLiteral("2024-06-05"), QStringLiteral("--to"), QStringLiteral("2024-06-15")},
+         0,
+         {"2024-06-10", "2024-06-11"},
+         ""},
+        {{QStringLiteral("--counter"), QStringLiteral("BOILER")},
+         2,
+         {},
+         "kbz-cli: no counter named \"BOILER\"; the counters are: MAIN ENGINE, D/G NO. 1\n"},
+        {{QStringLiteral("--counter"), QStringLiteral("BOILER"), QStringLiteral("--from"),
+          QStringLiteral("2024-06-15")},
+         2,
+         {},
+         "kbz-cli: no counter named \"BOILER\"; the counters are: MAIN ENGINE, D/G NO. 1\n"},
+        {{QStringLiteral("--counter"), QStringLiteral(" ")}, 2, {}, "kbz-cli: --counter takes a counter's name\n"},
+        {{QStringLiteral("--counter"), QStringLiteral("MAIN ENGINE"), QStringLiteral("--code"),
+          QStringLiteral("A0101002")},
+         2,
+         {},
+         "kbz-cli: history takes --code or --counter, not both\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        const Outcome o = history(c.args);
+        EXPECT_EQ(o.exit, c.exit) << o.err;
+        if (c.exit != 0) {
+            EXPECT_EQ(o.err, c.said);
+            EXPECT_TRUE(o.out.empty()) << o.out;
+            continue;
+        }
+        EXPECT_TRUE(o.err.empty()) << o.err;
+        const char separator = c.args.contains(QStringLiteral("--csv")) ? ',' : '\t';
+        std::vector<std::string> dates;
+        std::size_t at = o.out.find('\n');
+        while (at != std::string::npos && at + 1 < o.out.size()) {
+            const std::size_t end = o.out.find('\n', at + 1);
+            const std::string line = o.out.substr(at + 1, end - at - 1);
+            // The fifth column is the day done.
+            std::size_t field = 0;
+            for (int n = 0; n < 4; ++n)
+                field = line.find(separator, field) + 1;
+            dates.push_back(line.substr(field, 10));
+            at = end;
+        }
+        EXPECT_EQ(dates, c.dates) << o.out;
+    }
+}

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -260,6 +261,106 @@ TEST_F(CliHours, ImportTakesEveryReadingOrNone)
                                         QStringLiteral("2024-03-14"), QStringLiteral("--csv")});
     ASSERT_EQ(history.exit, 0) << history.err;
     EXPECT_NE(history.out.find("Imported from good.csv"), std::string::npos);
+}
+
+// An engine-room log exported again as a rolling seven days brings only
+// its new days: the days held are skipped and counted; a held day with
+// another value is refused as before. A counter no one has is refused with
+// the names there are.
+TEST_F(CliHours, ImportSkipsTheReadingsAlreadyHeld)
+{
+    // D/G NO. 3's last five readings, as the vessel holds them, then two new days.
+    const VesselHours before = hours(db());
+    const Counter &dg3 = before.counters.at(3);
+    ASSERT_EQ(dg3.meter.name, "D/G NO. 3");
+    ASSERT_GE(dg3.meter.readings.size(), 5u);
+    std::string held;
+    for (auto r = dg3.meter.readings.end() - 5; r != dg3.meter.readings.end(); ++r)
+        held += "D/G NO. 3," + FormatIsoDate(r->day) + "," + FormatHours(r->meter) + "\n";
+    const std::string fresh = "d/g no. 3,2024-03-14,27465\nD/G NO. 3 ,2024-03-15,27479\n";
+    const struct {
+        const char *what;
+        std::string text;
+        int exit;
+        const char *out;
+        const char *err; // found in stderr
+    } cases[] = {
+        {"a rolling seven days", "Counter,Date,Hours\n" + held + fresh, 0,
+         "2 readings added to the history journal; 5 readings skipped as already held\n", ""},
+        {"the same again", held + fresh, 0,
+         "0 readings added to the history journal; 7 readings skipped as already held\n", ""},
+        {"a held day with another value", "D/G NO. 3,2024-03-15,27480\n", 2, "",
+         ", line 1: D/G NO. 3 already has a reading on 2024-03-15 (27479 h)"},
+        {"an unknown counter", "BOILER,2024-03-15,10\n", 2, "",
+         ", line 1: no counter named \"BOILER\"; the counters are: MAIN ENGINE, D/G NO. 1, D/G NO. 2, D/G NO. 3\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        write("log.csv", c.text);
+        const std::string journal = read("demo.kbz-history");
+        const Outcome o = cli({"hours", "demo.kbz", "--import", "log.csv"});
+        EXPECT_EQ(o.exit, c.exit) << o.err;
+        EXPECT_EQ(o.out, c.out);
+        EXPECT_NE(o.err.find(c.err), std::string::npos) << o.err;
+        if (c.exit != 0) {
+            EXPECT_EQ(read("demo.kbz-history"), journal);
+        }
+    }
+    const VesselHours after = hours(db());
+    EXPECT_EQ(after.counters.at(3).meter.readings.size(), dg3.meter.readings.size() + 2);
+}
+
+// A dry run checks the whole file and says what it would add and skip, and
+// changes nothing in the vessel's folder: every file byte for byte, none
+// made.
+TEST_F(CliHours, DryRunWritesNothing)
+{
+    write("good.csv", "D/G NO. 3,2024-03-05,27359\nD/G NO. 3,2024-03-14,27465\nD/G NO. 3,2024-03-15,27479\n");
+    write("bad.csv", "D/G NO. 3,2024-03-14,27465\nBOILER,2024-03-15,10\n");
+    write("held.csv", "D/G NO. 3,2024-03-05,27359\n");
+    const auto folder = [&] {
+        std::map<QString, std::string> files;
+        for (const QString &name : QDir(dir_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            files[name] = read(name.toLatin1().constData());
+        return files;
+    };
+    const auto before = folder();
+    ASSERT_GE(before.size(), 5u);
+    const struct {
+        const char *file;
+        int exit;
+        const char *out;
+        const char *err; // found in stderr
+    } cases[] = {
+        {"good.csv", 0,
+         "2 readings would be added to the history journal; 1 reading skipped as already held (dry run: nothing "
+         "written)\n",
+         ""},
+        {"held.csv", 0,
+         "0 readings would be added to the history journal; 1 reading skipped as already held (dry run: nothing "
+         "written)\n",
+         ""},
+        {"bad.csv", 2, "", "line 2: no counter named \"BOILER\"; the counters are: "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const Outcome o = cli({"hours", "demo.kbz", "--import", c.file, "--dry-run"});
+        EXPECT_EQ(o.exit, c.exit) << o.err;
+        EXPECT_EQ(o.out, c.out);
+        EXPECT_NE(o.err.find(c.err), std::string::npos) << o.err;
+        EXPECT_EQ(folder(), before);
+    }
+    // Without --import it has nothing to check.
+    const Outcome alone = cli({"hours", "demo.kbz", "--dry-run"});
+    EXPECT_EQ(alone.exit, 2);
+    EXPECT_NE(alone.err.find("--dry-run goes with --import"), std::string::npos) << alone.err;
+    const Outcome history = RunCliText({QStringLiteral("history"), path("demo.kbz"), QStringLiteral("--dry-run")});
+    EXPECT_EQ(history.exit, 2);
+    EXPECT_NE(history.err.find("--dry-run does not apply to history"), std::string::npos) << history.err;
+    // Then taken in for real, it does what it said.
+    const Outcome taken = cli({"hours", "demo.kbz", "--import", "good.csv"});
+    EXPECT_EQ(taken.out, "2 readings added to the history journal; 1 reading skipped as already held\n");
+    EXPECT_NE(read("demo.kbz-history"), before.at(QStringLiteral("demo.kbz-history")));
 }
 
 // A vessel the program has open, or whose last run left work that the

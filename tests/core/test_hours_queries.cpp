@@ -479,6 +479,169 @@ TEST(HoursImport, ANameTwoCountersShareIsRefusedAsNamingNeither)
     EXPECT_EQ(CheckReadings("main engine,2024-01-02,10010\n", mended, kNow).entries.size(), 1u);
 }
 
+// A name is matched letter case and the spaces around it aside; two
+// counters whose names differ only in letter case (a journal written by
+// hand) make the name ambiguous, and the refusal names them both.
+TEST(HoursImport, NamesMatchLetterCaseAsideAndAnAmbiguousOneNamesBoth)
+{
+    const Vessel v;
+    VesselHours two = v.hours;
+    Counter other = two.counters.front();
+    other.id = 2;
+    other.meter.name = "Main Engine";
+    two.counters.push_back(other);
+    const std::string ambiguous = "(\"MAIN ENGINE\", \"Main Engine\"): rename all but one on the Running Hours "
+                                  "screen, then take the readings in";
+    const struct {
+        const char *line;
+        const VesselHours *hours;
+        const char *reason; // "" when taken
+    } cases[] = {
+        {"MAIN ENGINE,2024-03-16,11500", &v.hours, ""},
+        {"Main Engine,2024-03-16,11500", &v.hours, ""},
+        {" MAIN ENGINE ,2024-03-16,11500", &v.hours, ""},
+        {"\" main engine \",2024-03-16,11500", &v.hours, ""},
+        {"MAIN  ENGINE,2024-03-16,11500", &v.hours, "no counter named \"MAIN  ENGINE\""},
+        {"Main Engine,2024-03-16,11500", &two, "more than one counter is named \"Main Engine\" "},
+        {" main engine ,2024-03-16,11500", &two, "more than one counter is named \"main engine\" "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        const CheckedReadings checked = CheckReadings(std::string(c.line) + "\n", *c.hours, kToday + 1.5);
+        if (*c.reason == '\0') {
+            EXPECT_TRUE(checked.refused.empty());
+            EXPECT_EQ(checked.entries.size(), 1u);
+            continue;
+        }
+        ASSERT_EQ(checked.refused.size(), 1u);
+        const std::string reason = c.reason;
+        if (reason.back() == ' ')
+            EXPECT_EQ(checked.refused[0].reason, reason + ambiguous);
+        else
+            EXPECT_EQ(checked.refused[0].reason, reason);
+    }
+}
+
+// A line that names no counter is marked so, and the names there are are
+// given for the report.
+TEST(HoursImport, AnUnknownCounterIsMarkedWithTheNamesThereAre)
+{
+    const Vessel v;
+    VesselHours more = v.hours;
+    Counter dg = more.counters.front();
+    dg.id = 2;
+    dg.meter.name = "D/G NO. 1";
+    more.counters.push_back(dg);
+    const struct {
+        const VesselHours *hours;
+        const char *names;
+    } cases[] = {
+        {&v.hours, "the counters are: MAIN ENGINE"},
+        {&more, "the counters are: MAIN ENGINE, D/G NO. 1"},
+        {nullptr, "the vessel has no counters"},
+    };
+    const VesselHours none;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.names);
+        const VesselHours &hours = c.hours ? *c.hours : none;
+        EXPECT_EQ(CounterNamesText(hours), c.names);
+        const CheckedReadings checked = CheckReadings("BOILER,2024-03-16,1\nMAIN ENGINE,2024-03-32,1\n", hours, kNow);
+        ASSERT_EQ(checked.refused.size(), 2u);
+        EXPECT_TRUE(checked.refused[0].unknownCounter);
+        EXPECT_EQ(checked.refused[0].reason, "no counter named \"BOILER\"");
+        EXPECT_FALSE(checked.refused[1].unknownCounter);
+    }
+}
+
+// A log exported again over days already taken in brings only its new
+// days: a reading the counter holds, same day and same value, is skipped and
+// counted; another value on a day already read stays refused.
+TEST(HoursImport, ReadingsAlreadyHeldAreSkippedAndCounted)
+{
+    const Vessel v;                    // MAIN ENGINE: 10000 + 20 h a day from 1 January to 15 March
+    const Date now = kToday + 3 + 0.5; // 18 March
+    const struct {
+        const char *what;
+        std::vector<std::string> lines;
+        std::size_t entries, skipped;
+        std::vector<std::size_t> refused;
+        bool fileRefused;
+    } cases[] = {
+        {"a rolling seven days",
+         {"MAIN ENGINE,2024-03-12,11420", "MAIN ENGINE,2024-03-13,11440", "MAIN ENGINE,2024-03-14,11460",
+          "MAIN ENGINE,2024-03-15,11480", "MAIN ENGINE,2024-03-16,11500", "MAIN ENGINE,2024-03-17,11520",
+          "MAIN ENGINE,2024-03-18,11540"},
+         3,
+         4,
+         {},
+         false},
+        {"newest first, with a header",
+         {"counter,date,hours", "main engine,2024-03-16,11500", "MAIN ENGINE,2024-03-15,11480.0"},
+         1,
+         1,
+         {},
+         false},
+        {"every day held", {"MAIN ENGINE,2024-03-14,11460", "MAIN ENGINE,2024-03-15,11480"}, 0, 2, {}, false},
+        {"another value on a held day",
+         {"MAIN ENGINE,2024-03-14,11460", "MAIN ENGINE,2024-03-15,11481", "MAIN ENGINE,2024-03-16,11500"},
+         0,
+         1,
+         {2},
+         false},
+        {"the start is no reading", {"MAIN ENGINE,2024-01-01,10000"}, 1, 0, {}, false},
+        {"nothing at all", {"counter,date,hours"}, 0, 0, {}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text;
+        for (const auto &line : c.lines)
+            text += line + "\n";
+        const CheckedReadings checked = CheckReadings(text, v.hours, now);
+        EXPECT_EQ(checked.entries.size(), c.entries);
+        EXPECT_EQ(checked.skipped, c.skipped);
+        std::vector<std::size_t> refused;
+        for (const RefusedReading &r : checked.refused)
+            refused.push_back(r.line);
+        EXPECT_EQ(refused, c.refused);
+        EXPECT_EQ(checked.fileRefused.empty(), !c.fileRefused);
+    }
+}
+
+// A file whose header is separated by semicolons is read so throughout, and
+// a field may then hold a comma; one without such a header is comma
+// separated.
+TEST(HoursImport, ASemicolonHeaderMakesEveryLineSemicolonSeparated)
+{
+    const Vessel v;
+    const Date start = DateSerial(2024, 1, 1);
+    VesselHours hours = v.hours;
+    ASSERT_TRUE(std::holds_alternative<HistoryEntry>(AddCounter(hours, v.db, "AUX, AFT", start, 100, {}, start)));
+    const struct {
+        const char *text;
+        std::size_t entries;
+        std::vector<std::pair<std::size_t, std::string>> refused;
+    } cases[] = {
+        {"counter;date;hours\nMAIN ENGINE;2024-03-16;11500\nAUX, AFT;2024-01-02;110\n", 2, {}},
+        {"\xEF\xBB\xBF Counter ; Date ; Hours \r\n\r\n\"AUX, AFT\" ; 2024-01-02 ; 110\r\n", 1, {}},
+        {"counter;date;hours\nMAIN ENGINE,2024-03-16,11500\n",
+         0,
+         {{2, "a reading is three fields (counter name, date, value), not 1"}}},
+        {"counter,date,hours\n\"AUX, AFT\",2024-01-02,110\nMAIN ENGINE;2024-03-16;11500\n",
+         0,
+         {{3, "a reading is three fields (counter name, date, value), not 1"}}},
+        {"MAIN ENGINE;2024-03-16;11500\n", 0, {{1, "a reading is three fields (counter name, date, value), not 1"}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const CheckedReadings checked = CheckReadings(c.text, hours, kToday + 1.5);
+        EXPECT_EQ(checked.entries.size(), c.entries);
+        std::vector<std::pair<std::size_t, std::string>> refused;
+        for (const RefusedReading &r : checked.refused)
+            refused.emplace_back(r.line, r.reason);
+        EXPECT_EQ(refused, c.refused);
+    }
+}
+
 // The history's CSV gains its hour columns only when an entry holds hours.
 TEST(HoursHistoryCsv, HourColumnsOnlyWhenAnEntryHoldsHours)
 {
