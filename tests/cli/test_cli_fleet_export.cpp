@@ -12,7 +12,6 @@
 #include "support/ChildProcess.h"
 #include "support/Csv.h"
 #include "support/QtScratchDir.h"
-#include "support/ScratchDir.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -282,25 +281,9 @@ TEST_F(CliFleet, FilesItCannotReadAreListedWithTheirReason)
     ASSERT_EQ(::chmod(path("f-locked.kbz").toLocal8Bit().constData(), 0), 0);
     ASSERT_EQ(::chmod(dir_.path().toLocal8Bit().constData(), 0755), 0);
 
-    // As an ordinary user (root reads every file): the report as text, from
-    // a copy of kbz-cli that user may run.
-    const test::ScratchDir bin("kbz-cli");
-    const std::string command = "'" + test::ProgramForAnyone(KBZ_CLI_PATH, bin.path()) + "' fleet '" +
-                                dir_.path().toStdString() + "' --now " + kNow + " 2>/dev/null; echo \"exit $?\"";
-    const auto plain = test::RunInChild(
-        [&command] {
-            std::string out;
-            FILE *p = ::popen(command.c_str(), "r");
-            if (!p)
-                return std::string("popen failed");
-            char buf[4096];
-            std::size_t n = 0;
-            while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-                out.append(buf, n);
-            ::pclose(p);
-            return out;
-        },
-        {.asNobody = true});
+    // As an ordinary user (root reads every file): the report as text.
+    const auto plain = test::RunAsOrdinaryUser(KBZ_CLI_PATH, " fleet '" + dir_.path().toStdString() + "' --now " +
+                                                                 kNow + " 2>/dev/null; echo \"exit $?\"");
     ASSERT_TRUE(plain.has_value());
     const std::string lines = "\td-pipe.kbz\tcannot open " + path("d-pipe.kbz").toStdString() +
                               ": d-pipe.kbz is a named pipe (FIFO), not a file: KBZ does not open it.\n"

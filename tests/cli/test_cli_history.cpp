@@ -463,21 +463,7 @@ namespace {
 // exit status on a last line.
 std::optional<std::string> HistoryAsReader(const std::string &file)
 {
-    const std::string command = std::string("'") + KBZ_CLI_PATH + "' history '" + file + "' 2>&1; echo \"exit $?\"";
-    return test::RunInChild(
-        [&command] {
-            std::string out;
-            FILE *p = ::popen(command.c_str(), "r");
-            if (!p)
-                return std::string("popen failed");
-            char buf[4096];
-            std::size_t n = 0;
-            while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-                out.append(buf, n);
-            ::pclose(p);
-            return out;
-        },
-        {.asNobody = true});
+    return test::RunAsOrdinaryUser(KBZ_CLI_PATH, " history '" + file + "' 2>&1; echo \"exit $?\"");
 }
 
 } // namespace

@@ -9,9 +9,12 @@
 // report as text, which the parent checks. It ends with _exit, so nothing of
 // the parent's state is torn down twice.
 
+#include "support/ScratchDir.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -118,6 +121,30 @@ inline std::string ProgramForAnyone(const std::string &program, const std::files
     fs::permissions(copy, open);
     fs::permissions(directory, open);
     return copy.string();
+}
+
+// Runs a program as an ordinary user, from a copy that user may run, through
+// the shell: rest follows the program's quoted path on the command line
+// (its arguments and any redirection). What it wrote to the pipe, or nothing
+// when the child could not be set up.
+inline std::optional<std::string> RunAsOrdinaryUser(const std::string &program, const std::string &rest)
+{
+    const ScratchDir bin("kbz-program");
+    const std::string command = "'" + ProgramForAnyone(program, bin.path()) + "'" + rest;
+    return RunInChild(
+        [&command] {
+            std::string out;
+            FILE *p = ::popen(command.c_str(), "r");
+            if (!p)
+                return std::string("popen failed");
+            char buf[4096];
+            std::size_t n = 0;
+            while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+                out.append(buf, n);
+            ::pclose(p);
+            return out;
+        },
+        {.asNobody = true});
 }
 
 } // namespace kbz::test
