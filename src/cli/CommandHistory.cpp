@@ -72,9 +72,9 @@ std::variant<std::int64_t, std::string> CounterOf(const std::vector<HistoryEntry
 {
     const std::string wanted = name.toStdString();
     const JournalCounters counters = CountersOf(entries);
-    auto named = CountersNamed(counters.kept, wanted);
+    auto named = counters.kept.allNamed(wanted);
     if (named.empty())
-        named = CountersNamed(counters.removed, wanted);
+        named = counters.removed.allNamed(wanted);
     if (named.size() == 1)
         return named.front()->id;
     if (named.empty())

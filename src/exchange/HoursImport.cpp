@@ -72,16 +72,6 @@ bool AlreadyHeld(const Counter &counter, Date day, double meter)
 
 } // namespace
 
-std::vector<const Counter *> CountersNamed(const VesselHours &hours, std::string_view name)
-{
-    const std::string key = CounterNameKey(name);
-    std::vector<const Counter *> out;
-    for (const auto &c : hours.counters)
-        if (CounterNameKey(c.meter.name) == key)
-            out.push_back(&c);
-    return out;
-}
-
 std::string CounterNamesText(const VesselHours &hours)
 {
     if (hours.counters.empty())

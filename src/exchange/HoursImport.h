@@ -70,11 +70,6 @@ struct RefusedReading {
     bool unknownCounter = false;
 };
 
-// The vessel's counters by name, letter case and spaces around it aside
-// (CounterNameKey), in the order of their numbers: none, one, or more for a
-// name that counters written by hand share.
-std::vector<const Counter *> CountersNamed(const VesselHours &hours, std::string_view name);
-
 // "the counters are: MAIN ENGINE, D/G NO. 1" (or "the vessel has no
 // counters"), the help for a name that matches none.
 std::string CounterNamesText(const VesselHours &hours);

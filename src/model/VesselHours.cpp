@@ -22,13 +22,20 @@ Counter *VesselHours::find(std::int64_t id)
     return const_cast<Counter *>(std::as_const(*this).find(id));
 }
 
-const Counter *VesselHours::findByName(const std::string &name) const
+std::vector<const Counter *> VesselHours::allNamed(std::string_view name) const
 {
     const std::string key = CounterNameKey(name);
+    std::vector<const Counter *> out;
     for (const auto &c : counters)
         if (CounterNameKey(c.meter.name) == key)
-            return &c;
-    return nullptr;
+            out.push_back(&c);
+    return out;
+}
+
+const Counter *VesselHours::findByName(const std::string &name) const
+{
+    const auto named = allNamed(name);
+    return named.empty() ? nullptr : named.front();
 }
 
 std::string CounterNameKey(std::string_view name)

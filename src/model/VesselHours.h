@@ -78,8 +78,10 @@ struct VesselHours {
     bool empty() const { return counters.empty() && items.empty(); }
     const Counter *find(std::int64_t id) const;
     Counter *find(std::int64_t id);
-    // The first counter with the name as a person tells names apart
-    // (CounterNameKey); a journal written by hand may hold two.
+    // The counters with the name as a person tells names apart
+    // (CounterNameKey), in the order of their numbers: a journal written by
+    // hand may hold two. findByName gives the first.
+    std::vector<const Counter *> allNamed(std::string_view name) const;
     const Counter *findByName(const std::string &name) const;
     // The counter an item uses: its own, else its sub group's, else its main
     // group's.
